@@ -1,0 +1,77 @@
+#include "main/core/HotKeyCombo.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cratel {
+
+using nlohmann::json;
+
+HotKeyCombo HotKeyCombo::defaultCombo() { return HotKeyCombo(49, option, "Space", false, false); }
+
+std::string HotKeyCombo::display() const {
+    std::string symbols;
+    if (carbonModifiers & control) symbols += "⌃";
+    if (carbonModifiers & option) symbols += "⌥";
+    if (carbonModifiers & shift) symbols += "⇧";
+    if (carbonModifiers & command) symbols += "⌘";
+    if (doubleTap) return symbols + symbols;
+    if (modifiersOnly) return symbols;
+    return symbols + keyName;
+}
+
+uint64_t HotKeyCombo::modifierFlags() const {
+    uint64_t flags = 0;
+    if (carbonModifiers & control) flags |= controlFlag;
+    if (carbonModifiers & option) flags |= optionFlag;
+    if (carbonModifiers & shift) flags |= shiftFlag;
+    if (carbonModifiers & command) flags |= commandFlag;
+    return flags;
+}
+
+std::string HotKeyCombo::toJson() const {
+    const json j = {{"keyCode", keyCode},     {"carbonModifiers", carbonModifiers}, {"keyName", keyName},
+                    {"doubleTap", doubleTap}, {"modifiersOnly", modifiersOnly}};
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+namespace {
+std::optional<uint32_t> wholeU32(const json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_number()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const uint64_t v = it->get<uint64_t>();
+        return v <= 0xFFFFFFFFull ? std::optional<uint32_t>(static_cast<uint32_t>(v)) : std::nullopt;
+    }
+    if (it->is_number_integer()) {
+        const int64_t v = it->get<int64_t>();
+        return (v >= 0 && v <= 0xFFFFFFFFll) ? std::optional<uint32_t>(static_cast<uint32_t>(v)) : std::nullopt;
+    }
+    const double d = it->get<double>();
+    if (d >= 0 && d <= 4294967295.0 && static_cast<double>(static_cast<uint64_t>(d)) == d) return static_cast<uint32_t>(d);
+    return std::nullopt;
+}
+
+// Missing or null reads as false; any other type fails.
+std::optional<bool> optionalFlag(const json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end() || it->is_null()) return false;
+    if (!it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+}  // namespace
+
+std::optional<HotKeyCombo> HotKeyCombo::fromJson(const std::string& bytes) {
+    const json j = json::parse(bytes, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    const auto keyCode = wholeU32(j, "keyCode");
+    const auto modifiers = wholeU32(j, "carbonModifiers");
+    auto name = j.find("keyName");
+    const auto doubleTap = optionalFlag(j, "doubleTap");
+    const auto modifiersOnly = optionalFlag(j, "modifiersOnly");
+    if (!keyCode || !modifiers || name == j.end() || !name->is_string() || !doubleTap || !modifiersOnly) {
+        return std::nullopt;
+    }
+    return HotKeyCombo(*keyCode, *modifiers, name->get<std::string>(), *doubleTap, *modifiersOnly);
+}
+
+}  // namespace cratel

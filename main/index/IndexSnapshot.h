@@ -1,0 +1,45 @@
+#pragma once
+// An immutable, versioned view of the whole index that searches run against, with the
+// DJ-library titles and comments already folded beside each track.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "main/core/Formats.h"
+#include "main/index/Track.h"
+
+namespace cratel {
+
+class IndexSnapshot;
+using SnapshotPtr = std::shared_ptr<const IndexSnapshot>;
+
+class IndexSnapshot {
+public:
+    using TextMap = std::unordered_map<std::string, std::string>;
+    using FormatCounts = std::array<int64_t, Formats::count>;
+
+    IndexSnapshot(std::vector<TrackPtr> tracks, int64_t version, const TextMap& libraryNames = {},
+                  const TextMap& comments = {});
+
+    // No tracks, version 0; shared.
+    static const SnapshotPtr& empty();
+
+    const std::vector<TrackPtr>& tracks() const { return tracks_; }
+    const std::vector<std::string>& libKeys() const { return libKeys_; }
+    const std::vector<std::string>& commentKeys() const { return commentKeys_; }
+    int64_t version() const { return version_; }
+    const FormatCounts& formatCounts() const { return formatCounts_; }
+    size_t size() const { return tracks_.size(); }
+
+private:
+    std::vector<TrackPtr> tracks_;
+    std::vector<std::string> libKeys_;
+    std::vector<std::string> commentKeys_;
+    int64_t version_;
+    FormatCounts formatCounts_{};
+};
+
+}  // namespace cratel

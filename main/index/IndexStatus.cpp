@@ -1,0 +1,10 @@
+#include "main/index/IndexStatus.h"
+
+namespace cratel {
+
+IndexStatus& IndexStatus::shared() {
+    static IndexStatus status;
+    return status;
+}
+
+}  // namespace cratel

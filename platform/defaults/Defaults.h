@@ -1,0 +1,61 @@
+#pragma once
+// A typed per-user key-value store kept in one JSON file. Lists, text, Booleans,
+// integers and doubles keep their JSON types; a data value is {"$data":"<base64>"}.
+// Every change rewrites the file whole and atomically. A file that fails to parse is
+// renamed aside (".corrupt-<time>") and the store starts empty, so it is never overwritten.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace cratel {
+
+class Defaults {
+public:
+    // The store kept at `filePath`. A read-only store never writes (another program's domain).
+    explicit Defaults(std::string filePath, bool readOnly = false);
+
+    // The program's own store: $XDG_CONFIG_HOME/Cratel/defaults.json.
+    static Defaults& standard();
+    // Another program's domain, read only: $XDG_CONFIG_HOME/<domain>.json, empty when absent.
+    static std::unique_ptr<Defaults> domain(const std::string& name);
+    // Makes standard() read its file again (tests change XDG_CONFIG_HOME between cases).
+    static void resetStandard();
+
+    const std::string& path() const { return path_; }
+
+    // The raw stored value; data values come back as their {"$data": ...} object.
+    std::optional<nlohmann::json> object(const std::string& key) const;
+    bool has(const std::string& key) const { return object(key).has_value(); }
+
+    // A list whose elements are all text; anything else counts as absent.
+    std::optional<std::vector<std::string>> stringList(const std::string& key) const;
+    // Text, or a number given as its text; anything else counts as absent.
+    std::optional<std::string> string(const std::string& key) const;
+    // The store's own Boolean accessor: false when absent or not convertible.
+    bool boolValue(const std::string& key) const;
+    // The raw value when it converts: Booleans, 0/1 numbers; integral numbers; any number.
+    std::optional<bool> asBool(const std::string& key) const;
+    std::optional<int64_t> asInt(const std::string& key) const;
+    std::optional<double> asDouble(const std::string& key) const;
+    // Bytes of a data value.
+    std::optional<std::string> data(const std::string& key) const;
+
+    void set(const std::string& key, nlohmann::json value);
+    void setData(const std::string& key, const std::string& bytes);
+    void remove(const std::string& key);
+
+private:
+    void load();
+    void save() const;  // caller holds the lock
+
+    std::string path_;
+    bool readOnly_;
+    mutable std::mutex mutex_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace cratel

@@ -1,0 +1,90 @@
+#include "platform/dispatch/SerialQueue.h"
+
+namespace cratel::dispatch {
+
+namespace {
+thread_local const Queue* currentQueue = nullptr;
+}
+
+SerialQueue::SerialQueue(std::string label, Priority priority, Clock& clock)
+    : label_(std::move(label)), clock_(clock), thread_([this, priority] { run(priority); }) {}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SerialQueue::async(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+WorkItem SerialQueue::asyncAfter(Duration delay, Task task) {
+    WorkItem item = WorkItem::make();
+    {
+        std::lock_guard lock(mutex_);
+        delayed_.emplace(clock_.now() + delay, Delayed{item, std::move(task)});
+    }
+    wake_.notify_one();
+    return item;
+}
+
+bool SerialQueue::isCurrent() const { return currentQueue == this; }
+
+void SerialQueue::sync(const Task& task) {
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    async([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+void SerialQueue::run(Priority priority) {
+    applyToCurrentThread(priority);
+    currentQueue = this;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Move due delayed work behind what is already queued.
+        const TimePoint now = clock_.now();
+        while (!delayed_.empty() && delayed_.begin()->first <= now) {
+            Delayed d = std::move(delayed_.begin()->second);
+            delayed_.erase(delayed_.begin());
+            if (!d.item.isCancelled()) {
+                ready_.push_back([item = d.item, task = std::move(d.task)] {
+                    if (!item.isCancelled()) task();
+                });
+            }
+        }
+        if (!ready_.empty()) {
+            Task task = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;  // release captures outside the lock
+            lock.lock();
+            continue;
+        }
+        if (stopping_) return;
+        if (delayed_.empty()) {
+            wake_.wait(lock);
+        } else {
+            // A manual clock does not move by itself; poll it so tests that advance it are seen.
+            wake_.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    }
+}
+
+}  // namespace cratel::dispatch

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the tests (Debug, warnings as errors, address and undefined-behaviour sanitizers)
+# and runs them with CTest. Set CRATEL_SANITIZE=0 for a faster local build without sanitizers.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+sanitize="${CRATEL_SANITIZE:-1}"
+build="$root/build-test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEL_WERROR=ON \
+  -DCRATEL_SANITIZE="$([ "$sanitize" = 1 ] && echo ON || echo OFF)" -DCRATEL_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"

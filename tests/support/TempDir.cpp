@@ -1,0 +1,83 @@
+#include "support/TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "main/core/AppPaths.h"
+#include "main/core/Prefs.h"
+#include "platform/defaults/Defaults.h"
+
+namespace cratel::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string templ = (fs::temp_directory_path() / "cratel-test-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Make read-only folders left by permission tests removable.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string& relative, const std::string& bytes) const {
+    const fs::path p = fs::path(path_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+}
+
+std::string TempDir::read(const std::string& relative) const {
+    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+namespace {
+void remember(const char* name, std::string& value, bool& had) {
+    const char* v = std::getenv(name);
+    had = v != nullptr;
+    if (v) value = v;
+}
+void restore(const char* name, const std::string& value, bool had) {
+    if (had) ::setenv(name, value.c_str(), 1);
+    else ::unsetenv(name);
+}
+void resetCaches() {
+    Prefs::resetShared();
+    Defaults::resetStandard();
+    AppPaths::resetForTesting();
+}
+}  // namespace
+
+IsolatedHome::IsolatedHome() {
+    remember("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+    remember("XDG_DATA_HOME", oldData_, hadData_);
+    remember("HOME", oldHome_, hadHome_);
+    fs::create_directories(home());
+    ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+    ::setenv("HOME", home().c_str(), 1);
+    resetCaches();
+}
+
+IsolatedHome::~IsolatedHome() {
+    restore("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+    restore("XDG_DATA_HOME", oldData_, hadData_);
+    restore("HOME", oldHome_, hadHome_);
+    resetCaches();
+}
+
+}  // namespace cratel::testing
