@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "main/index/Fold.h"
+#include "main/index/IndexSnapshot.h"
+#include "main/index/IndexStatus.h"
+#include "main/index/Track.h"
+#include "support/TempDir.h"
+
+using namespace cratel;
+
+TEST(Fold, AsciiAndUnicodePaths) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"ABC xyz-09_", "abc xyz-09_"},
+        {"Don't Stop", "dont stop"},
+        {"Rock`n Roll", "rockn roll"},
+        {"''``", ""},
+        {"DJ/MC - A.B.C.", "dj/mc - a.b.c."},
+        {"Tab\there \"q\"", "tab\there \"q\""},
+        {"L\u2019Amour", "lamour"},
+        {"Déjà Vu", "deja vu"},
+        {"Café LATTE", "cafe latte"},
+        {"ＡＢＣ", "abc"},
+        {"a\u02BCb\u00B4c\u02B9d \"q\"", "abcd \"q\""},
+        {"צ\u05F3יפס", "ציפס"},
+        {"STRASSE Ü", "strasse u"},
+        {"ｶﾀｶﾅ", "カタカナ"},  // half-width forms become ordinary ones
+        {"x\u00B4", "x"},      // the acute accent is an apostrophe here, not a space plus a mark
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(fold(in), out) << in;
+    // Text that is not UTF-8 still folds, from a lossy copy.
+    EXPECT_EQ(fold("AB\xFF"), "ab\xEF\xBF\xBD");
+}
+
+TEST(Track, SplitNameAndParent) {
+    struct Case {
+        std::string path, name, parent;
+    };
+    const Case cases[] = {
+        {"/Users/dj/Music/House/Artist - Title.mp3", "Artist - Title", "Music/House"},
+        {"/A/x.mp3", "x", "A"},
+        {"/x.mp3", "x", ""},
+        {"/a/b/c/d.mp3", "d", "b/c"},
+        {"/m/a.tar.gz", "a.tar", "m"},
+        {"/m/song.", "song", "m"},
+        {"/m/.hidden", ".hidden", "m"},
+        {"x.mp3", "x.mp3" == std::string() ? "" : "x.mp3", ""},
+    };
+    for (const auto& c : cases) {
+        const auto [name, parent] = Track::split(c.path);
+        EXPECT_EQ(name, c.path == "x.mp3" ? "x.mp3" : c.name) << c.path;
+        EXPECT_EQ(parent, c.parent) << c.path;
+    }
+}
+
+TEST(Track, KeysTagsAndComputedMembers) {
+    const Track untagged("/Music/Deep House/Ünder - Dark.MP3", 0, 5, 6, std::nullopt);
+    EXPECT_EQ(untagged.key(), "under - dark");
+    EXPECT_EQ(untagged.dirKey(), "music/deep house");
+    EXPECT_FALSE(untagged.tagged());
+    EXPECT_EQ(untagged.tagKey(), "");
+    EXPECT_EQ(untagged.ext(), "mp3");
+    EXPECT_EQ(untagged.dir(), "/Music/Deep House");
+    EXPECT_EQ(untagged.name(), "Ünder - Dark");
+
+    const Track emptyTags("/a/b.mp3", 0, 0, 0, std::string_view(""));
+    EXPECT_TRUE(emptyTags.tagged());
+    EXPECT_EQ(emptyTags.tagKey(), "");
+
+    TagReader::Result read;
+    read.tags = "Ärtist TITLE";
+    read.quality = 320;
+    read.bpm = 1285;
+    read.key = "Am";
+    const Track tagged(untagged, read);
+    EXPECT_EQ(tagged.key(), untagged.key());
+    EXPECT_EQ(tagged.dirKey(), untagged.dirKey());
+    EXPECT_EQ(tagged.tagKey(), "artist title");
+    EXPECT_TRUE(tagged.tagged());
+    EXPECT_EQ(tagged.quality(), 320);
+    EXPECT_EQ(tagged.bpm(), 1285);
+    EXPECT_EQ(tagged.musicKey(), "Am");
+    EXPECT_EQ(tagged.size(), 5);
+    EXPECT_TRUE(Track(untagged, TagReader::Result{}).tagged());
+}
+
+TEST(Track, RawBytePathsStayUsable) {
+    const std::string path = "/music/caf\xE9 - mix.mp3";  // Latin-1 byte, not UTF-8
+    const Track t(path, 0, 0, 0, std::nullopt);
+    EXPECT_EQ(t.path(), path);
+    EXPECT_EQ(t.key(), "caf\xEF\xBF\xBD - mix");
+}
+
+TEST(Track, FileInfo) {
+    cratel::testing::TempDir dir;
+    const std::string file = dir.write("a.mp3", "12345");
+    const auto [size, mtime] = Track::fileInfo(file);
+    EXPECT_EQ(size, 5);
+    EXPECT_GT(mtime, 0);
+    EXPECT_EQ(Track::fileInfo(dir.file("missing.mp3")), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+TEST(IndexSnapshot, FoldsLibraryTextsPerTrackAndCountsFormats) {
+    std::vector<TrackPtr> tracks = {Track::make("/a/one.mp3", 0, 1, 1), Track::make("/a/two.flac", 3, 1, 1),
+                                    Track::make("/a/three.mp3", 0, 1, 1)};
+    const IndexSnapshot::TextMap names = {{"/a/one.mp3", "Déjà Vu"}, {"/a/two.flac", ""}, {"/nowhere.mp3", "X"}};
+    const IndexSnapshot::TextMap comments = {{"/a/three.mp3", "Closing SONG"}};
+    const IndexSnapshot s(tracks, 7, names, comments);
+    EXPECT_EQ(s.libKeys(), (std::vector<std::string>{"deja vu", "", ""}));
+    EXPECT_EQ(s.commentKeys(), (std::vector<std::string>{"", "", "closing song"}));
+    EXPECT_EQ(s.version(), 7);
+    EXPECT_EQ(s.formatCounts()[0], 2);
+    EXPECT_EQ(s.formatCounts()[3], 1);
+
+    const IndexSnapshot plain(tracks, 1);
+    EXPECT_EQ(plain.libKeys().size(), 3u);
+    const auto& empty = IndexSnapshot::empty();
+    EXPECT_EQ(empty->version(), 0);
+    EXPECT_TRUE(empty->libKeys().empty());
+    for (auto c : empty->formatCounts()) EXPECT_EQ(c, 0);
+}
+
+TEST(IndexStatus, AnnouncesBeforeAssigning) {
+    IndexStatus status;
+    std::vector<std::string> log;
+    auto will = status.objectWillChange.connect([&] { log.push_back("will " + std::to_string(status.count.get())); });
+    auto changes = status.count.subscribeChanges([&](const int64_t& v) { log.push_back("new " + std::to_string(v)); });
+    status.assign(status.count, 12);
+    EXPECT_EQ(log, (std::vector<std::string>{"will 0", "new 12"}));
+    EXPECT_FALSE(status.lastScanDate.get().has_value());
+}
