@@ -12,14 +12,13 @@ void Group::enter() {
 void Group::leave() {
     // Keep the state alive: a waiter may destroy the Group as soon as the count reaches zero.
     const std::shared_ptr<State> state = state_;
-    std::vector<std::pair<Queue*, Task>> ready;
-    {
-        std::lock_guard lock(state->mutex);
-        if (--state->count > 0) return;
-        ready.swap(state->waiting);
-        state->empty.notify_all();
-    }
-    for (auto& [queue, task] : ready) queue->async(std::move(task));
+    std::lock_guard lock(state->mutex);
+    if (--state->count > 0) return;
+    // Queue the notifications before waking waiters, so work queued by notify() is
+    // already on its queue when wait() returns. Queue::async never calls back into us.
+    for (auto& [queue, task] : state->waiting) queue->async(std::move(task));
+    state->waiting.clear();
+    state->empty.notify_all();
 }
 
 void Group::wait() {
