@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
         queue.runUntilIdle();
         measure("check with nothing changed", "", [&] {
             names.refresh();
-            return queue.runUntilIdle();
+            queue.runUntilIdle();
+            return names.names()->size();
         });
     }
     fs::remove_all(dir);
