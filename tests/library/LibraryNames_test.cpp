@@ -31,7 +31,7 @@ void touch(const std::string& path, int64_t seconds, bool linkItself = false) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, linkItself ? AT_SYMLINK_NOFOLLOW : 0), 0) << path;
 }
 
-struct Service : ::testing::Test {
+struct LibraryNamesService : ::testing::Test {
     TempDir dir;
     dispatch::ManualClock clock;
     dispatch::ManualQueue q{"cratel.libraries", clock};
@@ -88,7 +88,7 @@ struct Service : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Service, WithoutLibraryFilesNothingIsEverPublished) {
+TEST_F(LibraryNamesService, WithoutLibraryFilesNothingIsEverPublished) {
     startAndPump();
     after(20);
     after(20);
@@ -100,7 +100,7 @@ TEST_F(Service, WithoutLibraryFilesNothingIsEverPublished) {
     EXPECT_EQ(reloads, 0);
 }
 
-TEST_F(Service, ChecksAtStartThenEveryTwentySecondsAndReloadsOnlyOnChange) {
+TEST_F(LibraryNamesService, ChecksAtStartThenEveryTwentySecondsAndReloadsOnlyOnChange) {
     const std::string db = homeSerato(seratoTrack(seratoText("pfil", "m/a.mp3") + seratoText("tsng", "A")));
     touch(db, 1'000'000);
     names->start();
@@ -127,7 +127,7 @@ TEST_F(Service, ChecksAtStartThenEveryTwentySecondsAndReloadsOnlyOnChange) {
     EXPECT_EQ(name("/m/a.mp3"), "B");
 }
 
-TEST_F(Service, RefreshReturnsAtOnceAndNeverForcesAReload) {
+TEST_F(LibraryNamesService, RefreshReturnsAtOnceAndNeverForcesAReload) {
     homeSerato(seratoTrack(seratoText("pfil", "m/a.mp3") + seratoText("tsng", "A")));
     names->refresh();
     EXPECT_EQ(reloads, 0);
@@ -140,7 +140,7 @@ TEST_F(Service, RefreshReturnsAtOnceAndNeverForcesAReload) {
     EXPECT_EQ(posted, 1);
 }
 
-TEST_F(Service, LaterProgramsWinFieldByField) {
+TEST_F(LibraryNamesService, LaterProgramsWinFieldByField) {
     rekordboxXML = export_(
         "<TRACK Name=\"A\" Comments=\"C\" AverageBpm=\"128.00\" Tonality=\"Am\" Location=\"file:///m/shared.mp3\"/>"
         "<TRACK AverageBpm=\"120\" Tonality=\"8A\" Location=\"file:///m/key.mp3\"/>"
@@ -160,7 +160,7 @@ TEST_F(Service, LaterProgramsWinFieldByField) {
     EXPECT_EQ(names->rekordboxStatus().tracks, 3);
 }
 
-TEST_F(Service, NonAsciiPathsArePublishedUnderBothSpellings) {
+TEST_F(LibraryNamesService, NonAsciiPathsArePublishedUnderBothSpellings) {
     const std::string nfc = "/Users/x/M\u00FAsica/\u00E9.mp3", nfd = "/Users/x/Mu\u0301sica/e\u0301.mp3";
     rekordboxXML = export_(
         "<TRACK Name=\"RB\" Comments=\"from rekordbox\" Location=\"file:///Users/x/M%C3%BAsica/%C3%A9.mp3\"/>"
@@ -176,7 +176,7 @@ TEST_F(Service, NonAsciiPathsArePublishedUnderBothSpellings) {
     EXPECT_EQ(names->names()->size(), 3u);  // the ASCII path is one key
 }
 
-TEST_F(Service, AnUnmountedVolumeTakesItsTracksAlong) {
+TEST_F(LibraryNamesService, AnUnmountedVolumeTakesItsTracksAlong) {
     const std::string gig = dir.file("Volumes/Gig");
     volumes = {gig};
     dir.write("Volumes/Gig/_Serato_/database V2",
@@ -197,7 +197,7 @@ TEST_F(Service, AnUnmountedVolumeTakesItsTracksAlong) {
     EXPECT_EQ(reloads, 2);
 }
 
-TEST_F(Service, TraktorCollectionsAreFoundInFoldersNamedTraktor) {
+TEST_F(LibraryNamesService, TraktorCollectionsAreFoundInFoldersNamedTraktor) {
     const auto entry = [](const char* file) {
         return traktorCollection(std::string("<ENTRY TITLE=\"T\"><LOCATION DIR=\"/:m/:\" FILE=\"") + file + "\"/></ENTRY>");
     };
@@ -211,7 +211,7 @@ TEST_F(Service, TraktorCollectionsAreFoundInFoldersNamedTraktor) {
     EXPECT_EQ(names->names()->size(), 2u);
 }
 
-TEST_F(Service, TheRekordboxStatusFollowsTheConnectedExport) {
+TEST_F(LibraryNamesService, TheRekordboxStatusFollowsTheConnectedExport) {
     const std::string path = export_("<TRACK Name=\"E\" Location=\"file:///m/e.mp3\"/><TRACK Location=\"C:/x.mp3\"/>");
     touch(path, 1'700'000'000);
     rekordboxXML = path;
@@ -241,7 +241,7 @@ TEST_F(Service, TheRekordboxStatusFollowsTheConnectedExport) {
     EXPECT_EQ(posted, 4);
 }
 
-TEST_F(Service, TheReaderFollowsTheExportsName) {
+TEST_F(LibraryNamesService, TheReaderFollowsTheExportsName) {
     // ".xml" in any letter case is a rekordbox export; ".NML" is not a Traktor collection.
     rekordboxXML = export_("<TRACK Name=\"Upper\" Location=\"file:///m/u.mp3\"/>", "EXPORT.XML");
     startAndPump();
@@ -256,7 +256,7 @@ TEST_F(Service, TheReaderFollowsTheExportsName) {
     EXPECT_EQ(names->rekordboxStatus(), LibraryNames::RekordboxStatus{});
 }
 
-TEST_F(Service, AChangedTargetOfALinkedLibraryFileCounts) {
+TEST_F(LibraryNamesService, AChangedTargetOfALinkedLibraryFileCounts) {
     const std::string target = dir.write("elsewhere/db", seratoVersion() + seratoTrack(seratoText("pfil", "m/a.mp3") +
                                                                                    seratoText("tsng", "Before")));
     std::filesystem::create_directories(home() + "/Music/_Serato_");
@@ -284,7 +284,7 @@ TEST_F(Service, AChangedTargetOfALinkedLibraryFileCounts) {
     EXPECT_EQ(reloads, 3);
 }
 
-TEST_F(Service, AServiceThatIsGoneIgnoresItsQueuedWork) {
+TEST_F(LibraryNamesService, AServiceThatIsGoneIgnoresItsQueuedWork) {
     homeSerato(seratoTrack(seratoText("pfil", "m/a.mp3") + seratoText("tsng", "A")));
     names->start();
     names.reset();
