@@ -1,0 +1,22 @@
+#pragma once
+// Where the DJ programs' volumes live on this computer: the mounted external drives (whose
+// roots may hold a Serato database, and whose names Traktor writes in front of a path),
+// the name of the volume that holds "/", and the folder drives are mounted in.
+#include <string>
+#include <vector>
+
+#include "main/library/LibraryNames.h"
+
+namespace cratel::LibraryVolumes {
+
+// Mount points of external drives under /media/<user>/, /run/media/<user>/ and /mnt/:
+// not the root file system, not network, pseudo, loop or squashfs mounts.
+std::vector<std::string> mountedDrives();
+// The label of the file system mounted at "/", else "Macintosh HD".
+std::string bootVolumeName();
+// "/run/media/<user>" when that folder exists, else "/media/<user>".
+std::string defaultFolder();
+// All three, as the Traktor reader takes them.
+LibraryNames::VolumeNames current();
+
+}  // namespace cratel::LibraryVolumes
