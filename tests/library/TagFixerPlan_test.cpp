@@ -7,6 +7,7 @@
 
 #include "main/index/Track.h"
 #include "main/library/TagFixer.h"
+#include "platform/files/FileApi.h"
 #include "platform/text/Codecs.h"
 #include "support/TempDir.h"
 
@@ -239,4 +240,27 @@ TEST(TagFixerPlan, UnreadableFilesPlanNothing) {
     TempDir dir;
     EXPECT_TRUE(TagFixer::plan(dir.file("missing.mp3")).empty());
     EXPECT_TRUE(TagFixer::plan(dir.path()).empty());  // a folder
+}
+
+namespace {
+class CountingFiles : public files::FileApi {
+public:
+    size_t bytesRead = 0;
+    ssize_t pread(int fd, void* buf, size_t count, off_t offset) override {
+        const ssize_t n = FileApi::pread(fd, buf, count, offset);
+        if (n > 0) bytesRead += static_cast<size_t>(n);
+        return n;
+    }
+};
+}  // namespace
+
+TEST(TagFixerPlan, ReadsTheTagsNotTheAudio) {
+    const std::string tags = tag(3, frame(3, "TIT2", textData(3, kVisual)));
+    const std::string file = tags + std::string(8u << 20, '\x55') + id3v1Tag(cp1255(kVisual));
+    TempDir dir;
+    const std::string path = dir.write("long mix.mp3", file);
+    CountingFiles counting;
+    files::ScopedFileApi scoped(counting);
+    EXPECT_EQ(TagFixer::plan(path).size(), 2u);
+    EXPECT_LE(counting.bytesRead, 10 + tags.size() + 128);
 }
