@@ -115,6 +115,13 @@ std::optional<std::string_view> fieldFor(std::string_view id) {
     return std::nullopt;
 }
 
+// An ID3v2 header this repair reads: versions 2.2 to 2.4, not unsynchronised.
+bool isReadableHeader(std::string_view head) {
+    if (head.size() < 10 || head.substr(0, 3) != "ID3") return false;
+    const uint8_t version = byteAt(head, 3);
+    return version >= 2 && version <= 4 && !(byteAt(head, 5) & 0x80);
+}
+
 // Where the frames start, or nullopt when the extended header cannot be read.
 std::optional<int64_t> frameStart(std::string_view head, uint8_t version, uint8_t flags) {
     if (version == 2 || !(flags & 0x40)) return 10;
@@ -166,10 +173,9 @@ std::vector<Change> id3v1(std::string_view tag, int64_t tagOffset) {
 
 std::vector<Change> id3v2(std::string_view head, int64_t fileLength) {
     std::vector<Change> changes;
-    if (fileLength < 11 || head.size() < 10 || head.substr(0, 3) != "ID3") return changes;
+    if (fileLength < 11 || !isReadableHeader(head)) return changes;
     const uint8_t version = byteAt(head, 3);
     const uint8_t flags = byteAt(head, 5);
-    if (version < 2 || version > 4 || (flags & 0x80)) return changes;
     const int64_t tagEnd = std::min({int64_t{10} + synchsafe(head, 6), fileLength, static_cast<int64_t>(head.size())});
     const auto start = frameStart(head, version, flags);
     if (!start) return changes;
@@ -203,7 +209,7 @@ std::vector<Change> plan(const std::string& path) {
     const int64_t length = file.size();
     std::vector<Change> changes;
     std::string head = file.readAt(0, 10);
-    if (head.size() == 10 && length >= 11 && head.compare(0, 3, "ID3") == 0) {
+    if (length >= 11 && isReadableHeader(head)) {
         const int64_t tagEnd = std::min<int64_t>(int64_t{10} + synchsafe(head, 6), length);
         head = file.readAt(0, static_cast<size_t>(tagEnd));
         if (static_cast<int64_t>(head.size()) != tagEnd) return {};
