@@ -1,0 +1,258 @@
+// Applying a repair to a real MP3 file: the backup line comes first and is synced, every
+// failure of the file layer leaves the file byte-identical, and the backup undoes the patch.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/core/AppPaths.h"
+#include "main/library/TagFixer.h"
+#include "platform/files/FileApi.h"
+#include "platform/text/Base64.h"
+#include "support/TempDir.h"
+
+using namespace cratel;
+using cratel::testing::IsolatedHome;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string fixture(const std::string& name) { return std::string(CRATEL_FIXTURES_DIR) + "/tagfix/" + name; }
+
+std::string backupLog() { return AppPaths::supportFile("tag-backups.jsonl"); }
+
+std::vector<nlohmann::json> backupLines() {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(slurp(backupLog()));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// The file layer with faults on cue. The audio file is the one opened at `target`; every
+// other file opened through it is the backup log.
+class FaultyFiles : public files::FileApi {
+public:
+    explicit FaultyFiles(std::string target) : target_(std::move(target)) {}
+
+    int halfWriteCall = 0;  // this audio pwrite writes half its bytes, the next one fails (ENOSPC)
+    int failWriteCall = 0;  // this audio pwrite fails at once (ENOSPC)
+    bool failAudioFsync = false;
+    bool failAudioClose = false;
+    bool failLogWrite = false;
+    bool failLogFsync = false;
+    std::vector<std::string> events;
+
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = FileApi::open(path, flags, mode);
+        if (fd >= 0) audio_[fd] = path == target_;
+        return fd;
+    }
+    ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) override {
+        if (!isAudio(fd)) return FileApi::pwrite(fd, buf, count, offset);
+        events.push_back("audio write");
+        ++writes_;
+        if (brokenWrite_ || writes_ == failWriteCall) {
+            brokenWrite_ = false;
+            errno = ENOSPC;
+            return -1;
+        }
+        if (writes_ == halfWriteCall && count > 1) {
+            brokenWrite_ = true;
+            return FileApi::pwrite(fd, buf, count / 2, offset);
+        }
+        return FileApi::pwrite(fd, buf, count, offset);
+    }
+    ssize_t write(int fd, const void* buf, size_t count) override {
+        events.push_back(isAudio(fd) ? "audio write" : "log write");
+        if (!isAudio(fd) && failLogWrite) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileApi::write(fd, buf, count);
+    }
+    int fsync(int fd) override {
+        const bool audio = isAudio(fd);
+        events.push_back(audio ? "audio sync" : "log sync");
+        if ((audio && failAudioFsync) || (!audio && failLogFsync)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileApi::fsync(fd);
+    }
+    int close(int fd) override {
+        const bool audio = isAudio(fd);
+        audio_.erase(fd);
+        const int result = FileApi::close(fd);
+        if (audio && failAudioClose) {
+            failAudioClose = false;  // the descriptor is gone either way, as on Linux
+            errno = EIO;
+            return -1;
+        }
+        return result;
+    }
+
+private:
+    bool isAudio(int fd) const {
+        const auto it = audio_.find(fd);
+        return it != audio_.end() && it->second;
+    }
+    std::string target_;
+    std::map<int, bool> audio_;
+    int writes_ = 0;
+    bool brokenWrite_ = false;
+};
+
+class TagFixerApply : public ::testing::Test {
+protected:
+    // A copy of a fixture in the isolated home; `changes` is its plan.
+    void load(const std::string& name, const std::string& as = "track.mp3") {
+        original = slurp(fixture(name));
+        ASSERT_FALSE(original.empty()) << "missing fixture " << fixture(name) << " (made by make-tagfix.sh)";
+        path = home.dir().write(as, original);
+        changes = TagFixer::plan(path);
+        ASSERT_FALSE(changes.empty());
+    }
+    bool logExists() const { return ::access(backupLog().c_str(), F_OK) == 0; }
+
+    IsolatedHome home;
+    std::string path;
+    std::string original;
+    std::vector<TagFixer::Change> changes;
+};
+
+}  // namespace
+
+TEST_F(TagFixerApply, TheBackupLineIsSyncedBeforeTheFirstAudioByteChanges) {
+    ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+    FaultyFiles files(path);
+    {
+        files::ScopedFileApi scoped(files);
+        ASSERT_TRUE(TagFixer::apply(path, changes));
+    }
+    const std::vector<std::string> expected = {"log write", "log sync", "audio write", "audio write",
+                                               "audio write", "audio write", "audio sync"};
+    EXPECT_EQ(files.events, expected);
+}
+
+TEST_F(TagFixerApply, TheBackupLineUndoesTheRepairByHand) {
+    ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+    ASSERT_FALSE(logExists());
+    ASSERT_TRUE(TagFixer::apply(path, changes));
+
+    const auto lines = backupLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const nlohmann::json& line = lines[0];
+    EXPECT_EQ(line.at("path"), path);
+    EXPECT_TRUE(std::regex_match(line.at("date").get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    ASSERT_EQ(line.at("changes").size(), changes.size());
+    std::string repaired = slurp(path);
+    ASSERT_NE(repaired, original);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const nlohmann::json& c = line.at("changes")[i];
+        EXPECT_EQ(c.at("field"), changes[i].field);
+        EXPECT_EQ(c.at("before"), changes[i].before);
+        EXPECT_EQ(c.at("after"), changes[i].after);
+        const auto bytes = text::base64Decode(c.at("original").get<std::string>());
+        ASSERT_TRUE(bytes.has_value());
+        repaired.replace(c.at("offset").get<size_t>(), bytes->size(), *bytes);
+    }
+    EXPECT_EQ(repaired, original);
+}
+
+TEST_F(TagFixerApply, EachRepairAppendsOneLine) {
+    ASSERT_NO_FATAL_FAILURE(load("v24-utf8.mp3", "one.mp3"));
+    ASSERT_TRUE(TagFixer::apply(path, changes));
+    ASSERT_NO_FATAL_FAILURE(load("v1-cp1255.mp3", "two.mp3"));
+    ASSERT_TRUE(TagFixer::apply(path, changes));
+    const auto lines = backupLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at("path"), home.dir().file("one.mp3"));
+    EXPECT_EQ(lines[1].at("path"), home.dir().file("two.mp3"));
+}
+
+TEST_F(TagFixerApply, AFailureAnywhereLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        void (*arm)(FaultyFiles&);
+        bool backupWritten;
+    } cases[] = {
+        {"a write that stops half way", [](FaultyFiles& f) { f.halfWriteCall = 1; }, true},
+        {"no space for the second patch", [](FaultyFiles& f) { f.failWriteCall = 2; }, true},
+        {"a patch that stops half way after others", [](FaultyFiles& f) { f.halfWriteCall = 3; }, true},
+        {"a failed sync of the audio file", [](FaultyFiles& f) { f.failAudioFsync = true; }, true},
+        {"a failed close of the audio file", [](FaultyFiles& f) { f.failAudioClose = true; }, true},
+        {"no space for the backup line", [](FaultyFiles& f) { f.failLogWrite = true; }, false},
+        {"a failed sync of the backup log", [](FaultyFiles& f) { f.failLogFsync = true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+        ASSERT_EQ(changes.size(), 4u);
+        std::remove(backupLog().c_str());
+        FaultyFiles files(path);
+        c.arm(files);
+        {
+            files::ScopedFileApi scoped(files);
+            EXPECT_FALSE(TagFixer::apply(path, changes));
+        }
+        EXPECT_TRUE(slurp(path) == original) << "file differs after a failed repair";
+        const bool wroteAudio = std::count(files.events.begin(), files.events.end(), "audio write") > 0;
+        if (c.backupWritten) {
+            EXPECT_EQ(backupLines().size(), 1u);
+        } else {
+            EXPECT_FALSE(wroteAudio) << "audio written without a durable backup";
+        }
+    }
+}
+
+TEST_F(TagFixerApply, AFileChangedSincePlanningIsNotTouched) {
+    ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+    // Another program rewrote one byte of the title.
+    std::string changed = original;
+    changed[static_cast<size_t>(changes[0].offset) + 1] ^= 0x01;
+    home.dir().write("track.mp3", changed);
+    EXPECT_FALSE(TagFixer::apply(path, changes));
+    EXPECT_TRUE(slurp(path) == changed);
+    EXPECT_FALSE(logExists());
+
+    // ... or cut the file short, so the ID3v1 tag is gone.
+    const std::string cut = original.substr(0, original.size() - 128);
+    home.dir().write("track.mp3", cut);
+    EXPECT_FALSE(TagFixer::apply(path, changes));
+    EXPECT_TRUE(slurp(path) == cut);
+    EXPECT_FALSE(logExists());
+}
+
+TEST_F(TagFixerApply, RefusesWhatItCannotApplyOrRecord) {
+    ASSERT_NO_FATAL_FAILURE(load("v23-utf16.mp3"));
+    EXPECT_FALSE(TagFixer::apply(path, {}));
+    auto longer = changes;
+    longer[0].bytes += "xx";  // would shift every byte after it
+    EXPECT_FALSE(TagFixer::apply(path, longer));
+    EXPECT_FALSE(TagFixer::apply(home.dir().file("gone.mp3"), changes));
+    EXPECT_TRUE(slurp(path) == original);
+    EXPECT_FALSE(logExists());
+
+    // A path that cannot be written into the log as it is gets no repair without a backup.
+    ASSERT_NO_FATAL_FAILURE(load("v23-utf16.mp3", "line\nbreak.mp3"));
+    EXPECT_FALSE(TagFixer::apply(path, changes));
+    EXPECT_TRUE(slurp(path) == original);
+    EXPECT_FALSE(logExists());
+}
