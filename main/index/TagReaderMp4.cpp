@@ -117,7 +117,7 @@ Texts readTags(const File& file, const std::pair<int64_t, int64_t>& moov, Extra&
 }  // namespace
 
 int64_t roundedKbps(double kbps) {
-    if (!(kbps > 0)) return 0;  // also NaN
+    if (!std::isfinite(kbps) || kbps <= 0) return 0;
     return static_cast<int64_t>(std::round(std::min(kbps, kbpsCeiling)));
 }
 
