@@ -20,7 +20,14 @@ File::File(const files::ReadFile& file) : file_(file), size_(file.size()) {}
 std::string File::read(int64_t offset, int64_t count) const {
     if (offset < 0 || count <= 0 || size_ - offset <= 0) return {};
     const int64_t n = std::min(count, size_ - offset);
-    return file_.readAt(offset, static_cast<size_t>(n));
+    const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+    if (offset < windowStart_ || offset + n > windowEnd) {
+        if (n >= windowSize) return file_.readAt(offset, static_cast<size_t>(n));
+        window_ = file_.readAt(offset, static_cast<size_t>(std::min(windowSize, size_ - offset)));
+        windowStart_ = offset;
+    }
+    const auto from = static_cast<size_t>(offset - windowStart_);
+    return window_.substr(std::min(from, window_.size()), static_cast<size_t>(n));
 }
 
 int64_t plus(int64_t a, int64_t b) {

@@ -29,9 +29,13 @@ struct Extra {
     void offerKey(std::string_view text);
 };
 
-// One open file. Every read is a single bounded pread through the file layer.
+// One open file, read with bounded preads through the file layer. The readers ask for many
+// small pieces (box, chunk and block headers) that lie close together: a small read fetches a
+// window of up to `windowSize` bytes and the next small reads inside it cost no system call.
 class File {
 public:
+    static constexpr int64_t windowSize = 0x4000;
+
     explicit File(const files::ReadFile& file);
     int64_t size() const { return size_; }
     // Up to `count` bytes at `offset`; empty when nothing can be read there.
@@ -40,6 +44,8 @@ public:
 private:
     const files::ReadFile& file_;
     int64_t size_;
+    mutable int64_t windowStart_ = 0;
+    mutable std::string window_;
 };
 
 // Offsets come from untrusted size fields: adding saturates instead of wrapping, so a

@@ -42,15 +42,23 @@ bool fits(std::string_view bytes, size_t pos) {
 
 }  // namespace
 
-Texts vorbis(std::string_view bytes, size_t pos, Extra& extra) {
-    if (pos > bytes.size() || bytes.size() - pos < 4) return {};
+Texts vorbis(std::string_view bytes, size_t pos, Extra& extra, bool* ranOut) {
+    auto outOfBytes = [ranOut] {
+        if (ranOut) *ranOut = true;
+    };
+    if (pos > bytes.size() || bytes.size() - pos < 4) return outOfBytes(), Texts{};
     const uint64_t countAt = pos + 4 + static_cast<uint64_t>(le32(bytes, pos));
-    if (countAt > bytes.size() || bytes.size() - countAt < 4) return {};
+    if (countAt > bytes.size() || bytes.size() - countAt < 4) return outOfBytes(), Texts{};
     const int64_t count = std::min(le32(bytes, countAt), maxComments);
     size_t at = countAt + 4;
-    if (count == 0 || !fits(bytes, at)) return {};
+    if (count == 0) return {};
+    if (!fits(bytes, at)) return outOfBytes(), Texts{};
     Texts out;
-    for (int64_t i = 0; i < count && fits(bytes, at); ++i) {
+    for (int64_t i = 0; i < count; ++i) {
+        if (!fits(bytes, at)) {
+            outOfBytes();
+            break;
+        }
         const auto length = static_cast<size_t>(le32(bytes, at));
         takeComment(bytes.substr(at + 4, length), extra, out);
         at += 4 + length;

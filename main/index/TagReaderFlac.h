@@ -15,7 +15,8 @@ struct Found {
 // `start` is where "fLaC" stands: 0, or the end of a leading ID3v2 tag.
 Found flac(const File& file, int64_t start, Extra& extra);
 
-// A Vorbis comment list (vendor string first) that begins at `pos` of `bytes`.
-Texts vorbis(std::string_view bytes, size_t pos, Extra& extra);
+// A Vorbis comment list (vendor string first) that begins at `pos` of `bytes`. `ranOut`, when
+// given, is set when the list ran past the end of the bytes.
+Texts vorbis(std::string_view bytes, size_t pos, Extra& extra, bool* ranOut = nullptr);
 
 }  // namespace cratel::TagReader

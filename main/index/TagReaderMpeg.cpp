@@ -21,17 +21,33 @@ std::optional<int64_t> average(int64_t bytes, int64_t frames, int64_t samplesPer
     return roundedKbps(static_cast<double>(bytes) * 8 / seconds / 1000);
 }
 
-// The first frame whose successor, when it lies within the bytes, is a frame too.
-std::optional<std::pair<size_t, Mp3Frame>> firstFrame(std::string_view bytes) {
+// The scan first looks at a few KiB and reads the whole 64 KiB only when they do not decide.
+constexpr int64_t firstLook = 0x1000;
+
+struct Scan {
+    enum State { Found, None, NeedMore } state;
+    size_t at = 0;
+    Mp3Frame frame{};
+};
+
+// The first frame whose successor, when it lies within the `limit` bytes the scan may see, is
+// a frame too. `bytes` may be a prefix of those: then a question it cannot answer asks for more.
+Scan firstFrame(std::string_view bytes, size_t limit) {
     for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
         if (byteAt(bytes, i) != 0xFF) continue;
         const auto frame = mp3Header(bytes, i);
         if (!frame || frame->length < 5) continue;
         const auto next = i + static_cast<size_t>(frame->length);
-        if (next + 4 <= bytes.size() && !mp3Header(bytes, next)) continue;
-        return std::make_pair(i, *frame);
+        if (next + 4 <= bytes.size()) {
+            if (!mp3Header(bytes, next)) continue;
+        } else if (next + 4 <= limit) {
+            return {Scan::NeedMore};
+        }
+        // The Xing, Info and VBRI fields all lie within 54 bytes of the frame start.
+        if (bytes.size() < std::min(limit, i + 54)) return {Scan::NeedMore};
+        return {Scan::Found, i, *frame};
     }
-    return std::nullopt;
+    return {bytes.size() >= limit ? Scan::None : Scan::NeedMore};
 }
 
 // The rate a Xing, Info or VBRI header states for the stream that starts with `frame` at `i`.
@@ -74,12 +90,15 @@ std::optional<Mp3Frame> mp3Header(std::string_view bytes, size_t pos) {
 
 int64_t mp3Kbps(const File& file, int64_t start) {
     if (start < 0 || file.size() - start <= 0) return 0;
-    const std::string bytes = file.read(start, std::min(file.size() - start, scanLength));
-    if (bytes.size() < 4) return 0;
-    const auto found = firstFrame(bytes);
-    if (!found) return 0;
-    const auto [i, frame] = *found;
-    return headerKbps(bytes, i, frame, file.size() - start - static_cast<int64_t>(i));
+    const int64_t n = std::min(file.size() - start, scanLength);
+    std::string bytes = file.read(start, std::min(n, firstLook));
+    Scan scan = firstFrame(bytes, static_cast<size_t>(n));
+    if (scan.state == Scan::NeedMore) {
+        bytes = file.read(start, n);
+        scan = firstFrame(bytes, bytes.size());
+    }
+    if (bytes.size() < 4 || scan.state != Scan::Found) return 0;
+    return headerKbps(bytes, scan.at, scan.frame, file.size() - start - static_cast<int64_t>(scan.at));
 }
 
 }  // namespace cratel::TagReader

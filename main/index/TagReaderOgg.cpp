@@ -13,7 +13,8 @@ constexpr size_t pageHeaderLength = 27;
 
 }  // namespace
 
-std::string oggPackets(std::string_view pages) {
+std::optional<std::string> oggPackets(std::string_view pages) {
+    if (pages.size() < pageHeaderLength || !hasAt(pages, 0, "OggS")) return std::nullopt;
     std::string packets;
     size_t pos = 0;
     int64_t serial = -1;
@@ -34,16 +35,49 @@ std::string oggPackets(std::string_view pages) {
     return packets;
 }
 
+namespace {
+
+struct Comments {
+    Texts texts;
+    bool decided = true;  // false: the bytes at hand are a prefix too short to decide
+};
+
+// The comment header in `pages`: all the bytes the scan may see, or a prefix of them.
+Comments findComments(std::string_view pages, bool whole, Extra& extra) {
+    const std::optional<std::string> packets = oggPackets(pages);
+    const std::string_view bytes = packets ? std::string_view(*packets) : pages;
+    const std::string_view vorbisTag("\x03vorbis", 7), opusTag("OpusTags");
+    size_t at = bytes.find(vorbisTag);
+    if (at != std::string_view::npos) {
+        at += vorbisTag.size();
+    } else if (!whole) {
+        return {{}, false};  // a Vorbis header later on would win over "OpusTags"
+    } else if ((at = bytes.find(opusTag)) != std::string_view::npos) {
+        at += opusTag.size();
+    } else {
+        return {};
+    }
+    bool ranOut = false;
+    Texts texts = vorbis(bytes, at, extra, &ranOut);
+    if (ranOut && !whole) return {{}, false};
+    return {std::move(texts), true};
+}
+
+}  // namespace
+
 // A comment header may span several pages: its packet is read with the page headers taken
 // out, else a page boundary inside the list would cut it or turn the next length into garbage.
+// The first window of the file usually holds the whole header; the 64 KiB are read otherwise.
 Texts ogg(const File& file, Extra& extra) {
     if (file.size() <= 0) return {};
-    const std::string pages = file.read(0, std::min(file.size(), scanLength));
-    std::string packets = oggPackets(pages);
-    const std::string_view bytes = packets.empty() ? std::string_view(pages) : std::string_view(packets);
-    for (std::string_view pattern : {std::string_view("\x03vorbis", 7), std::string_view("OpusTags")}) {
-        const size_t at = bytes.find(pattern);
-        if (at != std::string_view::npos) return vorbis(bytes, at + pattern.size(), extra);
+    const int64_t n = std::min(file.size(), scanLength);
+    for (const int64_t length : {std::min(n, File::windowSize), n}) {
+        Extra trial = extra;
+        Comments found = findComments(file.read(0, length), length == n, trial);
+        if (found.decided) {
+            extra = trial;
+            return std::move(found.texts);
+        }
     }
     return {};
 }

@@ -89,6 +89,15 @@ TEST(TagReaderOgg, VorbisPatternWinsOverOpusTags) {
     EXPECT_EQ(readBytes(filler + oggPage(vorbisPacket({"TITLE=Late"}), 1, 2), "a.ogg").tags, "");
 }
 
+// The first window of the file decides only when it holds the whole answer.
+TEST(TagReaderOgg, AnswersBeyondTheFirstWindow) {
+    const std::string longList = vorbisPacket({"TITLE=A", "DESCRIPTION=" + std::string(20000, 'x'), "ARTIST=B"});
+    EXPECT_EQ(readBytes(oggPage("\x01vorbis") + oggPage(longList, 1, 1), "a.ogg").tags, "A B");
+    const std::string late = oggPage("OpusHead") + oggPage("OpusTags" + vorbisComments({"TITLE=Opus"}), 1, 1) +
+                             oggPage(std::string(20000, '\0'), 1, 2) + oggPage(vorbisPacket({"TITLE=Vorbis"}), 1, 3);
+    EXPECT_EQ(readBytes(late, "a.opus").tags, "Vorbis");
+}
+
 TEST(TagReaderRiff, InfoListsPadBytesAndLegacyText) {
     const std::string info = "INFO" + riffChunk("INAM", "Name") + riffChunk("IART", "Odd") + riffChunk("ICMT", "skip") +
                              riffChunk("IGNR", "\xF9\xEC\xE5\xED") + riffChunk("IPRD", std::string("Album\0junk", 10));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "main/index/TagReaderFile.h"
 #include "main/index/TagReaderText.h"
 #include "tests/index/TagReaderTest.h"
 
@@ -64,21 +65,24 @@ TEST(TagReaderEntry, SocketNamedLikeAudioIsNotRead) {
     ::close(fd);
 }
 
-// The reads of a file with a large tag, a large block or a long scan stay within their bounds.
+// The reads of a file with a large tag, block, chunk or box, or with a long scan, stay within
+// their bounds; small reads come in windows of a few KiB.
 TEST(TagReaderEntry, ReadsAreBounded) {
+    constexpr size_t window = TagReader::File::windowSize;
     struct Case { const char* name; std::string bytes; size_t largest, total; };
     const std::string picture = frame(3, "APIC", std::string(3 << 20, '\x42'));
     const std::string noAudio(0x20000, '\0');
     const Case cases[] = {
-        // tag body cut at 512 KiB; the scan after the tag reads 64 KiB
-        {"a.mp3", id3(3, frame(3, "TIT2", latin1("T")) + picture) + noAudio, 0x80000, 0x80000 + 0x10000 + 64},
-        {"b.mp3", noAudio + noAudio, 0x10000, 0x10000 + 128 + 12},
+        // the tag body is cut at 512 KiB; the scan after the tag reads 64 KiB
+        {"a.mp3", id3(3, frame(3, "TIT2", latin1("T")) + picture) + noAudio, 0x80000, 0x80000 + 0x10000 + 2 * window},
+        {"b.mp3", noAudio + noAudio, 0x10000, 0x10000 + window + 128},
+        // a 3 MiB picture block, a 576 KiB LIST chunk and a 5 MiB movie box are skipped, not read
         {"c.flac", "fLaC" + flacBlock(0, streamInfo(16)) + flacBlock(6, std::string(3 << 20, '\0')) +
-                       flacBlock(4, vorbisComments({"TITLE=x"}), true), 32, 100},
-        {"d.ogg", oggPage(std::string(60000, '\0')) + oggPage(std::string(60000, '\0'), 1, 1), 0x10000, 0x10000 + 12 + 128},
-        {"e.wav", wave(riffChunk("LIST", "INFO" + std::string(0x90000, '\0')) + fmtChunk(16)), 128, 200},
+                       flacBlock(4, vorbisComments({"TITLE=x"}), true), window, 2 * window},
+        {"d.ogg", oggPage(std::string(60000, '\0')) + oggPage(std::string(60000, '\0'), 1, 1), 0x10000, 0x10000 + window + 128},
+        {"e.wav", wave(riffChunk("LIST", "INFO" + std::string(0x90000, '\0')) + fmtChunk(16)), window, 2 * window},
         {"f.m4a", ftyp() + box("moov", mvhd(1000, 2000) + box("free", std::string(0x500000, '\0'))) + box("mdat", noAudio),
-         128 + 32, 1024},
+         window, 4 * window},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,6 +148,18 @@ TEST(TagReaderMpeg, OnlyConfirmedLayerIIIFramesCount) {
     EXPECT_EQ(readBytes(std::string(0x10000, '\0') + mpegFrames(4)).quality, 0);
 }
 
+// The scan first looks at a few KiB; what lies beyond them must not change the answer.
+TEST(TagReaderMpeg, AnswersBeyondTheFirstFewKiB) {
+    EXPECT_EQ(readBytes(std::string(5000, '\0') + mpegFrames(4)).quality, 128);
+    // A false sync at 4000 whose successor would stand at 4417, inside a real frame from 4100.
+    std::string file = std::string(4000, '\0') + mpegHeader(9) + std::string(96, '\0') + mpegFrames(4, 11, 192);
+    EXPECT_EQ(readBytes(file).quality, 192);
+    // A frame at 4080 whose Xing fields lie past 4096.
+    EXPECT_EQ(readBytes(std::string(4080, '\0') + headerFrame(36, "Xing" + be32(3) + be32(10000) + be32(5000000)) +
+                        mpegFrames(3)).quality,
+              153);
+}
+
 TEST(TagReaderMpeg, FrameGeometry) {
     const auto mpeg2 = TagReader::mp3Header(bytes({0xFF, 0xF3, 0x80, 0x64}), 0);  // 64 kbit/s, 22050 Hz
     ASSERT_TRUE(mpeg2);
