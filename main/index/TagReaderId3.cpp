@@ -57,8 +57,8 @@ void takeFrame(FrameKind kind, std::string_view data, Extra& extra, Texts& out) 
 
 Texts walkFrames(std::string_view body, const Geometry& g, int64_t start, Extra& extra) {
     Texts out;
-    auto pos = static_cast<size_t>(std::max<int64_t>(start, 0));
     if (start < 0 || static_cast<uint64_t>(start) > body.size()) return out;
+    auto pos = static_cast<size_t>(start);
     while (body.size() >= g.headerLength && pos <= body.size() - g.headerLength && body[pos] != 0) {
         const int64_t size = g.frameSize(body, pos);
         if (size == 0) break;
