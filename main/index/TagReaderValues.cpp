@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "main/index/TagReader.h"
+#include "main/index/TagReaderText.h"
 #include "platform/text/Codecs.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Unicode.h"
@@ -11,32 +12,6 @@
 namespace cratel::TagReader {
 
 namespace {
-
-bool isSpaceLike(char32_t c, bool lineBreaksToo) {
-    if (c == ' ' || c == '\t') return true;
-    if (lineBreaksToo && (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029)) return true;
-    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
-
-// Trims from both ends the characters `drop` accepts.
-template <typename Pred>
-std::string_view trim(std::string_view s, Pred drop) {
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t p = start;
-        if (!drop(text::nextUtf8(s, p))) break;
-        start = p;
-    }
-    size_t end = s.size();
-    while (end > start) {
-        size_t back = end - 1;
-        while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-        size_t p = back;
-        if (!drop(text::nextUtf8(s, p))) break;
-        end = back;
-    }
-    return s.substr(start, end - start);
-}
 
 bool endsWithCaseless(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
@@ -70,7 +45,7 @@ std::string bpmText(uint16_t tenths) {
 
 uint16_t bpmValue(std::string_view input) {
     const std::string valid = text::lossyUtf8(input);
-    std::string s(trim(valid, [](char32_t c) { return isSpaceLike(c, false); }));
+    std::string s(trimSpaces(valid));
     for (char& c : s) {
         if (c == ',') c = '.';
     }
@@ -87,9 +62,9 @@ uint16_t bpmValue(std::string_view input) {
 
 std::string keyValue(std::string_view input) {
     const std::string valid = text::lossyUtf8(input);
-    std::string_view t = trim(valid, [](char32_t c) { return isSpaceLike(c, true); });
+    std::string_view t = trimSpaces(valid, true);
     if (t.empty() || text::graphemeCount(t) >= 13) return "";
-    auto trimmed = [](std::string_view s) { return std::string(trim(s, [](char32_t c) { return isSpaceLike(c, true); })); };
+    auto trimmed = [](std::string_view s) { return std::string(trimSpaces(s, true)); };
     std::string key;
     if (endsWithCaseless(t, "minor")) key = trimmed(t.substr(0, t.size() - 5)) + "m";
     else if (endsWithCaseless(t, "major")) key = trimmed(t.substr(0, t.size() - 5));
