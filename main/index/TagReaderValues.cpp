@@ -23,9 +23,17 @@ bool endsWithCaseless(std::string_view s, std::string_view suffix) {
     return true;
 }
 
-bool isInvisible(char32_t c) {
-    const int8_t type = u_charType(static_cast<UChar32>(c));
-    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || u_isUWhiteSpace(static_cast<UChar32>(c));
+// White space, or holding a control or format character anywhere.
+bool isInvisibleCluster(std::string_view cluster) {
+    size_t pos = 0;
+    bool first = true;
+    while (pos < cluster.size()) {
+        const auto c = static_cast<UChar32>(text::nextUtf8(cluster, pos));
+        const int8_t type = u_charType(c);
+        if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || (first && u_isUWhiteSpace(c))) return true;
+        first = false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -71,12 +79,10 @@ std::string keyValue(std::string_view input) {
     else if (endsWithCaseless(t, "min")) key = trimmed(t.substr(0, t.size() - 3)) + "m";
     else if (endsWithCaseless(t, "maj")) key = trimmed(t.substr(0, t.size() - 3));
     else key = std::string(t);
+    // Whole user-perceived characters go: a joiner or mark travels with the letter it joins.
     std::string out;
-    size_t pos = 0;
-    while (pos < key.size()) {
-        const size_t start = pos;
-        const char32_t c = text::nextUtf8(key, pos);
-        if (!isInvisible(c)) out.append(key, start, pos - start);
+    for (std::string_view cluster : text::graphemeClusters(key)) {
+        if (!isInvisibleCluster(cluster)) out += cluster;
     }
     return text::graphemeCount(out) <= 4 ? out : "";
 }

@@ -164,7 +164,8 @@ TEST(TagReaderValues, KeyFromText) {
     struct Case { const char* text; const char* key; };
     const Case cases[] = {{"A minor", "Am"}, {"C# Major", "C#"}, {"Eb min", "Ebm"}, {"8A", "8A"},  {"10B", "10B"},
                           {"F#m", "F#m"},    {"minor", "m"},     {"Amaj7", ""},     {"", ""},      {" \n Gm \r\n", "Gm"},
-                          {"A\xE2\x80\x8E" "m", "Am"},             {"twelve chars", ""}, {"C MAJ", "C"}, {"E b", "Eb"}};
+                          {"A\xE2\x80\x8E" "m", "Am"},             {"twelve chars", ""}, {"C MAJ", "C"}, {"E b", "Eb"},
+                          {"8A\xE2\x80\x8D", "8"}};  // a joiner takes the character it joins with it
     for (const Case& c : cases) EXPECT_EQ(TagReader::keyValue(c.text), c.key) << c.text;
 }
 
