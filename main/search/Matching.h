@@ -32,7 +32,8 @@ inline MatchResult matchToken(std::string_view token, std::string_view key) {
         const void* hit = std::memchr(k + j, token[0], lastStart - j + 1);
         if (!hit) break;
         j = static_cast<size_t>(static_cast<const char*>(hit) - k);
-        if (std::memcmp(k + j + 1, token.data() + 1, m - 1) != 0) continue;
+        if (m > 1 && k[j + 1] != token[1]) continue;
+        if (m > 2 && std::memcmp(k + j + 2, token.data() + 2, m - 2) != 0) continue;
         if (j > 0 && isWordChar(static_cast<uint8_t>(k[j - 1]))) {
             // Inside a word: counts only for longer tokens and never beats a word start.
             if (best.score == 0 && m >= 3) best = {3, static_cast<int64_t>(j)};

@@ -5,6 +5,7 @@
 // positions at a time; each hit is then checked byte by byte.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     PatternScan(std::vector<Pattern> patterns, const SearchKeys::Stats& stats);
 
     // The first offset in [from, to) where a pattern occurs wholly inside [from, to), else `to`.
-    // base[from - 1] and SearchKeys::padding bytes after `to` must be readable.
+    // SearchKeys::padding bytes before `from` and after `to` must be readable.
     size_t find(const char* base, size_t from, size_t to) const;
 
     // How many hits the sample predicts: lower means fewer tracks to look at.
@@ -32,8 +33,11 @@ private:
     struct Anchor {
         uint8_t first = 0;
         uint8_t second = 0;
-        bool pair = false;         // `second` follows `first`
+        uint8_t third = 0;
+        bool pair = false;            // `second` follows `first`
         bool afterSeparator = false;  // the byte before `first` is not a word byte
+        bool triple = false;          // `third` lies `thirdAt` bytes from `first`
+        int thirdAt = 0;
     };
     struct Entry {
         std::string bytes;
@@ -44,10 +48,12 @@ private:
 
     static std::vector<Pattern> withoutRedundant(std::vector<Pattern> patterns);
     void choose(Pattern pattern, const SearchKeys::Stats& stats);
-    uint32_t hitsAt(const uint8_t* p) const;
+    struct Vectors;
+    void prepare();
     size_t verify(const uint8_t* base, size_t anchorPos, size_t from, size_t to) const;
 
     std::vector<Entry> entries_;
+    std::shared_ptr<const Vectors> vectors_;  // the anchors broadcast for vector compares
     bool anyAfterSeparator_ = false;
     double estimate_ = 0;
 };

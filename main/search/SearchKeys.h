@@ -18,7 +18,8 @@ class SearchKeys {
 public:
     enum Field { Name = 0, Tag = 1, Library = 2, Folder = 3 };
     static constexpr char separator = ' ';
-    // Readable bytes after each block, so vector loads may run past its end.
+    // Separator bytes before the first key and after the last one, so vector loads may
+    // run past either end.
     static constexpr size_t padding = 64;
 
     // Byte counts from a sample of the keys; they rank how selective a byte pattern is.
@@ -26,6 +27,7 @@ public:
         std::vector<uint32_t> bytes = std::vector<uint32_t>(256);
         std::vector<uint32_t> wordStarts = std::vector<uint32_t>(256);  // byte after a separator
         std::vector<uint32_t> pairs = std::vector<uint32_t>(65536);
+        size_t tracks = 0;  // tracks sampled
         uint32_t pair(uint8_t a, uint8_t b) const { return pairs[(a << 8) | b]; }
     };
 
@@ -34,8 +36,7 @@ public:
 
     size_t size() const { return formats_.size(); }
 
-    // The key block: track i's keys lie in [trackStart(i), trackStart(i + 1)); the byte
-    // before trackStart(0) is a separator too.
+    // The key block: track i's keys lie in [trackStart(i), trackStart(i + 1)).
     const char* bytes() const { return bytes_.get(); }
     size_t byteCount() const { return offsets_.back(); }
     uint64_t trackStart(size_t i) const { return offsets_[4 * i]; }

@@ -53,6 +53,18 @@ public:
         }
     }
 
+    // Track by track, for a common driver word: most tracks fail the cheap tests, so their
+    // bytes are never looked at.
+    void eachTrack(const PatternScan& scan, size_t first, size_t end) {
+        const char* base = keys_.bytes();
+        for (size_t t = first; t < end; ++t) {
+            if (!passesFilters(t)) continue;
+            const size_t from = keys_.trackStart(t), to = keys_.trackStart(t + 1);
+            if (boosts_.at(t) <= 0 && !out_.mayKeep(atBest(t))) continue;
+            if (scan.find(base, from, to) < to) evaluate(t, {});
+        }
+    }
+
     // Tracks where the driver's patterns occur.
     void matching(const PatternScan& scan, size_t first, size_t end) {
         const char* base = keys_.bytes();
@@ -81,22 +93,48 @@ private:
         return lo;
     }
 
-    void evaluate(size_t t, std::string_view comment) {
+    bool passesFilters(size_t t) const {
         const uint8_t format = keys_.format(t);
-        if (format >= q_.enabled.size() || !q_.enabled[format] || keys_.fileSize(t) < q_.minSize) return;
+        return format < q_.enabled.size() && q_.enabled[format] && keys_.fileSize(t) >= q_.minSize;
+    }
+
+    ScanRow rowOf(size_t t) const {
         ScanRow row;
-        if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
-        const std::string_view name = keys_.key(t, SearchKeys::Name);
-        if (!scoreWords(t, name, row)) return;
-        row.len = static_cast<int64_t>(name.size());
+        row.len = static_cast<int64_t>(keys_.key(t, SearchKeys::Name).size());
         row.idx = static_cast<int64_t>(t);
         row.rank = q_.preferQuality ? keys_.qualityRank(t) : 0;
         row.promoted = boosts_.at(t);
+        return row;
+    }
+
+    void evaluate(size_t t, std::string_view comment) {
+        if (!passesFilters(t)) return;
+        ScanRow row = rowOf(t);
+        if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
+        if (row.promoted <= 0 && !out_.mayKeep(atBest(row))) return;
+        const std::string_view name = keys_.key(t, SearchKeys::Name);
+        if (!scoreWords(t, name, row)) return;
         out_.offer(row, [&] {
             return q_.blocked.empty() ||
                    !ExcludedWords::isBlocked(name, keys_.key(t, SearchKeys::Folder), keys_.key(t, SearchKeys::Tag),
                                              keys_.key(t, SearchKeys::Library), q_.blocked);
         });
+    }
+
+    // The best row the track could make: every word scoring what its place in the file name
+    // allows (16 or 20 only at the start, else at most 14; other keys give less).
+    ScanRow atBest(size_t t) const { return atBest(rowOf(t)); }
+    ScanRow atBest(ScanRow row) const {
+        const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
+        for (const Alternatives& word : q_.tokens) {
+            const bool leads = std::any_of(word.begin(), word.end(), [&](const std::string& a) {
+                return a.size() <= name.size() && std::equal(a.begin(), a.end(), name.begin());
+            });
+            row.score += leads ? 20 : 14;
+        }
+        if (q_.tokens.size() >= 2) row.score += 2;
+        row.tier = 1;
+        return row;
     }
 
     bool scoreComment(std::string_view comment, ScanRow& row) const {
@@ -175,22 +213,31 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     const std::optional<PatternScan> driver =
         byComment || query.tokens.empty() ? std::nullopt : std::optional(driverScan(query, keys.stats()));
 
+    // A driver expected in a tenth of the tracks or more is dense.
+    const bool dense = driver && driver->estimate() * 10 >= static_cast<double>(keys.stats().tracks);
+
+    // Each worker keeps its own best rows over all the blocks it takes, so the bar a row
+    // must pass rises early; blocks are handed out one at a time.
     const size_t blocks = (n + blockSize - 1) / blockSize;
-    std::vector<TopRows> found(blocks, TopRows(keep, order));
+    const size_t workers = std::min<size_t>(blocks, dispatch::WorkerPool::userInitiated().threadCount() + 1);
+    std::vector<TopRows> found(workers, TopRows(keep, order));
+    std::atomic<size_t> nextBlock{0};
     std::atomic<bool> abandoned{false};
-    auto scanBlock = [&](size_t b) {
-        if (abandoned.load(std::memory_order_relaxed)) return;
-        if (b > 0 && !stillCurrent()) {
-            abandoned = true;
-            return;
+    auto work = [&](size_t w) {
+        for (size_t b = nextBlock++; b < blocks && !abandoned.load(std::memory_order_relaxed); b = nextBlock++) {
+            if (b > 0 && !stillCurrent()) {
+                abandoned = true;
+                return;
+            }
+            BlockScan scan(query, keys, boosts, found[w]);
+            const size_t first = b * blockSize, end = std::min(n, first + blockSize);
+            if (driver && dense) scan.eachTrack(*driver, first, end);
+            else if (driver) scan.matching(*driver, first, end);
+            else if (byComment) scan.commented(first, end);
         }
-        BlockScan scan(query, keys, boosts, found[b]);
-        const size_t first = b * blockSize, end = std::min(n, first + blockSize);
-        if (driver) scan.matching(*driver, first, end);
-        else if (byComment) scan.commented(first, end);
     };
-    if (blocks > 1) dispatch::parallelFor(blocks, scanBlock);
-    else if (blocks == 1) scanBlock(0);
+    if (workers > 1) dispatch::parallelFor(workers, work);
+    else if (workers == 1) work(0);
     if (abandoned) return std::nullopt;
 
     TopRows all(keep, order);

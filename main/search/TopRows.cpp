@@ -7,7 +7,7 @@ namespace cratel {
 
 TopRows::TopRows(size_t keep, RowOrder order) : keep_(std::max<size_t>(keep, 1)), order_(order) {
     const size_t most = std::numeric_limits<size_t>::max();
-    trimAt_ = keep_ > most / 4 ? most : std::max<size_t>(2 * keep_, 1024);
+    trimAt_ = keep_ > most / 4 ? most : std::max<size_t>(2 * keep_, 256);
 }
 
 void TopRows::trim() {

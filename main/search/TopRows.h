@@ -27,6 +27,9 @@ public:
         }
     }
 
+    // False when a row can no longer be kept, so neither can any row it is at least as good as.
+    bool mayKeep(const ScanRow& atBest) const { return !haveBar_ || order_(atBest, bar_); }
+
     // Takes in the rows another collector kept.
     void absorb(TopRows&& other);
 
