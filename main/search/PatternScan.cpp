@@ -96,8 +96,8 @@ __m128i wordBytes(__m128i x) {
 }
 }  // namespace
 
-// Per anchor, broadcast: the first byte, the second byte, all bits when there is no second
-// byte, and all bits when the byte before must be a separator.
+// Per anchor, broadcast: its first, second and third bytes; all bits where it has no second
+// or no third byte; all bits when the byte before must be a separator.
 struct PatternScan::Vectors {
     struct Lane {
         __m128i v;
@@ -123,6 +123,7 @@ void PatternScan::prepare() {
 size_t PatternScan::find(const char* base, size_t from, size_t to) const {
     const auto* b = reinterpret_cast<const uint8_t*>(base);
     const size_t count = entries_.size();
+    if (count == 0) return to;
     const Vectors::Lane* first = vectors_->first.data();
     const Vectors::Lane* second = vectors_->second.data();
     const Vectors::Lane* anySecond = vectors_->anySecond.data();

@@ -58,9 +58,10 @@ ScanQuery settingsQuery(const Prefs& prefs, std::vector<Alternatives> tokens, st
 }  // namespace
 
 SearchEngine::SearchEngine()
-    : snapshots_([] { return Indexer::shared().snapshot(); }), main_(nullptr),
-      ownQueue_(std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated)),
-      q_(ownQueue_.get()) {}
+    : snapshots_([] { return Indexer::shared().snapshot(); }), main_(nullptr), q_(nullptr),
+      ownQueue_(std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated)) {
+    q_ = ownQueue_.get();
+}
 
 SearchEngine::SearchEngine(SnapshotSource snapshots, dispatch::Queue& searchQueue, dispatch::Queue* mainQueue)
     : snapshots_(std::move(snapshots)), main_(mainQueue), q_(&searchQueue) {}

@@ -83,9 +83,9 @@ private:
     std::array<int64_t, 3> boostKey_{0, -1, 0};  // snapshot version, learning version, threshold
     BoostTable boostTable_;
     dispatch::Queue* main_;
+    dispatch::Queue* q_;
     // Last, so it goes first: the scans still queued finish while the rest is intact.
     std::unique_ptr<dispatch::SerialQueue> ownQueue_;
-    dispatch::Queue* q_;
 };
 
 }  // namespace cratel

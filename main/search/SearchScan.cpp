@@ -58,10 +58,9 @@ public:
     void eachTrack(const PatternScan& scan, size_t first, size_t end) {
         const char* base = keys_.bytes();
         for (size_t t = first; t < end; ++t) {
-            if (!passesFilters(t)) continue;
-            const size_t from = keys_.trackStart(t), to = keys_.trackStart(t + 1);
-            if (boosts_.at(t) <= 0 && !out_.mayKeep(atBest(t))) continue;
-            if (scan.find(base, from, to) < to) evaluate(t, {});
+            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !out_.mayKeep(atBest(t)))) continue;
+            const size_t to = keys_.trackStart(t + 1);
+            if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
         }
     }
 

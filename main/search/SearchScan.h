@@ -14,6 +14,7 @@
 
 #include "main/core/Formats.h"
 #include "main/search/ExcludedWords.h"
+#include "main/search/Learning.h"
 #include "main/search/SearchResult.h"
 
 namespace cratel {
@@ -34,7 +35,7 @@ struct ScanQuery {
 namespace SearchScan {
 
 // Learned or starred rows placed on top.
-inline constexpr size_t slots = 3;
+inline constexpr size_t slots = Learning::slots;
 // Tracks per block: the unit of work of one core, and how often a superseded scan notices.
 inline constexpr size_t blockSize = 4096;
 
