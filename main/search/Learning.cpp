@@ -9,7 +9,6 @@
 #include "main/core/AppPaths.h"
 #include "main/core/Prefs.h"
 #include "main/search/PathKey.h"
-#include "platform/text/Codecs.h"
 
 namespace cratel {
 
@@ -109,10 +108,14 @@ void Learning::load() {
 void Learning::save() {
     json root = json::object();
     for (const auto& [key, stored] : entries_) {
-        // JSON holds only UTF-8 text: a path that is not is kept for this run only.
-        if (text::isValidUtf8(stored.path)) root[stored.path] = encodeEntry(stored.entry);
+        // A path the file cannot hold safely is kept for this run only.
+        if (PathKey::storable(stored.path)) root[stored.path] = encodeEntry(stored.entry);
     }
-    (void)file_.write(root.dump());
+    try {
+        (void)file_.write(root.dump());
+    } catch (const nlohmann::json::exception&) {
+        // Not encodable: keep the state in memory; the next change tries again.
+    }
 }
 
 Learning::Entry& Learning::entryFor(const std::string& path, double time) {

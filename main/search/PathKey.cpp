@@ -25,4 +25,8 @@ uint64_t hash(std::string_view path) {
     return hashBytes(canonical(path));
 }
 
+bool storable(std::string_view path) {
+    return path.find_first_of("\t\n\r") == std::string_view::npos && text::isValidUtf8(path);
+}
+
 }  // namespace cratel::PathKey

@@ -13,4 +13,8 @@ std::string canonical(std::string_view path);
 // A hash of the canonical form: equal for canonically equivalent paths.
 uint64_t hash(std::string_view path);
 
+// Whether the path may be written into one of the program's text or JSON files: valid
+// UTF-8 without tab, line feed or carriage return. Other paths are kept for the run only.
+bool storable(std::string_view path);
+
 }  // namespace cratel::PathKey

@@ -7,7 +7,6 @@
 
 #include "main/core/AppPaths.h"
 #include "main/search/PathKey.h"
-#include "platform/text/Codecs.h"
 
 namespace cratel {
 
@@ -48,10 +47,14 @@ void Pins::load() {
 void Pins::save() {
     json root = json::array();
     for (const std::string& path : paths_) {
-        // JSON holds only UTF-8 text: a path that is not is kept for this run only.
-        if (text::isValidUtf8(path)) root.push_back(path);
+        // A path the file cannot hold safely is kept for this run only.
+        if (PathKey::storable(path)) root.push_back(path);
     }
-    (void)file_.write(root.dump());
+    try {
+        (void)file_.write(root.dump());
+    } catch (const nlohmann::json::exception&) {
+        // Not encodable: keep the state in memory; the next change tries again.
+    }
 }
 
 void Pins::pin(const std::vector<std::string>& paths) {

@@ -197,11 +197,12 @@ TEST_F(LearningTest, PathsAreOneKeyUnderCanonicalEquivalence) {
     EXPECT_TRUE(stored().contains(composed));  // kept as first given
 }
 
-TEST_F(LearningTest, APathThatIsNotUtf8IsLeftOutOfTheFile) {
+TEST_F(LearningTest, APathThatIsNotUtf8OrHoldsALineBreakIsLeftOutOfTheFile) {
     auto l = open();
-    const std::string odd = "/Music/\xFF\xFE.mp3";
-    l->star({odd, "/fine.mp3"});
+    const std::string odd = "/Music/\xFF\xFE.mp3", withNewline = "/Music/a\nb.mp3";
+    l->star({odd, withNewline, "/fine.mp3"});
     EXPECT_TRUE(l->isStarred(odd));
+    EXPECT_TRUE(l->isStarred(withNewline));
     EXPECT_EQ(stored().size(), 1u);
     l->record({"/later.mp3"});
     EXPECT_TRUE(stored().contains("/later.mp3"));

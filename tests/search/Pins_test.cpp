@@ -78,11 +78,12 @@ TEST_F(PinsTest, AFileThatDoesNotDecodeIsIgnoredAndKeptAside) {
     EXPECT_EQ(aside, 1);
 }
 
-TEST_F(PinsTest, APathThatIsNotUtf8StaysPinnedButOutOfTheFile) {
+TEST_F(PinsTest, APathThatIsNotUtf8OrHoldsATabStaysPinnedButOutOfTheFile) {
     Pins pins(file());
-    const std::string odd = "/\xC3\x28.mp3";
-    pins.pin({odd, "/fine.mp3"});
+    const std::string odd = "/\xC3\x28.mp3", withTab = "/a\tb.mp3";
+    pins.pin({odd, withTab, "/fine.mp3"});
     EXPECT_TRUE(pins.contains(odd));
+    EXPECT_EQ(pins.paths().size(), 3u);
     EXPECT_EQ(stored(), json(Paths{"/fine.mp3"}));
 }
 
