@@ -1,6 +1,7 @@
 #include "main/index/IndexSnapshot.h"
 
 #include "main/index/Fold.h"
+#include "main/search/SearchKeys.h"
 
 namespace cratel {
 
@@ -23,6 +24,7 @@ IndexSnapshot::IndexSnapshot(std::vector<TrackPtr> tracks, int64_t version, cons
     for (const auto& t : tracks_) {
         if (t->format() < formatCounts_.size()) ++formatCounts_[t->format()];
     }
+    searchKeys_ = std::make_shared<const SearchKeys>(tracks_, libKeys_, commentKeys_);
 }
 
 const SnapshotPtr& IndexSnapshot::empty() {

@@ -14,6 +14,7 @@
 namespace cratel {
 
 class IndexSnapshot;
+class SearchKeys;
 using SnapshotPtr = std::shared_ptr<const IndexSnapshot>;
 
 class IndexSnapshot {
@@ -33,6 +34,8 @@ public:
     int64_t version() const { return version_; }
     const FormatCounts& formatCounts() const { return formatCounts_; }
     size_t size() const { return tracks_.size(); }
+    // The same keys laid out for the search's scans, built with the snapshot.
+    const SearchKeys& searchKeys() const { return *searchKeys_; }
 
 private:
     std::vector<TrackPtr> tracks_;
@@ -40,6 +43,7 @@ private:
     std::vector<std::string> commentKeys_;
     int64_t version_;
     FormatCounts formatCounts_{};
+    std::shared_ptr<const SearchKeys> searchKeys_;
 };
 
 }  // namespace cratel

@@ -1,0 +1,78 @@
+#pragma once
+// The folded keys of a snapshot laid out for scanning: every track's file-name, tag,
+// DJ-library title and folder keys back to back in one byte block, each followed by a
+// space (a byte no query token holds, so no occurrence spans two keys), the DJ-library
+// comments in a second block, and the per-track values a scan filters on in flat arrays.
+// Built once with each snapshot and never changed, so any thread may read it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/index/Track.h"
+
+namespace cratel {
+
+class SearchKeys {
+public:
+    enum Field { Name = 0, Tag = 1, Library = 2, Folder = 3 };
+    static constexpr char separator = ' ';
+    // Separator bytes before the first key and after the last one, so vector loads may
+    // run past either end.
+    static constexpr size_t padding = 64;
+
+    // Byte counts from a sample of the keys; they rank how selective a byte pattern is.
+    struct Stats {
+        std::vector<uint32_t> bytes = std::vector<uint32_t>(256);
+        std::vector<uint32_t> wordStarts = std::vector<uint32_t>(256);  // byte after a separator
+        std::vector<uint32_t> pairs = std::vector<uint32_t>(65536);
+        size_t tracks = 0;  // tracks sampled
+        uint32_t pair(uint8_t a, uint8_t b) const { return pairs[(a << 8) | b]; }
+    };
+
+    SearchKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys,
+               const std::vector<std::string>& commentKeys);
+
+    size_t size() const { return formats_.size(); }
+
+    // The key block: track i's keys lie in [trackStart(i), trackStart(i + 1)).
+    const char* bytes() const { return bytes_.get(); }
+    size_t byteCount() const { return offsets_.back(); }
+    uint64_t trackStart(size_t i) const { return offsets_[4 * i]; }
+    std::string_view key(size_t i, Field f) const {
+        const uint64_t begin = offsets_[4 * i + f];
+        return {bytes_.get() + begin, offsets_[4 * i + f + 1] - 1 - begin};
+    }
+
+    uint8_t format(size_t i) const { return formats_[i]; }
+    int64_t fileSize(size_t i) const { return sizes_[i]; }
+    uint16_t qualityRank(size_t i) const { return ranks_[i]; }
+    uint64_t pathHash(size_t i) const { return pathHashes_[i]; }
+
+    // Indices of the tracks with a DJ-library comment, ascending; comment(k) is the k-th one's.
+    const std::vector<uint32_t>& commented() const { return commented_; }
+    std::string_view comment(size_t k) const {
+        return {comments_.get() + commentOffsets_[k], commentOffsets_[k + 1] - 1 - commentOffsets_[k]};
+    }
+
+    const Stats& stats() const { return stats_; }
+
+private:
+    void layOutKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys);
+    void layOutComments(const std::vector<std::string>& commentKeys);
+    void sample();
+
+    std::unique_ptr<char[]> bytes_;
+    std::vector<uint64_t> offsets_;  // 4 per track, plus the end
+    std::vector<uint8_t> formats_;
+    std::vector<int64_t> sizes_;
+    std::vector<uint16_t> ranks_;
+    std::vector<uint64_t> pathHashes_;
+    std::unique_ptr<char[]> comments_;
+    std::vector<uint64_t> commentOffsets_;
+    std::vector<uint32_t> commented_;
+    Stats stats_;
+};
+
+}  // namespace cratel

@@ -1,0 +1,247 @@
+#include "main/search/SearchScan.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "main/index/IndexSnapshot.h"
+#include "main/search/BoostTable.h"
+#include "main/search/Matching.h"
+#include "main/search/PatternScan.h"
+#include "main/search/SearchKeys.h"
+#include "main/search/TopRows.h"
+#include "platform/dispatch/ParallelFor.h"
+
+namespace cratel::SearchScan {
+
+namespace {
+
+size_t rowsToKeep(int64_t limit) {
+    const auto most = std::numeric_limits<size_t>::max();
+    if (static_cast<uint64_t>(limit) >= most - slots) return most;
+    return static_cast<size_t>(limit) + slots;
+}
+
+// A track can match a query word only where one of its spellings occurs; for one- and
+// two-byte spellings, which never count inside a word, only where it starts a word.
+std::vector<PatternScan::Pattern> patternsOf(const Alternatives& word) {
+    std::vector<PatternScan::Pattern> patterns;
+    for (const std::string& a : word) patterns.push_back({a, a.size() < 3});
+    return patterns;
+}
+
+// The query word with the rarest spellings drives the scan.
+PatternScan driverScan(const ScanQuery& query, const SearchKeys::Stats& stats) {
+    std::optional<PatternScan> best;
+    for (const Alternatives& word : query.tokens) {
+        PatternScan scan(patternsOf(word), stats);
+        if (!best || scan.estimate() < best->estimate()) best = std::move(scan);
+    }
+    return std::move(*best);
+}
+
+class BlockScan {
+public:
+    BlockScan(const ScanQuery& query, const SearchKeys& keys, const BoostTable& boosts, TopRows& out)
+        : q_(query), keys_(keys), boosts_(boosts), out_(out) {}
+
+    // Tracks with a comment, for queries with comment words: only they can match.
+    void commented(size_t first, size_t end) {
+        const auto& list = keys_.commented();
+        auto k = std::lower_bound(list.begin(), list.end(), first) - list.begin();
+        for (; k < static_cast<std::ptrdiff_t>(list.size()) && list[k] < end; ++k) {
+            evaluate(list[k], keys_.comment(static_cast<size_t>(k)));
+        }
+    }
+
+    // Track by track, for a common driver word: most tracks fail the cheap tests, so their
+    // bytes are never looked at.
+    void eachTrack(const PatternScan& scan, size_t first, size_t end) {
+        const char* base = keys_.bytes();
+        for (size_t t = first; t < end; ++t) {
+            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !out_.mayKeep(atBest(t)))) continue;
+            const size_t to = keys_.trackStart(t + 1);
+            if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
+        }
+    }
+
+    // Tracks where the driver's patterns occur.
+    void matching(const PatternScan& scan, size_t first, size_t end) {
+        const char* base = keys_.bytes();
+        const size_t stop = keys_.trackStart(end);
+        size_t t = first;
+        for (size_t pos = keys_.trackStart(first);;) {
+            const size_t hit = scan.find(base, pos, stop);
+            if (hit >= stop) return;
+            t = trackAt(hit, t, end);
+            evaluate(t, {});
+            pos = keys_.trackStart(t + 1);
+        }
+    }
+
+private:
+    // The track whose bytes hold `pos`, searching from `t` on.
+    size_t trackAt(size_t pos, size_t t, size_t end) const {
+        for (int step = 0; step < 8; ++step, ++t) {
+            if (keys_.trackStart(t + 1) > pos) return t;
+        }
+        size_t lo = t, hi = end;  // trackStart(lo) <= pos < trackStart(hi)
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            (keys_.trackStart(mid) <= pos ? lo : hi) = mid;
+        }
+        return lo;
+    }
+
+    bool passesFilters(size_t t) const {
+        const uint8_t format = keys_.format(t);
+        return format < q_.enabled.size() && q_.enabled[format] && keys_.fileSize(t) >= q_.minSize;
+    }
+
+    ScanRow rowOf(size_t t) const {
+        ScanRow row;
+        row.len = static_cast<int64_t>(keys_.key(t, SearchKeys::Name).size());
+        row.idx = static_cast<int64_t>(t);
+        row.rank = q_.preferQuality ? keys_.qualityRank(t) : 0;
+        row.promoted = boosts_.at(t);
+        return row;
+    }
+
+    void evaluate(size_t t, std::string_view comment) {
+        if (!passesFilters(t)) return;
+        ScanRow row = rowOf(t);
+        if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
+        if (row.promoted <= 0 && !out_.mayKeep(atBest(row))) return;
+        const std::string_view name = keys_.key(t, SearchKeys::Name);
+        if (!scoreWords(t, name, row)) return;
+        out_.offer(row, [&] {
+            return q_.blocked.empty() ||
+                   !ExcludedWords::isBlocked(name, keys_.key(t, SearchKeys::Folder), keys_.key(t, SearchKeys::Tag),
+                                             keys_.key(t, SearchKeys::Library), q_.blocked);
+        });
+    }
+
+    // The best row the track could make: every word scoring what its place in the file name
+    // allows (16 or 20 only at the start, else at most 14; other keys give less).
+    ScanRow atBest(size_t t) const { return atBest(rowOf(t)); }
+    ScanRow atBest(ScanRow row) const {
+        const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
+        for (const Alternatives& word : q_.tokens) {
+            const bool leads = std::any_of(word.begin(), word.end(), [&](const std::string& a) {
+                return a.size() <= name.size() && std::equal(a.begin(), a.end(), name.begin());
+            });
+            row.score += leads ? 20 : 14;
+        }
+        if (q_.tokens.size() >= 2) row.score += 2;
+        row.tier = 1;
+        return row;
+    }
+
+    bool scoreComment(std::string_view comment, ScanRow& row) const {
+        if (comment.empty()) return false;
+        for (const std::string& note : q_.noteTokens) {
+            const int s = matchToken(note, comment).score;
+            if (s >= 10) {
+                row.notes += 1;
+                row.score += s;
+            }
+        }
+        return row.notes > 0;
+    }
+
+    bool scoreWords(size_t t, std::string_view name, ScanRow& row) const {
+        bool inOrder = true;
+        int64_t previous = -1;
+        for (const Alternatives& word : q_.tokens) {
+            const MatchResult m = matchAny(word, name);
+            if (m.score > 0) {
+                row.score += m.score;
+                if (m.position < previous) inOrder = false;
+                previous = m.position;
+                continue;
+            }
+            const int elsewhere = scoreElsewhere(t, word);
+            if (elsewhere == 0) return false;
+            row.score += elsewhere;
+            row.tier = 0;
+        }
+        if (inOrder && q_.tokens.size() >= 2) row.score += 2;
+        return true;
+    }
+
+    // A word missing from the file name: tags, then the DJ-library title, then the folders.
+    int scoreElsewhere(size_t t, const Alternatives& word) const {
+        if (int s = matchAny(word, keys_.key(t, SearchKeys::Tag)).score) return s / 2 + 1;
+        if (int s = matchAny(word, keys_.key(t, SearchKeys::Library)).score) return s / 2 + 1;
+        if (int s = matchAny(word, keys_.key(t, SearchKeys::Folder)).score) return s / 3 + 1;
+        return 0;
+    }
+
+    const ScanQuery& q_;
+    const SearchKeys& keys_;
+    const BoostTable& boosts_;
+    TopRows& out_;
+};
+
+std::vector<SearchResult> assemble(TopRows& rows, const ScanQuery& query, const IndexSnapshot& snapshot) {
+    std::vector<ScanRow> learned = rows.boosted();
+    if (learned.size() > slots) learned.resize(slots);
+    const std::vector<ScanRow> best = rows.best();
+    const auto limit = static_cast<uint64_t>(query.limit);
+    std::vector<SearchResult> results;
+    results.reserve(std::min<uint64_t>(best.size() + learned.size(), limit));
+    for (size_t i = 0; i < learned.size() && i < limit; ++i) {
+        results.emplace_back(snapshot.tracks()[learned[i].idx], learned[i].score, true, false);
+    }
+    for (const ScanRow& row : best) {
+        if (results.size() >= limit) break;
+        const bool isLearned = std::any_of(learned.begin(), learned.end(), [&](const ScanRow& l) { return l.idx == row.idx; });
+        if (!isLearned) results.emplace_back(snapshot.tracks()[row.idx], row.score, false, false);
+    }
+    return results;
+}
+
+}  // namespace
+
+std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const IndexSnapshot& snapshot,
+                                             const BoostTable& boosts, const std::function<bool()>& stillCurrent) {
+    const SearchKeys& keys = snapshot.searchKeys();
+    const size_t n = keys.size();
+    const RowOrder order{query.preferQuality};
+    const size_t keep = rowsToKeep(query.limit);
+    const bool byComment = !query.noteTokens.empty();
+    const std::optional<PatternScan> driver =
+        byComment || query.tokens.empty() ? std::nullopt : std::optional(driverScan(query, keys.stats()));
+
+    // A driver expected in a tenth of the tracks or more is dense.
+    const bool dense = driver && driver->estimate() * 10 >= static_cast<double>(keys.stats().tracks);
+
+    // Each worker keeps its own best rows over all the blocks it takes, so the bar a row
+    // must pass rises early; blocks are handed out one at a time.
+    const size_t blocks = (n + blockSize - 1) / blockSize;
+    const size_t workers = std::min<size_t>(blocks, dispatch::WorkerPool::userInitiated().threadCount() + 1);
+    std::vector<TopRows> found(workers, TopRows(keep, order));
+    std::atomic<size_t> nextBlock{0};
+    std::atomic<bool> abandoned{false};
+    auto work = [&](size_t w) {
+        for (size_t b = nextBlock++; b < blocks && !abandoned.load(std::memory_order_relaxed); b = nextBlock++) {
+            if (b > 0 && !stillCurrent()) {
+                abandoned = true;
+                return;
+            }
+            BlockScan scan(query, keys, boosts, found[w]);
+            const size_t first = b * blockSize, end = std::min(n, first + blockSize);
+            if (driver && dense) scan.eachTrack(*driver, first, end);
+            else if (driver) scan.matching(*driver, first, end);
+            else if (byComment) scan.commented(first, end);
+        }
+    };
+    if (workers > 1) dispatch::parallelFor(workers, work);
+    else if (workers == 1) work(0);
+    if (abandoned) return std::nullopt;
+
+    TopRows all(keep, order);
+    for (TopRows& block : found) all.absorb(std::move(block));
+    return assemble(all, query, snapshot);
+}
+
+}  // namespace cratel::SearchScan

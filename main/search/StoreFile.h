@@ -1,0 +1,28 @@
+#pragma once
+// The file behind one of the program's small JSON stores: read once, written whole and
+// atomically. A file that exists but could not be used is moved aside before the first
+// save, so a damaged store is kept for the user instead of being overwritten.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cratel {
+
+class StoreFile {
+public:
+    explicit StoreFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    // The whole file; nothing when it is missing or unreadable (an unreadable one is kept aside).
+    std::optional<std::string> read();
+    // The bytes read could not be decoded: keep the file aside at the next save.
+    void rejectContents() { keepAside_ = true; }
+    // Replaces the file; false on failure (the old file stays as it was).
+    bool write(std::string_view bytes);
+
+private:
+    std::string path_;
+    bool keepAside_ = false;
+};
+
+}  // namespace cratel

@@ -1,0 +1,197 @@
+// The engine's scan against the literal scoring on a synthetic index full of near misses:
+// spelling-group words inside longer words, Hebrew, one-letter words, symbols, equal
+// names, empty keys, every format and a spread of sizes and qualities.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "main/search/BoostTable.h"
+#include "main/search/QueryWords.h"
+#include "main/search/SearchScan.h"
+#include "main/search/Spellings.h"
+#include "tests/search/LiteralSearch.h"
+
+namespace cratel {
+namespace {
+
+const std::vector<std::string> vocabulary = {
+    "mix", "remix", "remixes", "original", "extended", "radio", "edit", "credit", "club", "dub", "vocal", "vocals",
+    "intro", "outro", "in", "out", "with", "w", "plus", "a", "i", "the", "deep", "house", "tech", "night", "drive",
+    "acapella", "Acapella", "accapella", "capella", "cappella", "acapellas", "acapellaversion", "a cappella",
+    "instrumental", "Instrumentals", "instrumentale", "intrumental",
+    "\u05D0\u05E7\u05E4\u05DC\u05D4", "\u05D5\u05D0\u05E7\u05E4\u05DC\u05D4", "\u05E2\u05DD",
+    "\u05D0\u05D9\u05E0\u05E1\u05D8\u05E8\u05D5\u05DE\u05E0\u05D8\u05DC\u05D9", "\u05D1\u05E1\u05D5\u05E3",
+    "\u05D0\u05D4\u05D1\u05D4", "\u05E9\u05D9\u05E8", "2", "128", "8a", "track2", "x", "x-ray", "Don't", "Déjà",
+    "Café", "\uFF21\uFF22\uFF23", "ab", "abc", "abcd", "bca", "cab", "aa", "aaa", "b", "dj", "ddj",
+};
+const std::vector<std::string> separators = {" ", " ", " ", " - ", " (", ") ", "_", ".", "/", "  ", "!!!", " & "};
+const std::vector<uint16_t> qualities = {0, 128, 320, 0xFFFF, 0x8000 | 16, 0x8000 | 24, 0x8000, 9999};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : random_(seed) {}
+
+    size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    template <typename T>
+    const T& pick(const std::vector<T>& v) { return v[below(v.size())]; }
+
+    std::string word() {
+        if (chance(0.15)) {
+            std::string w;
+            for (size_t n = 1 + below(5); n > 0; --n) w += static_cast<char>('a' + below(4));
+            return w;
+        }
+        return pick(vocabulary);
+    }
+
+    // Words joined by separators; `slashes` false keeps "/" out (file names).
+    std::string text(size_t maxWords, bool slashes = true) {
+        std::string out;
+        for (size_t n = below(maxWords + 1); n > 0; --n) {
+            std::string sep = pick(separators);
+            if (!slashes && sep == "/") sep = " ";
+            out += word() + (n > 1 ? sep : "");
+        }
+        return out;
+    }
+
+    std::mt19937& engine() { return random_; }
+
+private:
+    std::mt19937 random_;
+};
+
+std::string withoutSlashes(std::string s) {
+    for (char& c : s) {
+        if (c == '/') c = '_';
+    }
+    return s.empty() ? "x" : s;
+}
+
+SnapshotPtr makeIndex(Generator& g, size_t count) {
+    std::vector<TrackPtr> tracks;
+    IndexSnapshot::TextMap names, comments;
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = i > 0 && g.chance(0.05) ? std::string(tracks[g.below(i)]->name()) : g.text(5, false);
+        const std::string path = "/" + withoutSlashes(g.text(2, false)) + "/" + withoutSlashes(g.text(2, false)) + "/" +
+                                 (name.empty() ? "" : name) + ".mp3";
+        std::optional<std::string> tags;
+        if (g.chance(0.6)) tags = g.text(6);
+        const auto size = static_cast<int64_t>(g.below(3'000'000));
+        tracks.push_back(Track::make(path, static_cast<uint8_t>(g.below(Formats::count)), size, 0, tags,
+                                     g.pick(qualities)));
+        if (g.chance(0.2)) names[path] = g.text(4);
+        if (g.chance(0.25)) comments[path] = g.text(4);
+    }
+    return std::make_shared<const IndexSnapshot>(std::move(tracks), 7, names, comments);
+}
+
+std::string randomQuery(Generator& g, const IndexSnapshot& snap) {
+    switch (g.below(10)) {
+        case 0: return g.pick(std::vector<std::string>{"a", "e", "-", "!!!", "( )", ".", "'", "x", "2", "\u05D0", "/"});
+        case 1: {  // a piece of a real file name
+            const std::string& key = snap.tracks()[g.below(snap.size())]->key();
+            if (key.empty()) return "mix";
+            const size_t from = g.below(key.size());
+            return key.substr(from, 1 + g.below(key.size() - from));
+        }
+        case 2: return g.text(2) + " #" + g.text(2);
+        case 3: return "#" + g.text(2);
+        case 4: return g.pick(std::vector<std::string>{"acap", "cap", "ac", "instrumentals", "acapella intro",
+                                                       "\u05D0\u05E7\u05D0\u05E4\u05DC\u05D0", "a cappella"});
+        default: return g.text(4);
+    }
+}
+
+ScanQuery randomSettings(Generator& g, const std::string& query) {
+    ScanQuery q;
+    auto [words, comments] = QueryWords::splitHashtags(query);
+    std::vector<std::string> tokens = QueryWords::tokenize(words);
+    if (tokens.empty()) tokens = QueryWords::symbolTokens(words);
+    for (const auto& t : tokens) q.tokens.push_back(Spellings::alternatives(t));
+    q.noteTokens = QueryWords::tokenize(comments);
+    for (bool& on : q.enabled) on = g.chance(0.85);
+    q.minSize = g.pick(std::vector<int64_t>{0, 0, 1'000'000, static_cast<int64_t>(g.below(3'000'000))});
+    q.preferQuality = g.chance(0.5);
+    q.limit = g.pick(std::vector<int64_t>{1, 2, 3, 5, 50, std::numeric_limits<int64_t>::max()});
+    std::vector<std::string> excluded;
+    for (size_t n = g.below(3); n > 0; --n) {
+        excluded.push_back(g.pick(std::vector<std::string>{"acapella", "radio edit", "intro", "A Cappella",
+                                                           "instrumental", "!!!", "\u05D0\u05E7\u05E4\u05DC\u05D4", "ab"}));
+    }
+    q.blocked = ExcludedWords::blockedPhrases(excluded, q.tokens);
+    return q;
+}
+
+std::unordered_map<std::string, double> randomBoosts(Generator& g, const IndexSnapshot& snap) {
+    std::unordered_map<std::string, double> boosts;
+    if (g.chance(0.3)) return boosts;
+    for (size_t n = g.below(12); n > 0; --n) {
+        boosts[snap.tracks()[g.below(snap.size())]->path()] = g.pick(std::vector<double>{-5, 0, 100, 100, 250.5, 7e8});
+    }
+    boosts["/not/in/the/index.mp3"] = 1000;
+    return boosts;
+}
+
+void expectSameResults(const std::vector<SearchResult>& expected, const std::vector<SearchResult>& actual,
+                       const std::string& query) {
+    ASSERT_EQ(expected.size(), actual.size()) << "query: " << query;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(expected[k].track(), actual[k].track()) << "query: " << query << " row " << k;
+        ASSERT_EQ(expected[k].score(), actual[k].score()) << "query: " << query << " row " << k;
+        ASSERT_EQ(expected[k].learned(), actual[k].learned()) << "query: " << query << " row " << k;
+        ASSERT_FALSE(actual[k].pinned);
+    }
+}
+
+void compareOn(uint32_t seed, size_t tracks, int queries) {
+    Generator g(seed);
+    const SnapshotPtr snap = makeIndex(g, tracks);
+    int scans = 0, answered = 0;
+    for (int n = 0; n < queries; ++n) {
+        const std::string query = randomQuery(g, *snap);
+        const ScanQuery q = randomSettings(g, query);
+        if (q.tokens.empty() && q.noteTokens.empty()) continue;  // the pin list, not a scan
+        const auto boosts = randomBoosts(g, *snap);
+        const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
+        const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; });
+        ASSERT_TRUE(actual.has_value());
+        expectSameResults(expected, *actual, query);
+        ++scans;
+        answered += expected.empty() ? 0 : 1;
+    }
+    // The generator must keep producing queries that find something.
+    EXPECT_GT(answered * 3, scans) << answered << " of " << scans;
+}
+
+TEST(SearchScanDifferential, MatchesTheLiteralScoringWithinOneBlock) { compareOn(1, 2000, 2600); }
+
+TEST(SearchScanDifferential, MatchesTheLiteralScoringAcrossParallelBlocks) {
+    compareOn(2, 3 * SearchScan::blockSize + 123, 300);
+}
+
+TEST(SearchScanDifferential, EmptyIndexGivesNothing) {
+    const auto snap = IndexSnapshot::empty();
+    ScanQuery q;
+    q.tokens = {{"mix"}};
+    q.enabled.fill(true);
+    const auto results = SearchScan::run(q, *snap, BoostTable(), [] { return true; });
+    ASSERT_TRUE(results.has_value());
+    EXPECT_TRUE(results->empty());
+}
+
+TEST(SearchScanDifferential, ASupersededScanStopsAtABlockBoundary) {
+    Generator g(3);
+    const SnapshotPtr snap = makeIndex(g, 4 * SearchScan::blockSize);
+    ScanQuery q;
+    q.tokens = {{"a"}};
+    q.enabled.fill(true);
+    std::atomic<int> checks{0};
+    const auto results = SearchScan::run(q, *snap, BoostTable(), [&] { return ++checks > 1; });
+    EXPECT_FALSE(results.has_value());
+    EXPECT_LE(checks.load(), 3);  // one per block at most, and every block checks before it scans
+}
+
+}  // namespace
+}  // namespace cratel
