@@ -22,10 +22,10 @@ std::vector<std::string> outermost(std::vector<std::string> folders) {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     std::vector<std::string> out;
-    for (auto& f : folders) {
+    for (const auto& f : folders) {
         const bool nested = std::any_of(folders.begin(), folders.end(),
                                         [&](const std::string& other) { return IndexRoots::isUnder(f, other); });
-        if (!nested) out.push_back(std::move(f));
+        if (!nested) out.push_back(f);
     }
     return out;
 }

@@ -275,7 +275,6 @@ void Indexer::retagNow(const std::string& path) {
     const auto [size, mtime] = Track::fileInfo(path);
     const TagReader::Result result = readTags_(path);
     tracks_.put(Track::make(path, format, size, mtime, result.tags, result.quality, result.bpm, result.key));
-    if (recordingTouches()) touched_.addFile(path);
     publish();
     scheduleCacheSave();
 }

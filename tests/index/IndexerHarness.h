@@ -120,6 +120,7 @@ public:
             std::lock_guard lock(readsMutex);
             reads.push_back(path);
         }
+        if (reader) return reader(path);
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return {};  // as the real reader: nothing from a missing file
         return {"Tags " + path.substr(path.rfind('/') + 1), 1411, 1280, "8A"};
@@ -138,6 +139,7 @@ public:
     std::shared_ptr<FakeWatcher> watcher = std::make_shared<FakeWatcher>();
     Indexer::TextMapPtr names = std::make_shared<const IndexSnapshot::TextMap>();
     Indexer::TextMapPtr comments = std::make_shared<const IndexSnapshot::TextMap>();
+    Indexer::ReadTags reader;  // replaces the made-up tags when set
     std::mutex readsMutex;
     std::vector<std::string> reads;
     std::atomic<int> walksStarted{0};
