@@ -60,7 +60,7 @@ public:
         env.roots = [this] { return scope; };
         env.supportFolder = support;
         env.readTags = [this](const std::string& path) { return read(path); };
-        env.watcher = watcher;
+        env.watcher = realWatcher ? realWatcher : std::shared_ptr<fswatch::FsWatcher>(watcher);
         env.libraryMaps = [this] { return std::pair(names, comments); };
         env.status = &status;
         env.releaseMemory = [this] { ++releases; };
@@ -137,6 +137,7 @@ public:
     IndexRoots::Scope scope;
     IndexStatus status;
     std::shared_ptr<FakeWatcher> watcher = std::make_shared<FakeWatcher>();
+    std::shared_ptr<fswatch::FsWatcher> realWatcher;  // used instead of the fake when set
     Indexer::TextMapPtr names = std::make_shared<const IndexSnapshot::TextMap>();
     Indexer::TextMapPtr comments = std::make_shared<const IndexSnapshot::TextMap>();
     Indexer::ReadTags reader;  // replaces the made-up tags when set
