@@ -8,6 +8,9 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "main/core/Formats.h"
@@ -15,6 +18,8 @@
 namespace cratel::FolderWalk {
 
 namespace {
+
+using Excluded = std::set<std::string, std::less<>>;
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -35,35 +40,28 @@ std::string lowerCased(std::string_view text) {
     return lower;
 }
 
-class Walker {
+// Lists one folder at a time: reports its audio files and hands back the full paths of
+// the folders a walk enters. One reader per thread; its path buffer is reused throughout.
+class FolderReader {
 public:
-    Walker(const std::set<std::string, std::less<>>& excluded, const Visitor& visit)
-        : excluded_(excluded), visit_(visit) {}
+    FolderReader(const Excluded& excluded, const Visitor& visit) : excluded_(excluded), visit_(visit) {}
 
-    // `path_` names the folder that `fd` is open on ("" for "/"); takes the descriptor.
-    void folder(int fd) {
+    // A root is opened through a symbolic link; every folder below it is not.
+    void read(const std::string& folder, bool isRoot, std::vector<std::string>& subfolders) {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (isRoot ? 0 : O_NOFOLLOW);
+        const int fd = ::open(folder.c_str(), flags);
+        if (fd < 0) return;
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
             ::close(fd);
             return;
         }
-        const size_t base = path_.size();
-        std::vector<std::string> subfolders;
+        path_ = folder == "/" ? std::string() : folder;
         while (const dirent* e = ::readdir(dir)) {
-            if (isDotOrDotDot(e->d_name)) continue;
-            entry(::dirfd(dir), e->d_name, e->d_type, subfolders);
+            if (!isDotOrDotDot(e->d_name)) entry(::dirfd(dir), e->d_name, e->d_type, subfolders);
         }
         ::closedir(dir);
-        // Children open by full path after the parent is closed: one descriptor at any depth.
-        for (const auto& name : subfolders) {
-            path_.append("/").append(name);
-            const int child = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-            if (child >= 0) folder(child);
-            path_.resize(base);
-        }
     }
-
-    std::string& path() { return path_; }
 
 private:
     void entry(int dirFd, const char* name, unsigned char type, std::vector<std::string>& subfolders) {
@@ -73,7 +71,7 @@ private:
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
         }
         if (type == DT_DIR) {
-            if (enters(name)) subfolders.emplace_back(name);
+            if (!skipsFolderName(name)) enterUnlessExcluded(name, subfolders);
             return;
         }
         if (type != DT_REG && type != DT_LNK) return;  // a FIFO or device is never audio
@@ -92,20 +90,72 @@ private:
         path_.resize(base);
     }
 
-    bool enters(const char* name) {
-        if (skipsFolderName(name)) return false;
-        if (excluded_.empty()) return true;
+    void enterUnlessExcluded(const char* name, std::vector<std::string>& subfolders) {
         const size_t base = path_.size();
         path_.append("/").append(name);
-        const bool isExcluded = excluded_.contains(path_);
+        if (!excluded_.contains(path_)) subfolders.push_back(path_);
         path_.resize(base);
-        return !isExcluded;
     }
 
-    const std::set<std::string, std::less<>>& excluded_;
+    const Excluded& excluded_;
     const Visitor& visit_;
     std::string path_;
 };
+
+// Folders waiting to be read, shared by the threads of one walk. Helpers that start late
+// find nothing to do and leave; the walk is over when nothing waits and nobody reads.
+struct SharedWalk {
+    SharedWalk(const Excluded& x, const WorkerVisitor& v) : excluded(x), visit(v) {}
+    const Excluded& excluded;
+    const WorkerVisitor& visit;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> waiting;
+    size_t reading = 0;
+    bool done = false;
+};
+
+void share(const std::shared_ptr<SharedWalk>& walk, size_t worker) {
+    const Visitor visit = [&](const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
+        walk->visit(worker, path, format, size, mtime);
+    };
+    FolderReader reader(walk->excluded, visit);
+    std::vector<std::string> found;
+    for (;;) {
+        std::string folder;
+        {
+            std::unique_lock lock(walk->mutex);
+            walk->changed.wait(lock, [&] { return walk->done || !walk->waiting.empty() || walk->reading == 0; });
+            if (walk->done || walk->waiting.empty()) {
+                walk->done = true;
+                walk->changed.notify_all();
+                return;
+            }
+            folder = std::move(walk->waiting.back());
+            walk->waiting.pop_back();
+            ++walk->reading;
+        }
+        found.clear();
+        reader.read(folder, false, found);
+        {
+            std::lock_guard lock(walk->mutex);
+            for (auto& f : found) walk->waiting.push_back(std::move(f));
+            --walk->reading;
+        }
+        walk->changed.notify_all();
+    }
+}
+
+// A root that is a regular file stands for itself; false when the root is no folder.
+bool isFolderRoot(const std::string& root, const Visitor& visit) {
+    struct stat st {};
+    if (root.empty() || ::stat(root.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+        const std::string_view name = std::string_view(root).substr(root.rfind('/') + 1);
+        if (const auto format = audioFormat(name)) visit(root, *format, st.st_size, st.st_mtim.tv_sec);
+    }
+    return S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -162,21 +212,28 @@ bool skipsFolderName(std::string_view name) {
     return skippedPackageExts().contains(lowerCased(name.substr(dot + 1)));
 }
 
-void walk(const std::string& root, const std::set<std::string, std::less<>>& excluded, const Visitor& visit) {
-    struct stat st {};
-    if (root.empty() || ::stat(root.c_str(), &st) != 0) return;
-    if (S_ISREG(st.st_mode)) {
-        // A root that is a file stands for itself.
-        const std::string_view name = std::string_view(root).substr(root.rfind('/') + 1);
-        if (const auto format = audioFormat(name)) visit(root, *format, st.st_size, st.st_mtim.tv_sec);
-        return;
+void walk(const std::string& root, const Excluded& excluded, const Visitor& visit) {
+    if (!isFolderRoot(root, visit)) return;
+    FolderReader reader(excluded, visit);
+    std::vector<std::string> waiting;
+    reader.read(root, true, waiting);
+    while (!waiting.empty()) {
+        const std::string folder = std::move(waiting.back());
+        waiting.pop_back();
+        reader.read(folder, false, waiting);
     }
-    if (!S_ISDIR(st.st_mode)) return;
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    Walker walker(excluded, visit);
-    walker.path() = root == "/" ? std::string() : root;
-    walker.folder(fd);
+}
+
+void walk(const std::string& root, const Excluded& excluded, const WorkerVisitor& visit, unsigned threads,
+          dispatch::WorkerPool& helpers) {
+    const Visitor first = [&](const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
+        visit(0, path, format, size, mtime);
+    };
+    if (!isFolderRoot(root, first)) return;
+    auto shared = std::make_shared<SharedWalk>(excluded, visit);
+    FolderReader(excluded, first).read(root, true, shared->waiting);
+    for (unsigned w = 1; w < threads; ++w) helpers.async([shared, w] { share(shared, w); });
+    share(shared, 0);
 }
 
 }  // namespace cratel::FolderWalk

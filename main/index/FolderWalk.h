@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/dispatch/WorkerPool.h"
+
 namespace cratel::FolderWalk {
 
 using Visitor = std::function<void(const std::string& path, uint8_t format, int64_t size, int64_t mtime)>;
@@ -19,6 +21,15 @@ using Visitor = std::function<void(const std::string& path, uint8_t format, int6
 // links below it are not. Only regular files (or links to them) are reported; size and
 // mtime are 0 when the file vanished before it could be examined.
 void walk(const std::string& root, const std::set<std::string, std::less<>>& excluded, const Visitor& visit);
+
+// The same walk shared out folder by folder among the calling thread (worker 0) and up to
+// `threads - 1` helpers on `helpers`; each worker reports through `visit` with its own
+// number, so a visitor that keeps one list per worker needs no lock. Returns when every
+// folder is read; a helper that starts later finds nothing left and never calls `visit`.
+using WorkerVisitor =
+    std::function<void(size_t worker, const std::string& path, uint8_t format, int64_t size, int64_t mtime)>;
+void walk(const std::string& root, const std::set<std::string, std::less<>>& excluded, const WorkerVisitor& visit,
+          unsigned threads, dispatch::WorkerPool& helpers);
 
 // Folder names never entered, at any depth (case counts).
 const std::unordered_set<std::string_view>& skippedDirNames();

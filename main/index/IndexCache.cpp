@@ -1,10 +1,19 @@
 #include "main/index/IndexCache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "main/index/FolderWalk.h"
+#include "main/index/SharedWork.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Codecs.h"
 
@@ -12,27 +21,86 @@ namespace cratel::IndexCache {
 
 namespace {
 
-bool hasLineBreakOrTab(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
+// Large tables are written and read by a few threads at once; the file is the same.
+constexpr unsigned kHelpers = 3;
+constexpr size_t kTracksPerChunk = 8192;
+constexpr size_t kBytesPerPiece = 4 << 20;
 
-template <typename T>
-void appendNumber(std::string& out, T value) {
+// Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
+bool isValidText(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) return text::isValidUtf8(s);
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return text::isValidUtf8(s);
+    }
+    return true;
+}
+
+bool hasLineBreakOrTab(std::string_view s) {
+    for (char c : s) {
+        if (c == '\t' || c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
+// Measures a line (Out = Counter) or writes it (Out = Writer), so both passes agree.
+struct Counter {
+    size_t size = 0;
+    void add(std::string_view s) { size += s.size(); }
+    void add(char) { ++size; }
+};
+struct Writer {
+    char* at;
+    void add(std::string_view s) {
+        std::memcpy(at, s.data(), s.size());
+        at += s.size();
+    }
+    void add(char c) { *at++ = c; }
+};
+
+template <typename Out, typename T>
+void addNumber(Out& out, T value) {
     char buf[24];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, end);
+    out.add(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 // Tag texts never hold control characters; should one slip through, it must not split the line.
-void appendField(std::string& out, std::string_view text) {
-    if (!text::isValidUtf8(text)) {
+template <typename Out>
+void addText(Out& out, std::string_view text) {
+    if (!isValidText(text)) {
         const std::string repaired = text::lossyUtf8(text);
-        appendField(out, repaired);
-        return;
+        addText(out, repaired);
+    } else if (!hasLineBreakOrTab(text)) {
+        out.add(text);
+    } else {
+        for (char c : text) out.add((c == '\t' || c == '\n' || c == '\r') ? ' ' : c);
     }
-    if (!hasLineBreakOrTab(text)) {
-        out.append(text);
-        return;
+}
+
+template <typename Out>
+void addLine(Out& out, const Track& t) {
+    if (!isStorablePath(t.path())) return;
+    addNumber(out, t.size());
+    out.add('\t');
+    addNumber(out, t.mtime());
+    out.add('\t');
+    out.add(t.path());
+    if (t.tagged()) {
+        out.add('\t');
+        addText(out, t.tagKey());
+        out.add('\t');
+        addNumber(out, t.quality());
+        out.add('\t');
+        addNumber(out, t.bpm());
+        out.add('\t');
+        addText(out, t.musicKey());
     }
-    for (char c : text) out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    out.add('\n');
 }
 
 // An optional sign and at least one ASCII digit, nothing else, within int64.
@@ -52,7 +120,7 @@ uint16_t parseU16(std::string_view s) {
     return static_cast<uint16_t>(*v);
 }
 
-void decodeLine(std::string_view line, TrackTable& tracks) {
+TrackPtr decodeLine(std::string_view line) {
     std::string_view fields[7];
     size_t count = 0;
     size_t start = 0;
@@ -63,71 +131,138 @@ void decodeLine(std::string_view line, TrackTable& tracks) {
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
-    if (count < 2) return;
+    if (count < 2) return nullptr;
     const auto size = parseInteger(fields[0]);
-    if (!size) return;
+    if (!size) return nullptr;
     const std::string_view path = count == 2 ? fields[1] : fields[2];
     const int64_t mtime = count == 2 ? 0 : parseInteger(fields[1]).value_or(0);
     const auto format = FolderWalk::pathFormat(path);
-    if (!format) return;
-    if (count >= 7) {
-        tracks.put(Track::make(std::string(path), *format, *size, mtime, fields[3], parseU16(fields[4]),
-                               parseU16(fields[5]), std::string(fields[6])));
-    } else {
-        tracks.put(Track::make(std::string(path), *format, *size, mtime));
-    }
+    if (!format) return nullptr;
+    if (count < 7) return Track::make(std::string(path), *format, *size, mtime);
+    return Track::make(std::string(path), *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]),
+                       std::string(fields[6]));
 }
 
-}  // namespace
+// The end of the line that starts at `from`: a line feed, unless a carriage return
+// comes right before it (the two form one character); npos when the text ends first.
+size_t lineEnd(std::string_view text, size_t from) {
+    size_t end = text.find('\n', from);
+    while (end != std::string_view::npos && end > from && text[end - 1] == '\r') end = text.find('\n', end + 1);
+    return end;
+}
 
-bool isStorablePath(std::string_view path) { return !hasLineBreakOrTab(path) && text::isValidUtf8(path); }
-
-std::string encode(const TrackTable& tracks) {
-    std::string out;
-    out.reserve(tracks.size() * 120);
-    tracks.forEach([&](const TrackPtr& t) {
-        if (!isStorablePath(t->path())) return;
-        appendNumber(out, t->size());
-        out += '\t';
-        appendNumber(out, t->mtime());
-        out += '\t';
-        out += t->path();
-        if (t->tagged()) {
-            out += '\t';
-            appendField(out, t->tagKey());
-            out += '\t';
-            appendNumber(out, t->quality());
-            out += '\t';
-            appendNumber(out, t->bpm());
-            out += '\t';
-            appendField(out, t->musicKey());
+// Splits the text into pieces of whole lines.
+std::vector<std::string_view> pieces(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.size();
+        if (text.size() - start > kBytesPerPiece) {
+            const size_t cut = lineEnd(text, start + kBytesPerPiece);
+            if (cut != std::string_view::npos) end = cut + 1;
         }
-        out += '\n';
-    });
+        out.push_back(text.substr(start, end - start));
+        start = end;
+    }
     return out;
 }
 
-bool save(const TrackTable& tracks, const std::string& file) { return files::writeAtomically(file, encode(tracks)); }
-
-bool decode(std::string_view text, TrackTable& tracks) {
-    if (!text::isValidUtf8(text)) return false;
+// Reads one piece: false when it is not valid UTF-8.
+bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
+    if (!isValidText(piece)) return false;
     size_t start = 0;
-    while (start < text.size()) {
-        // A carriage return and line feed form one character and do not end a line.
-        size_t end = text.find('\n', start);
-        while (end != std::string_view::npos && end > start && text[end - 1] == '\r') end = text.find('\n', end + 1);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty()) decodeLine(line, tracks);
+    while (start < piece.size()) {
+        const size_t end = lineEnd(piece, start);
+        const std::string_view line = piece.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!line.empty()) {
+            if (TrackPtr t = decodeLine(line)) out.push_back(std::move(t));
+        }
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return true;
 }
 
+}  // namespace
+
+bool isStorablePath(std::string_view path) { return !hasLineBreakOrTab(path) && isValidText(path); }
+
+LargeBuffer encode(const TrackTable& tracks) {
+    // Bucket ranges of the table are measured, then written, by several threads at once;
+    // each range's lines land at the offset that the ranges before it add up to.
+    const size_t buckets = tracks.bucketCount();
+    const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
+    const size_t chunks = (buckets + chunk - 1) / chunk;
+    std::vector<size_t> offsets(chunks + 1, 0);
+    SharedWork::forChunks(
+        buckets, chunk,
+        [&](size_t begin, size_t end) {
+            Counter counter;
+            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
+            offsets[begin / chunk + 1] = counter.size;
+        },
+        kHelpers);
+    for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
+    LargeBuffer text(offsets.back());
+    if (!text.ok()) return text;
+    SharedWork::forChunks(
+        buckets, chunk,
+        [&](size_t begin, size_t end) {
+            Writer writer{text.data() + offsets[begin / chunk]};
+            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
+        },
+        kHelpers);
+    return text;
+}
+
+bool save(const TrackTable& tracks, const std::string& file) {
+    const LargeBuffer text = encode(tracks);
+    return text.ok() && files::writeAtomically(file, text.view());
+}
+
+bool decode(std::string_view text, TrackTable& tracks) {
+    const std::vector<std::string_view> parts = pieces(text);
+    std::vector<std::vector<TrackPtr>> found(parts.size());
+    std::vector<char> valid(parts.size(), 1);
+    SharedWork::forChunks(
+        parts.size(), 1,
+        [&](size_t begin, size_t end) {
+            for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
+        },
+        kHelpers);
+    for (char ok : valid) {
+        if (!ok) return false;
+    }
+    size_t count = 0;
+    for (const auto& f : found) count += f.size();
+    tracks.reserve(tracks.size() + count);
+    for (auto& f : found) {
+        for (auto& t : f) tracks.put(std::move(t));  // in file order: a later line wins
+    }
+    return true;
+}
+
 bool load(const std::string& file, TrackTable& tracks) {
-    std::string bytes;
-    if (!files::readWhole(file, bytes, size_t{4} << 30)) return false;
-    return decode(bytes, tracks);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    LargeBuffer bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    bool ok = bytes.ok();
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.shrink(done);  // a file that shrank while being read is read as far as it went
+    return ok && decode(bytes.view(), tracks);
 }
 
 }  // namespace cratel::IndexCache

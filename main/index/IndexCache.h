@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "main/index/LargeBuffer.h"
 #include "main/index/TrackTable.h"
 
 namespace cratel::IndexCache {
@@ -15,7 +16,9 @@ inline constexpr const char* kFileName = "index.txt";
 // Valid UTF-8 without a tab, line feed or carriage return.
 bool isStorablePath(std::string_view path);
 
-std::string encode(const TrackTable& tracks);
+
+// Not ok() when the memory for the text cannot be had.
+LargeBuffer encode(const TrackTable& tracks);
 // Writes atomically; false (and the old file untouched) on failure.
 bool save(const TrackTable& tracks, const std::string& file);
 

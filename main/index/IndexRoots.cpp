@@ -82,7 +82,7 @@ std::string standardize(std::string_view path, std::string_view home) {
         if (absolute || !out.empty()) out += '/';
         out += p;
     }
-    if (out.empty() && absolute) out = "/";
+    if (out.empty() && absolute) return std::string(1, '/');
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "main/index/FileEvents.h"
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
+#include "main/index/SharedWork.h"
 #include "main/index/TagReader.h"
 #include "main/library/LibraryNames.h"
 #include "platform/dispatch/Group.h"
@@ -141,11 +142,7 @@ void Indexer::fullScan() {
         group.enter();
         setScanning(+1);
         walkWorkers_([this, generation, scope, &root, group]() mutable {
-            std::vector<Found> found;
-            FolderWalk::walk(root, scope->excluded,
-                             [&](const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
-                                 found.push_back({path, format, size, mtime});
-                             });
+            std::vector<Found> found = walkRoot(root, scope->excluded);
             q_.async([this, generation, scope, &root, group, found = std::move(found)]() mutable {
                 mergeWalk(generation, *scope, root, std::move(found));
                 group.leave();
@@ -156,27 +153,61 @@ void Indexer::fullScan() {
     group.notify(q_, [this, generation, started] { completeScan(generation, started); });
 }
 
+std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded) {
+    dispatch::WorkerPool& helpers = dispatch::WorkerPool::utility();
+    const unsigned threads = std::min(kWalkThreads, helpers.threadCount());
+    std::vector<std::vector<Found>> perWorker(threads);
+    FolderWalk::walk(
+        root, excluded,
+        [&](size_t worker, const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
+            perWorker[worker].push_back({path, format, size, mtime});
+        },
+        threads, helpers);
+    std::vector<Found> found = std::move(perWorker[0]);
+    for (size_t w = 1; w < perWorker.size(); ++w) {
+        found.insert(found.end(), std::make_move_iterator(perWorker[w].begin()), std::make_move_iterator(perWorker[w].end()));
+    }
+    return found;
+}
+
 void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
                         std::vector<Found> found) {
     if (generation != scanGeneration_) return;  // a newer scan replaced this one
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(found.size());
-    tracks_.reserve(tracks_.size() + found.size());
-    for (const Found& f : found) {
-        seen.insert(f.path);
-        // What an event changed while the walk ran is newer than what the walk saw.
+    const bool hadTracks = !tracks_.empty();
+    // Files whose size and time are unchanged keep their track (and tags); what an event
+    // changed while the walk ran is newer than what the walk saw.
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Found& f = found[i];
         if (touched_.covers(f.path)) continue;
         const TrackPtr* old = tracks_.find(f.path);
-        if (old && (*old)->size() == f.size && (*old)->mtime() == f.mtime) continue;
-        tracks_.put(Track::make(f.path, f.format, f.size, f.mtime));
+        if (!old || (*old)->size() != f.size || (*old)->mtime() != f.mtime) fresh.push_back(i);
     }
+    std::vector<TrackPtr> made(fresh.size());
+    SharedWork::forChunks(
+        fresh.size(), 4096,
+        [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                const Found& f = found[fresh[k]];
+                made[k] = Track::make(f.path, f.format, f.size, f.mtime);
+            }
+        },
+        kWalkThreads - 1);
+    tracks_.reserve(tracks_.size() + made.size());
+    for (auto& track : made) tracks_.put(std::move(track));
+    if (hadTracks) removeVanished(scope, root, found);
+    if (--walksPending_ == 0) touched_.clear();
+    publish();
+}
+
+void Indexer::removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(found.size());
+    for (const Found& f : found) seen.insert(f.path);
     tracks_.eraseIf([&](const Track& t) {
         const std::string* owner = IndexRoots::owningRoot(t.path(), scope.roots);
         return owner && *owner == root && !seen.contains(t.path()) && !touched_.covers(t.path());
     });
-    found.clear();
-    if (--walksPending_ == 0) touched_.clear();
-    publish();
 }
 
 void Indexer::completeScan(int64_t generation, dispatch::TimePoint started) {

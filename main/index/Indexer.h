@@ -48,6 +48,7 @@ public:
     };
 
     static constexpr size_t kBatchSize = 256;
+    static constexpr unsigned kWalkThreads = 4;  // threads sharing the walk of one root
     static constexpr double kScanDelay = 0.3;
     static constexpr double kTagPublishInterval = 5.0;
     static constexpr double kSaveDelay = 10.0;
@@ -88,10 +89,12 @@ private:
         int64_t mtime;
     };
 
+    static std::vector<Found> walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
     void queueFullScan();
     void fullScan();
     void mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
                    std::vector<Found> found);
+    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found);
     void completeScan(int64_t generation, dispatch::TimePoint started);
     void setScanning(int64_t change);
     void publish();

@@ -33,6 +33,15 @@ public:
     void forEach(F f) const {
         for (const auto& [path, track] : map_) f(track);
     }
+    // The tracks of buckets [first, last): disjoint ranges may be read by several threads
+    // at once while nobody changes the table.
+    size_t bucketCount() const { return map_.bucket_count(); }
+    template <typename F>
+    void forEachInBuckets(size_t first, size_t last, F f) const {
+        for (size_t b = first; b < last; ++b) {
+            for (auto it = map_.begin(b); it != map_.end(b); ++it) f(it->second);
+        }
+    }
     // Every track, in the table's own order.
     std::vector<TrackPtr> all() const;
 

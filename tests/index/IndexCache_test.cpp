@@ -109,9 +109,9 @@ TEST(IndexCache, OddPathsAreLeftOutAndOddTextsRepaired) {
     }
     table.put(Track::make("/a/fine.mp3", 0, 1, 1));
     table.put(Track::make("/a/tagged.mp3", 0, 1, 1, "x", 0, 0, "a\tb"));
-    const std::string text = IndexCache::encode(table);
+    const auto text = IndexCache::encode(table);
     TrackTable back;
-    ASSERT_TRUE(IndexCache::decode(text, back));
+    ASSERT_TRUE(IndexCache::decode(text.view(), back));
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(describe(back, "/a/tagged.mp3"), "1 1 T 0 0 a b|x f0");
     EXPECT_TRUE(IndexCache::isStorablePath("/a/ünïcode.mp3"));
