@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <tuple>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
 
 #include "main/index/Track.h"
 #include "support/TempDir.h"
@@ -115,4 +119,57 @@ TEST(FolderWalk, NameRules) {
     EXPECT_FALSE(FolderWalk::skipsFolderName("System Volume information"));
     EXPECT_EQ(FolderWalk::pathFormat("/a/b.c/Track.FLAC"), 3);
     EXPECT_EQ(FolderWalk::pathFormat("/a/b.mp3/Track"), std::nullopt);
+}
+
+TEST(FolderWalk, SharedOutAmongThreadsItFindsTheSameFilesOnce) {
+    TempDir dir;
+    for (int a = 0; a < 20; ++a) {
+        for (int b = 0; b < 5; ++b) {
+            dir.write("root/A" + std::to_string(a) + "/B" + std::to_string(b) + "/t.mp3", "");
+            dir.write("root/A" + std::to_string(a) + "/B" + std::to_string(b) + "/.x/hidden.mp3", "");
+        }
+    }
+    dir.write("root/Private/p.mp3", "");
+    const std::string root = dir.path() + "/root";
+    const std::set<std::string, std::less<>> excluded = {root + "/Private"};
+    std::vector<std::vector<std::string>> perWorker(4);
+    FolderWalk::walk(
+        root, excluded,
+        [&](size_t w, const std::string& path, uint8_t, int64_t, int64_t) { perWorker.at(w).push_back(path); }, 4,
+        dispatch::WorkerPool::utility());
+    std::map<std::string, Seen> seen;
+    for (const auto& list : perWorker) {
+        for (const auto& p : list) EXPECT_TRUE(seen.emplace(p, Seen{}).second) << "twice: " << p;
+    }
+    EXPECT_EQ(seen.size(), 100u);
+    auto sequential = walk(root, excluded);
+    EXPECT_EQ(names(seen, root), names(sequential, root));
+}
+
+// A helper that only starts after the walk is over must not report anything: the
+// visitor it would call is gone by then.
+TEST(FolderWalk, AHelperThatStartsLateDoesNothing) {
+    TempDir dir;
+    for (int i = 0; i < 10; ++i) dir.write("root/F" + std::to_string(i) + "/t.mp3", "");
+    dispatch::WorkerPool pool(dispatch::Priority::Default, 1);
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    pool.async([&] { std::lock_guard wait(gate); });  // keeps the only helper thread busy
+    std::atomic<int> late{0};
+    std::atomic<bool> over{false};
+    size_t count = 0;
+    FolderWalk::walk(
+        dir.path() + "/root", {},
+        [&](size_t w, const std::string&, uint8_t, int64_t, int64_t) {
+            if (over) ++late;
+            if (w == 0) ++count;
+        },
+        3, pool);
+    over = true;
+    EXPECT_EQ(count, 10u) << "the caller did all the work itself";
+    hold.unlock();
+    std::promise<void> drained;
+    pool.async([&] { drained.set_value(); });  // after the late helpers, on the only thread
+    drained.get_future().wait();
+    EXPECT_EQ(late.load(), 0);
 }
