@@ -143,7 +143,8 @@ void fillTable(TrackTable& table, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const int artist = static_cast<int>(i % 2500), album = static_cast<int>(i % 13);
         std::string path = "/home/dj/Music/Genre " + std::to_string(i % 25) + "/Artist " + std::to_string(artist) +
-                           "/Album " + std::to_string(album) + "/" + trackName(static_cast<int>(i), artist, static_cast<int>(i));
+                           "/Album " + std::to_string(album) + "/" +
+                           trackName(static_cast<int>(i), artist, static_cast<int>(i));
         const std::string tags = "Artist " + std::to_string(artist) + " Title " + std::to_string(i) +
                                  " Extended Mix Album " + std::to_string(album) + " House 2024";
         table.put(Track::make(std::move(path), 0, 8'000'000 + static_cast<int64_t>(i), 1'700'000'000, tags, 320,

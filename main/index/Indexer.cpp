@@ -14,7 +14,6 @@
 #include "main/index/TagReader.h"
 #include "main/library/LibraryNames.h"
 #include "platform/dispatch/Group.h"
-#include "platform/dispatch/ParallelFor.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/fswatch/InotifyWatcher.h"
@@ -153,7 +152,8 @@ void Indexer::fullScan() {
     group.notify(q_, [this, generation, started] { completeScan(generation, started); });
 }
 
-std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded) {
+std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root,
+                                              const std::set<std::string, std::less<>>& excluded) {
     dispatch::WorkerPool& helpers = dispatch::WorkerPool::utility();
     const unsigned threads = std::min(kWalkThreads, helpers.threadCount());
     std::vector<std::vector<Found>> perWorker(threads);
@@ -165,7 +165,8 @@ std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root, const std
         threads, helpers);
     std::vector<Found> found = std::move(perWorker[0]);
     for (size_t w = 1; w < perWorker.size(); ++w) {
-        found.insert(found.end(), std::make_move_iterator(perWorker[w].begin()), std::make_move_iterator(perWorker[w].end()));
+        found.insert(found.end(), std::make_move_iterator(perWorker[w].begin()),
+                     std::make_move_iterator(perWorker[w].end()));
     }
     return found;
 }
@@ -267,13 +268,14 @@ void Indexer::queueTagging() {
     }
     tagging_ = true;
     tagWorkers_([this, batch = std::move(batch)]() mutable {
+        // Two files at a time: this thread and one helper take the next file in turn.
         std::vector<TagReader::Result> results(batch.size());
-        dispatch::parallelFor(
-            2,
-            [&](size_t w) {
-                for (size_t i = w; i < batch.size(); i += 2) results[i] = readTags_(batch[i]->path());
+        SharedWork::forChunks(
+            batch.size(), 1,
+            [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());
             },
-            dispatch::WorkerPool::background());
+            1, dispatch::WorkerPool::background());
         q_.async([this, batch = std::move(batch), results = std::move(results)] { mergeTags(batch, results); });
     });
 }

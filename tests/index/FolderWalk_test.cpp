@@ -51,7 +51,8 @@ TEST(FolderWalk, ReportsAudioFilesByTheirExtensionInAnyCase) {
     }
     const std::string root = dir.path() + "/root";
     const auto seen = walk(root);
-    EXPECT_EQ(names(seen, root), (std::set<std::string>{"Song.MP3", "x.WV", "deep/er/Mix.flac", "Clip.m4v", "Tune.Aiff"}));
+    EXPECT_EQ(names(seen, root),
+              (std::set<std::string>{"Song.MP3", "x.WV", "deep/er/Mix.flac", "Clip.m4v", "Tune.Aiff"}));
     const auto [size, mtime] = Track::fileInfo(root + "/Song.MP3");
     EXPECT_EQ(seen.at(root + "/Song.MP3"), (Seen{0, 5, mtime}));
     EXPECT_EQ(seen.at(root + "/x.WV").format, 11);  // APE / WavPack

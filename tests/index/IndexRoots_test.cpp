@@ -51,7 +51,9 @@ TEST(IndexRoots, NestedRootsStayOnlyWhereTheOuterWalkDoesNotReach) {
         {"an exclusion above the inner root also counts",
          inputs({"/home/a/Music", "/home/a/Music/Old/Sets"}, {"/home/a/Music/Old/"}),
          {"/home/a/Music", "/home/a/Music/Old/Sets"}},
-        {"duplicates and trailing separators", inputs({"/home/a/Music/", "/home/a/Music", "~/Music"}), {"/home/a/Music"}},
+        {"duplicates and trailing separators",
+         inputs({"/home/a/Music/", "/home/a/Music", "~/Music"}),
+         {"/home/a/Music"}},
         // "/" reaches ordinary folders in the home folder, but not volumes, system folders,
         // hidden folders or packages: those stay roots of their own.
         {"whole disk", wholeDisk, {"/", "/home/a/.sets", "/home/a/Tools.app/Loops", "/media/a/USB", "/mnt/data/Music"}},
