@@ -91,7 +91,6 @@ class NoWatcher final : public fswatch::FsWatcher {
     bool isPartial() const override { return false; }
 };
 
-// start() to the end of the first full scan (walk, merge, publish, cache save).
 double timeParallelWalk(const std::string& root, size_t& found) {
     const auto t = Clock::now();
     std::vector<size_t> counts(Indexer::kWalkThreads);
@@ -103,11 +102,18 @@ double timeParallelWalk(const std::string& root, size_t& found) {
     return since(t);
 }
 
-double timeIndexerScan(const std::string& root, const std::string& support, size_t& count) {
+struct ScanTimes {
+    double first = 1e9;   // start() with no cache until the first scan is saved
+    double rescan = 1e9;  // a full scan over a full table of unchanged files
+};
+
+// Full scans as the indexer reports them (walk, merges, publishes, cache save).
+ScanTimes timeIndexerScans(const std::string& root, const std::string& support, size_t& count) {
+    ::unlink((support + "/" + IndexCache::kFileName).c_str());
     dispatch::SerialQueue mainQueue("bench.main");
     std::mutex mutex;
     std::condition_variable done;
-    bool finished = false;
+    int scans = 0;
     IndexStatus status;
     Indexer::Environment env;
     env.mainQueue = &mainQueue;
@@ -116,20 +122,27 @@ double timeIndexerScan(const std::string& root, const std::string& support, size
     env.readTags = [](const std::string&) { return TagReader::Result{}; };
     env.watcher = std::make_shared<NoWatcher>();
     env.status = &status;
-    env.tagWorkers = [](dispatch::Task) {};  // tag reading is not part of the scan
+    env.tagWorkers = [](dispatch::Task) {};  // tag reading is not part of a scan
     auto sub = status.lastScanDate.subscribeChanges([&](const auto&) {
         std::lock_guard lock(mutex);
-        finished = true;
+        ++scans;
         done.notify_all();
     });
+    const auto waitForScan = [&](int n) {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return scans >= n; });
+    };
     Indexer indexer(std::move(env));
+    ScanTimes times;
     const auto t = Clock::now();
     mainQueue.sync([&] { indexer.start(); });
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return finished; });
-    const double seconds = since(t);
+    waitForScan(1);
+    times.first = since(t);
+    indexer.rescan();
+    waitForScan(2);
+    mainQueue.sync([&] { times.rescan = status.lastScanSeconds.get(); });
     count = indexer.snapshot()->size();
-    return seconds;
+    return times;
 }
 
 double best(int runs, const std::function<double()>& f) {
@@ -165,20 +178,24 @@ int main(int argc, char** argv) {
     size_t found = 0, indexed = 0;
     timeFind(root);
     size_t foundParallel = 0;
-    double find = 1e9, walk = 1e9, parallel = 1e9, scan = 1e9;
+    double find = 1e9, walk = 1e9, parallel = 1e9;
+    ScanTimes scan;
     for (int i = 0; i < 3; ++i) {
         find = std::min(find, timeFind(root));
         walk = std::min(walk, timeWalk(root, found));
         parallel = std::min(parallel, timeParallelWalk(root, foundParallel));
-        scan = std::min(scan, timeIndexerScan(root, support, indexed));
+        const ScanTimes times = timeIndexerScans(root, support, indexed);
+        scan.first = std::min(scan.first, times.first);
+        scan.rescan = std::min(scan.rescan, times.rescan);
     }
     std::printf("tree: %d files in %d folders\n", kFiles, kGenres + kGenres * kArtists + kGenres * kArtists * kAlbums);
     std::printf("find -type f:           %7.3f s\n", find);
     std::printf("folder walk, 1 thread:  %7.3f s  (%zu files, %.2f x find)\n", walk, found, walk / find);
     std::printf("folder walk, %u threads: %6.3f s  (%zu files, %.2f x find)\n", Indexer::kWalkThreads, parallel,
                 foundParallel, parallel / find);
-    std::printf("indexer full scan:      %7.3f s  (%zu tracks, %.2f x find; walk, merge, publish, cache save)\n", scan,
-                indexed, scan / find);
+    std::printf("indexer first scan:     %7.3f s  (%zu tracks, %.2f x find; walk, merge, publish, cache save)\n",
+                scan.first, indexed, scan.first / find);
+    std::printf("indexer rescan:         %7.3f s  (nothing changed, %.2f x find)\n", scan.rescan, scan.rescan / find);
 
     constexpr size_t kTracks = 1'000'000;
     ::malloc_trim(0);
