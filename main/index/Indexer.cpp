@@ -1,10 +1,96 @@
 #include "main/index/Indexer.h"
 
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "main/core/AppPaths.h"
+#include "main/index/FileEvents.h"
+#include "main/index/FolderWalk.h"
+#include "main/index/IndexCache.h"
+#include "main/index/SharedWork.h"
+#include "main/index/TagReader.h"
+#include "main/library/LibraryNames.h"
+#include "platform/dispatch/Group.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/fswatch/InotifyWatcher.h"
+
 namespace cratel {
 
+namespace {
+
+Indexer::Spawn onPool(dispatch::WorkerPool& (*pool)()) {
+    return [pool](dispatch::Task task) { pool().async(std::move(task)); };
+}
+
+std::pair<Indexer::TextMapPtr, Indexer::TextMapPtr> libraryNamesMaps() {
+    const LibraryNames& names = LibraryNames::shared();
+    return {names.names(), names.comments()};
+}
+
+}  // namespace
+
 Indexer& Indexer::shared() {
-    static Indexer indexer;
-    return indexer;
+    // Never destroyed: walks and batches on worker threads may still refer to it at exit.
+    static Indexer* indexer = new Indexer();
+    return *indexer;
+}
+
+Indexer::Indexer() : Indexer(Environment{}) {}
+
+Indexer::Indexer(Environment env)
+    : ownQueue_(env.queue ? nullptr
+                          : std::make_unique<dispatch::SerialQueue>("cratel.indexer", dispatch::Priority::Utility)),
+      q_(env.queue ? *env.queue : *ownQueue_),
+      main_(env.mainQueue),
+      clock_(env.clock ? *env.clock : q_.clock()),
+      walkWorkers_(env.walkWorkers ? std::move(env.walkWorkers) : onPool(&dispatch::WorkerPool::utility)),
+      tagWorkers_(env.tagWorkers ? std::move(env.tagWorkers) : onPool(&dispatch::WorkerPool::background)),
+      rootsProvider_(env.roots ? std::move(env.roots) : IndexRoots::currentRoots),
+      supportFolder_(std::move(env.supportFolder)),
+      readTags_(env.readTags ? std::move(env.readTags) : TagReader::read),
+      watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
+      libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : libraryNamesMaps),
+      status_(env.status ? *env.status : IndexStatus::shared()),
+      releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }) {}
+
+Indexer::~Indexer() {
+    watcher_->stop();
+    coverageTimer_.stop();
+}
+
+// ---- Public operations ----
+
+void Indexer::start() {
+    IndexRoots::Scope scope = rootsProvider_();
+    std::vector<std::string> roots = scope.roots;
+    q_.async([this, scope = std::move(scope)]() mutable {
+        scope_ = std::move(scope);
+        loadCache();
+        publish();
+        fullScan();
+        coverageTimer_ = dispatch::RepeatingTimer(q_, dispatch::seconds(kCoverageRescanInterval),
+                                                  [this] { checkWatchCoverage(); });
+    });
+    restartWatching(std::move(roots));
+}
+
+void Indexer::reloadRoots() {
+    IndexRoots::Scope scope = rootsProvider_();
+    std::vector<std::string> roots = scope.roots;
+    q_.async([this, scope = std::move(scope)]() mutable {
+        scope_ = std::move(scope);
+        queueFullScan();
+    });
+    restartWatching(std::move(roots));
+}
+
+void Indexer::volumeUnmounted(const std::string& volume) {
+    q_.async([this, volume] { removeUnder(volume); });
+    reloadRoots();
 }
 
 SnapshotPtr Indexer::snapshot() const {
@@ -12,8 +98,282 @@ SnapshotPtr Indexer::snapshot() const {
     return snapshot_;
 }
 
-void Indexer::libraryChanged() {}
-void Indexer::retag(const std::string&) {}
-void Indexer::rescan() {}
+void Indexer::libraryChanged() {
+    q_.async([this] { publish(); });
+}
+
+void Indexer::retag(const std::string& path) {
+    q_.async([this, path] { retagNow(path); });
+}
+
+void Indexer::rescan() {
+    q_.async([this] { queueFullScan(); });
+}
+
+// ---- Full scans ----
+
+void Indexer::queueFullScan() {
+    if (scanQueued_) return;
+    scanQueued_ = true;
+    q_.asyncAfter(dispatch::seconds(kScanDelay), [this] {
+        scanQueued_ = false;
+        fullScan();
+    });
+}
+
+void Indexer::fullScan() {
+    const int64_t generation = ++scanGeneration_;
+    const dispatch::TimePoint started = clock_.now();
+    auto scope = std::make_shared<const IndexRoots::Scope>(scope_);
+    const auto& roots = scope->roots;
+
+    const size_t before = tracks_.size();
+    tracks_.eraseIf([&](const Track& t) {
+        return std::none_of(roots.begin(), roots.end(),
+                            [&](const std::string& r) { return IndexRoots::isUnder(t.path(), r); });
+    });
+    if (tracks_.size() != before) publish();
+
+    touched_.clear();
+    walksPending_ = static_cast<int64_t>(roots.size());
+    dispatch::Group group;
+    for (const auto& root : roots) {
+        group.enter();
+        setScanning(+1);
+        walkWorkers_([this, generation, scope, &root, group]() mutable {
+            std::vector<Found> found = walkRoot(root, scope->excluded);
+            q_.async([this, generation, scope, &root, group, found = std::move(found)]() mutable {
+                mergeWalk(generation, *scope, root, std::move(found));
+                group.leave();
+                setScanning(-1);
+            });
+        });
+    }
+    group.notify(q_, [this, generation, started] { completeScan(generation, started); });
+}
+
+std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root,
+                                              const std::set<std::string, std::less<>>& excluded) {
+    dispatch::WorkerPool& helpers = dispatch::WorkerPool::utility();
+    const unsigned threads = std::min(kWalkThreads, helpers.threadCount());
+    std::vector<std::vector<Found>> perWorker(threads);
+    FolderWalk::walk(
+        root, excluded,
+        [&](size_t worker, const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
+            perWorker[worker].push_back({path, format, size, mtime});
+        },
+        threads, helpers);
+    std::vector<Found> found = std::move(perWorker[0]);
+    for (size_t w = 1; w < perWorker.size(); ++w) {
+        found.insert(found.end(), std::make_move_iterator(perWorker[w].begin()),
+                     std::make_move_iterator(perWorker[w].end()));
+    }
+    return found;
+}
+
+void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
+                        std::vector<Found> found) {
+    if (generation != scanGeneration_) return;  // a newer scan replaced this one
+    const bool hadTracks = !tracks_.empty();
+    // Files whose size and time are unchanged keep their track (and tags); what an event
+    // changed while the walk ran is newer than what the walk saw.
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Found& f = found[i];
+        if (touched_.covers(f.path)) continue;
+        const TrackPtr* old = tracks_.find(f.path);
+        if (!old || (*old)->size() != f.size || (*old)->mtime() != f.mtime) fresh.push_back(i);
+    }
+    std::vector<TrackPtr> made(fresh.size());
+    SharedWork::forChunks(
+        fresh.size(), 4096,
+        [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                const Found& f = found[fresh[k]];
+                made[k] = Track::make(f.path, f.format, f.size, f.mtime);
+            }
+        },
+        kWalkThreads - 1);
+    tracks_.reserve(tracks_.size() + made.size());
+    for (auto& track : made) tracks_.put(std::move(track));
+    if (hadTracks) removeVanished(scope, root, found);
+    if (--walksPending_ == 0) touched_.clear();
+    publish();
+}
+
+void Indexer::removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(found.size());
+    for (const Found& f : found) seen.insert(f.path);
+    tracks_.eraseIf([&](const Track& t) {
+        const std::string* owner = IndexRoots::owningRoot(t.path(), scope.roots);
+        return owner && *owner == root && !seen.contains(t.path()) && !touched_.covers(t.path());
+    });
+}
+
+void Indexer::completeScan(int64_t generation, dispatch::TimePoint started) {
+    if (generation != scanGeneration_) return;
+    saveCache();
+    releaseMemory_();
+    const double seconds = std::chrono::duration<double>(clock_.now() - started).count();
+    onMain([this, seconds] {
+        status_.assign(status_.lastScanSeconds, seconds);
+        status_.assign(status_.lastScanDate, std::chrono::system_clock::now());
+    });
+}
+
+void Indexer::setScanning(int64_t change) {
+    scansInFlight_ += change;
+    const bool scanning = scansInFlight_ > 0;
+    onMain([this, scanning] {
+        if (status_.scanning.get() != scanning) status_.assign(status_.scanning, scanning);
+    });
+}
+
+// ---- Publishing and tags ----
+
+void Indexer::publish() {
+    ++version_;
+    static const IndexSnapshot::TextMap none;
+    const auto [names, comments] = libraryMaps_();
+    auto snapshot = std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
+                                                          comments ? *comments : none);
+    const auto count = static_cast<int64_t>(snapshot->size());
+    const auto formatCounts = snapshot->formatCounts();
+    SnapshotPtr previous;
+    {
+        std::lock_guard lock(snapshotMutex_);
+        previous = std::exchange(snapshot_, std::move(snapshot));
+    }
+    previous.reset();  // a large old snapshot is freed outside the lock
+    onMain([this, count, formatCounts] {
+        status_.assign(status_.count, count);
+        status_.assign(status_.formatCounts, formatCounts);
+        if (onChange) onChange();
+    });
+    queueTagging();
+}
+
+void Indexer::queueTagging() {
+    if (tagging_) return;
+    std::vector<TrackPtr> batch = tracks_.untagged(kBatchSize);
+    if (batch.empty()) {
+        if (tagsUnpublished_) {
+            tagsUnpublished_ = false;
+            publish();
+            scheduleCacheSave();
+            releaseMemory_();
+        }
+        return;
+    }
+    tagging_ = true;
+    tagWorkers_([this, batch = std::move(batch)]() mutable {
+        // Two files at a time: this thread and one helper take the next file in turn.
+        std::vector<TagReader::Result> results(batch.size());
+        SharedWork::forChunks(
+            batch.size(), 1,
+            [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());
+            },
+            1, dispatch::WorkerPool::background());
+        q_.async([this, batch = std::move(batch), results = std::move(results)] { mergeTags(batch, results); });
+    });
+}
+
+void Indexer::mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results) {
+    tagging_ = false;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const TrackPtr* current = tracks_.find(batch[i]->path());
+        if (!current || (*current)->tagged() || (*current)->size() != batch[i]->size() ||
+            (*current)->mtime() != batch[i]->mtime())
+            continue;  // removed, changed or read again meanwhile
+        tracks_.put(std::make_shared<const Track>(**current, results[i]));
+    }
+    tagsUnpublished_ = true;
+    const dispatch::TimePoint now = clock_.now();
+    if (!lastTagPublish_ || now - *lastTagPublish_ > dispatch::seconds(kTagPublishInterval)) {
+        lastTagPublish_ = now;
+        tagsUnpublished_ = false;
+        publish();
+        scheduleCacheSave();
+    } else {
+        queueTagging();
+    }
+}
+
+void Indexer::retagNow(const std::string& path) {
+    const TrackPtr* current = tracks_.find(path);
+    if (!current) return;
+    const uint8_t format = (*current)->format();
+    const auto [size, mtime] = Track::fileInfo(path);
+    const TagReader::Result result = readTags_(path);
+    tracks_.put(Track::make(path, format, size, mtime, result.tags, result.quality, result.bpm, result.key));
+    publish();
+    scheduleCacheSave();
+}
+
+void Indexer::removeUnder(const std::string& volume) {
+    const size_t removed = tracks_.eraseIf([&](const Track& t) { return IndexRoots::isUnder(t.path(), volume); });
+    if (removed == 0) return;
+    publish();
+    scheduleCacheSave();
+}
+
+// ---- Cache ----
+
+void Indexer::scheduleCacheSave() {
+    if (cacheSaveScheduled_) return;
+    cacheSaveScheduled_ = true;
+    q_.asyncAfter(dispatch::seconds(kSaveDelay), [this] {
+        cacheSaveScheduled_ = false;
+        saveCache();
+    });
+}
+
+std::string Indexer::cachePath() const {
+    if (supportFolder_.empty()) return AppPaths::supportFile(IndexCache::kFileName);
+    return supportFolder_ + "/" + IndexCache::kFileName;
+}
+
+void Indexer::loadCache() { (void)IndexCache::load(cachePath(), tracks_); }
+
+void Indexer::saveCache() { (void)IndexCache::save(tracks_, cachePath()); }
+
+// ---- Watching ----
+
+void Indexer::restartWatching(std::vector<std::string> roots) {
+    q_.async([this, roots = std::move(roots)] {
+        watcher_->stop();
+        const int64_t generation = ++watchGeneration_;
+        fswatch::FsWatcher::Options options;
+        for (const auto& root : roots) {
+            struct stat st {};
+            if (::stat(root.c_str(), &st) == 0) options.roots.push_back(root);
+        }
+        if (options.roots.empty()) return;
+        auto scope = std::make_shared<const IndexRoots::Scope>(scope_);
+        options.enterFolder = [scope](const std::string& folder) { return FileEvents::isWanted(folder, true, *scope); };
+        options.deliverOn = &q_;
+        options.onBatch = [this, generation](fswatch::FsBatch batch) {
+            if (generation == watchGeneration_) handle(batch);
+        };
+        watcher_->start(std::move(options));
+    });
+}
+
+void Indexer::handle(const fswatch::FsBatch& batch) {
+    const FileEvents::Outcome outcome =
+        FileEvents::apply(batch, tracks_, scope_, recordingTouches() ? &touched_ : nullptr);
+    if (outcome.lostEvents) queueFullScan();
+    if (!outcome.changed) return;
+    publish();
+    scheduleCacheSave();
+}
+
+void Indexer::checkWatchCoverage() {
+    if (watcher_->isPartial()) queueFullScan();
+}
+
+void Indexer::onMain(dispatch::Task task) { (main_ ? *main_ : dispatch::mainQueue()).async(std::move(task)); }
 
 }  // namespace cratel

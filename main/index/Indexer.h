@@ -1,27 +1,147 @@
 #pragma once
-// The background index of audio files. (Interface outline; the full indexer replaces it.)
+// The background index of audio files. It owns the track table on its own serial queue,
+// fills it from the cache file, from full scans of the roots and from file-system events,
+// reads tags in background batches and publishes immutable snapshots for the search.
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "main/index/IndexRoots.h"
 #include "main/index/IndexSnapshot.h"
+#include "main/index/IndexStatus.h"
+#include "main/index/TagReaderResult.h"
+#include "main/index/TouchedPaths.h"
+#include "main/index/TrackTable.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RepeatingTimer.h"
+#include "platform/fswatch/FsWatcher.h"
 
 namespace cratel {
 
 class Indexer {
 public:
+    using ReadTags = std::function<TagReader::Result(const std::string& path)>;
+    // Runs a task on some worker thread.
+    using Spawn = std::function<void(dispatch::Task)>;
+    using TextMapPtr = std::shared_ptr<const IndexSnapshot::TextMap>;
+    // The DJ-library titles and comments by path.
+    using LibraryMaps = std::function<std::pair<TextMapPtr, TextMapPtr>()>;
+
+    // Everything the indexer works with; an empty member means the real one.
+    struct Environment {
+        dispatch::Queue* queue = nullptr;      // serial; default: its own "cratel.indexer"
+        dispatch::Queue* mainQueue = nullptr;  // default: dispatch::mainQueue()
+        dispatch::Clock* clock = nullptr;      // default: the queue's clock
+        Spawn walkWorkers;                     // default: the utility pool
+        Spawn tagWorkers;                      // default: the background pool
+        std::function<IndexRoots::Scope()> roots;  // called on the main thread; default: currentRoots
+        std::string supportFolder;             // default: AppPaths::support()
+        ReadTags readTags;                     // default: TagReader::read
+        std::shared_ptr<fswatch::FsWatcher> watcher;  // default: recursive inotify
+        LibraryMaps libraryMaps;               // default: LibraryNames::shared()
+        IndexStatus* status = nullptr;         // default: IndexStatus::shared()
+        std::function<void()> releaseMemory;   // default: malloc_trim
+    };
+
+    static constexpr size_t kBatchSize = 256;
+    static constexpr unsigned kWalkThreads = 4;  // threads sharing the walk of one root
+    static constexpr double kScanDelay = 0.3;
+    static constexpr double kTagPublishInterval = 5.0;
+    static constexpr double kSaveDelay = 10.0;
+    static constexpr double kCoverageRescanInterval = 15 * 60.0;
+
     static Indexer& shared();
+    Indexer();
+    explicit Indexer(Environment env);
+    ~Indexer();
+    Indexer(const Indexer&) = delete;
+    Indexer& operator=(const Indexer&) = delete;
+
+    // Main thread, once: computes the roots, loads the cache, publishes, scans and watches.
+    void start();
+    // Main thread: the folder settings or the mounted volumes changed.
+    void reloadRoots();
+    // Main thread: drops the volume's tracks, then reloads the roots.
+    void volumeUnmounted(const std::string& volume);
 
     // The current snapshot; safe from any thread.
     SnapshotPtr snapshot() const;
 
     // The DJ-library maps changed: publish a new snapshot with them. Any thread.
     void libraryChanged();
-    // Reads one file again (after a tag repair). Main thread.
+    // Reads one file again (after a tag repair). Any thread.
     void retag(const std::string& path);
-    // Queues a full rescan. Main thread.
+    // Queues a full rescan. Any thread.
     void rescan();
 
+    // Called on the main thread after each publish. Set and read there only.
+    std::function<void()> onChange;
+
 private:
+    struct Found {
+        std::string path;
+        uint8_t format;
+        int64_t size;
+        int64_t mtime;
+    };
+
+    static std::vector<Found> walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
+    void queueFullScan();
+    void fullScan();
+    void mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
+                   std::vector<Found> found);
+    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found);
+    void completeScan(int64_t generation, dispatch::TimePoint started);
+    void setScanning(int64_t change);
+    void publish();
+    void queueTagging();
+    void mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results);
+    void scheduleCacheSave();
+    std::string cachePath() const;
+    void loadCache();
+    void saveCache();
+    void retagNow(const std::string& path);
+    void removeUnder(const std::string& volume);
+    void restartWatching(std::vector<std::string> roots);
+    void handle(const fswatch::FsBatch& batch);
+    void checkWatchCoverage();
+    bool recordingTouches() const { return walksPending_ > 0; }
+    void onMain(dispatch::Task task);
+
+    std::unique_ptr<dispatch::Queue> ownQueue_;
+    dispatch::Queue& q_;
+    dispatch::Queue* main_;  // null: whatever dispatch::mainQueue() is when needed
+    dispatch::Clock& clock_;
+    Spawn walkWorkers_;
+    Spawn tagWorkers_;
+    std::function<IndexRoots::Scope()> rootsProvider_;
+    std::string supportFolder_;
+    ReadTags readTags_;
+    std::shared_ptr<fswatch::FsWatcher> watcher_;
+    LibraryMaps libraryMaps_;
+    IndexStatus& status_;
+    std::function<void()> releaseMemory_;
+
+    // On q_ only.
+    TrackTable tracks_;
+    IndexRoots::Scope scope_;
+    int64_t version_ = 0;
+    bool cacheSaveScheduled_ = false;
+    bool scanQueued_ = false;
+    int64_t scanGeneration_ = 0;
+    int64_t scansInFlight_ = 0;
+    int64_t walksPending_ = 0;  // walks of the current generation not merged yet
+    TouchedPaths touched_;
+    bool tagging_ = false;
+    bool tagsUnpublished_ = false;
+    std::optional<dispatch::TimePoint> lastTagPublish_;
+    int64_t watchGeneration_ = 0;
+    dispatch::RepeatingTimer coverageTimer_;
+
     mutable std::mutex snapshotMutex_;
     SnapshotPtr snapshot_ = IndexSnapshot::empty();
 };

@@ -1,0 +1,268 @@
+#include "main/index/IndexCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "main/index/FolderWalk.h"
+#include "main/index/SharedWork.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Codecs.h"
+
+namespace cratel::IndexCache {
+
+namespace {
+
+// Large tables are written and read by a few threads at once; the file is the same.
+constexpr unsigned kHelpers = 3;
+constexpr size_t kTracksPerChunk = 8192;
+constexpr size_t kBytesPerPiece = 4 << 20;
+
+// Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
+bool isValidText(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) return text::isValidUtf8(s);
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return text::isValidUtf8(s);
+    }
+    return true;
+}
+
+bool hasLineBreakOrTab(std::string_view s) {
+    for (char c : s) {
+        if (c == '\t' || c == '\n' || c == '\r') return true;
+    }
+    return false;
+}
+
+// Measures a line (Out = Counter) or writes it (Out = Writer), so both passes agree.
+struct Counter {
+    size_t size = 0;
+    void add(std::string_view s) { size += s.size(); }
+    void add(char) { ++size; }
+};
+struct Writer {
+    char* at;
+    void add(std::string_view s) {
+        std::memcpy(at, s.data(), s.size());
+        at += s.size();
+    }
+    void add(char c) { *at++ = c; }
+};
+
+template <typename Out, typename T>
+void addNumber(Out& out, T value) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.add(std::string_view(buf, static_cast<size_t>(end - buf)));
+}
+
+// Tag texts never hold control characters; should one slip through, it must not split the line.
+template <typename Out>
+void addText(Out& out, std::string_view text) {
+    if (!isValidText(text)) {
+        const std::string repaired = text::lossyUtf8(text);
+        addText(out, repaired);
+    } else if (!hasLineBreakOrTab(text)) {
+        out.add(text);
+    } else {
+        for (char c : text) out.add((c == '\t' || c == '\n' || c == '\r') ? ' ' : c);
+    }
+}
+
+template <typename Out>
+void addLine(Out& out, const Track& t) {
+    if (!isStorablePath(t.path())) return;
+    addNumber(out, t.size());
+    out.add('\t');
+    addNumber(out, t.mtime());
+    out.add('\t');
+    out.add(t.path());
+    if (t.tagged()) {
+        out.add('\t');
+        addText(out, t.tagKey());
+        out.add('\t');
+        addNumber(out, t.quality());
+        out.add('\t');
+        addNumber(out, t.bpm());
+        out.add('\t');
+        addText(out, t.musicKey());
+    }
+    out.add('\n');
+}
+
+// An optional sign and at least one ASCII digit, nothing else, within int64.
+std::optional<int64_t> parseInteger(std::string_view s) {
+    const bool plus = !s.empty() && s[0] == '+';
+    if (plus) s.remove_prefix(1);
+    if (s.empty() || (plus && s[0] == '-')) return std::nullopt;
+    int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+uint16_t parseU16(std::string_view s) {
+    const auto v = parseInteger(s);
+    if (!v || *v < 0 || *v > std::numeric_limits<uint16_t>::max()) return 0;
+    return static_cast<uint16_t>(*v);
+}
+
+TrackPtr decodeLine(std::string_view line) {
+    std::string_view fields[7];
+    size_t count = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        if (count < 7) fields[count] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        ++count;
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    if (count < 2) return nullptr;
+    const auto size = parseInteger(fields[0]);
+    if (!size) return nullptr;
+    const std::string_view path = count == 2 ? fields[1] : fields[2];
+    const int64_t mtime = count == 2 ? 0 : parseInteger(fields[1]).value_or(0);
+    const auto format = FolderWalk::pathFormat(path);
+    if (!format) return nullptr;
+    if (count < 7) return Track::make(std::string(path), *format, *size, mtime);
+    return Track::make(std::string(path), *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]),
+                       std::string(fields[6]));
+}
+
+// The end of the line that starts at `from`: a line feed, unless a carriage return
+// comes right before it (the two form one character); npos when the text ends first.
+size_t lineEnd(std::string_view text, size_t from) {
+    size_t end = text.find('\n', from);
+    while (end != std::string_view::npos && end > from && text[end - 1] == '\r') end = text.find('\n', end + 1);
+    return end;
+}
+
+// Splits the text into pieces of whole lines.
+std::vector<std::string_view> pieces(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.size();
+        if (text.size() - start > kBytesPerPiece) {
+            const size_t cut = lineEnd(text, start + kBytesPerPiece);
+            if (cut != std::string_view::npos) end = cut + 1;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+// Reads one piece: false when it is not valid UTF-8.
+bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
+    if (!isValidText(piece)) return false;
+    size_t start = 0;
+    while (start < piece.size()) {
+        const size_t end = lineEnd(piece, start);
+        const std::string_view line = piece.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!line.empty()) {
+            if (TrackPtr t = decodeLine(line)) out.push_back(std::move(t));
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isStorablePath(std::string_view path) { return !hasLineBreakOrTab(path) && isValidText(path); }
+
+LargeBuffer encode(const TrackTable& tracks) {
+    // Bucket ranges of the table are measured, then written, by several threads at once;
+    // each range's lines land at the offset that the ranges before it add up to.
+    const size_t buckets = tracks.bucketCount();
+    const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
+    const size_t chunks = (buckets + chunk - 1) / chunk;
+    std::vector<size_t> offsets(chunks + 1, 0);
+    SharedWork::forChunks(
+        buckets, chunk,
+        [&](size_t begin, size_t end) {
+            Counter counter;
+            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
+            offsets[begin / chunk + 1] = counter.size;
+        },
+        kHelpers);
+    for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
+    LargeBuffer text(offsets.back());
+    if (!text.ok()) return text;
+    SharedWork::forChunks(
+        buckets, chunk,
+        [&](size_t begin, size_t end) {
+            Writer writer{text.data() + offsets[begin / chunk]};
+            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
+        },
+        kHelpers);
+    return text;
+}
+
+bool save(const TrackTable& tracks, const std::string& file) {
+    const LargeBuffer text = encode(tracks);
+    return text.ok() && files::writeAtomically(file, text.view());
+}
+
+bool decode(std::string_view text, TrackTable& tracks) {
+    const std::vector<std::string_view> parts = pieces(text);
+    std::vector<std::vector<TrackPtr>> found(parts.size());
+    std::vector<char> valid(parts.size(), 1);
+    SharedWork::forChunks(
+        parts.size(), 1,
+        [&](size_t begin, size_t end) {
+            for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
+        },
+        kHelpers);
+    for (char ok : valid) {
+        if (!ok) return false;
+    }
+    size_t count = 0;
+    for (const auto& f : found) count += f.size();
+    tracks.reserve(tracks.size() + count);
+    for (auto& f : found) {
+        for (auto& t : f) tracks.put(std::move(t));  // in file order: a later line wins
+    }
+    return true;
+}
+
+bool load(const std::string& file, TrackTable& tracks) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    LargeBuffer bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    bool ok = bytes.ok();
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.shrink(done);  // a file that shrank while being read is read as far as it went
+    return ok && decode(bytes.view(), tracks);
+}
+
+}  // namespace cratel::IndexCache

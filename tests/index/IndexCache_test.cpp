@@ -1,0 +1,134 @@
+#include "main/index/IndexCache.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files/FileApi.h"
+#include "support/TempDir.h"
+
+using namespace cratel;
+using cratel::testing::TempDir;
+
+namespace {
+
+TrackTable decoded(std::string_view text) {
+    TrackTable table;
+    IndexCache::decode(text, table);
+    return table;
+}
+
+// "size mtime tagged quality bpm key|tags", or "-" when the path is not in the table.
+std::string describe(const TrackTable& table, const std::string& path) {
+    const TrackPtr* t = table.find(path);
+    if (!t) return "-";
+    const Track& x = **t;
+    return std::to_string(x.size()) + " " + std::to_string(x.mtime()) + " " + (x.tagged() ? "T" : "U") + " " +
+           std::to_string(x.quality()) + " " + std::to_string(x.bpm()) + " " + x.musicKey() + "|" + x.tagKey() +
+           " f" + std::to_string(x.format());
+}
+
+}  // namespace
+
+TEST(IndexCache, ReadsBackWhatItWrites) {
+    TrackTable table;
+    table.put(Track::make("/m/Plain.mp3", 0, 10, 100));
+    table.put(Track::make("/m/Tagged.FLAC", 3, -1, -5, "Artist - Title", 0x8018, 1280, "8A"));
+    table.put(Track::make("/m/שיר/Empty.wav", 1, 0, 0, "", 0, 0, ""));
+    table.put(Track::make("/m/Max.opus", 8, INT64_MAX, INT64_MIN, "x", 65535, 65535, "C#m"));
+    TempDir dir;
+    const std::string file = dir.file("support/index.txt");
+    ASSERT_TRUE(IndexCache::save(table, file));
+
+    TrackTable back;
+    ASSERT_TRUE(IndexCache::load(file, back));
+    EXPECT_EQ(back.size(), 4u);
+    table.forEach([&](const TrackPtr& t) { EXPECT_EQ(describe(back, t->path()), describe(table, t->path())); });
+    EXPECT_EQ(describe(back, "/m/Tagged.FLAC"), "-1 -5 T 32792 1280 8A|artist - title f3");
+
+    TrackTable empty;
+    ASSERT_TRUE(IndexCache::save(empty, file));
+    EXPECT_EQ(dir.read("support/index.txt"), "");
+    ASSERT_TRUE(IndexCache::load(file, empty));
+    EXPECT_TRUE(empty.empty());
+    EXPECT_FALSE(IndexCache::load(dir.file("missing.txt"), empty));
+}
+
+TEST(IndexCache, ReadsEachLineByItsFieldCount) {
+    struct Case {
+        const char* line;
+        const char* path;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"123\t/a/two.mp3", "/a/two.mp3", "123 0 U 0 0 | f0"},
+        {"1\t2\t/a/four.mp3\tt", "/a/four.mp3", "1 2 U 0 0 | f0"},
+        {"1\t2\t/a/six.mp3\tt\t1\t2", "/a/six.mp3", "1 2 U 0 0 | f0"},
+        {"1\t2\t/a/eight.mp3\tTags\t320\t1280\t8A\textra", "/a/eight.mp3", "1 2 T 320 1280 8A|tags f0"},
+        {"1\t2\t/a/q.mp3\tt\t\tx\t", "/a/q.mp3", "1 2 T 0 0 |t f0"},
+        {"1\t2\t/a/big.mp3\tt\t65536\t-1\tk", "/a/big.mp3", "1 2 T 0 0 k|t f0"},
+        {"+12\t+3\t/a/plus.mp3\tt\t+7\t-0\t", "/a/plus.mp3", "12 3 T 7 0 |t f0"},
+        {"1\tnot a time\t/a/badtime.mp3", "/a/badtime.mp3", "1 0 U 0 0 | f0"},
+        {"1\t\t/a/notime.mp3", "/a/notime.mp3", "1 0 U 0 0 | f0"},
+        {"\t1\t/a/nosize.mp3", "/a/nosize.mp3", "-"},
+        {"1a\t1\t/a/letter.mp3", "/a/letter.mp3", "-"},
+        {" 1\t1\t/a/space.mp3", "/a/space.mp3", "-"},
+        {"+-1\t1\t/a/signs.mp3", "/a/signs.mp3", "-"},
+        {"9223372036854775808\t1\t/a/huge.mp3", "/a/huge.mp3", "-"},
+        {"/a/one-field.mp3", "/a/one-field.mp3", "-"},
+        {"1\t1\t/a/notes.txt", "/a/notes.txt", "-"},
+        {"1\t1\t/a/noext", "/a/noext", "-"},
+        {"1\t1\t/a/.mp3", "/a/.mp3", "-"},
+        {"1\t1\t/a/LOUD.MP3", "/a/LOUD.MP3", "1 1 U 0 0 | f0"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.line) + "\n";
+        EXPECT_EQ(describe(decoded(text), c.path), c.expect) << c.line;
+    }
+}
+
+TEST(IndexCache, WholeFileRules) {
+    const TrackTable twice = decoded("1\t1\t/a/x.mp3\n\n\n2\t2\t/a/x.mp3\n3\t3\t/a/last.mp3");
+    EXPECT_EQ(describe(twice, "/a/x.mp3"), "2 2 U 0 0 | f0") << "the later line wins";
+    EXPECT_EQ(describe(twice, "/a/last.mp3"), "3 3 U 0 0 | f0") << "no final line feed needed";
+
+    // A carriage return and line feed are one character: the whole text is one line.
+    const TrackTable crlf = decoded("1\t1\t/a/x.mp3\r\n2\t2\t/a/y.mp3\r\n");
+    EXPECT_LE(crlf.size(), 1u);
+    EXPECT_EQ(crlf.find("/a/y.mp3"), nullptr);
+
+    TrackTable table;
+    EXPECT_FALSE(IndexCache::decode("1\t1\t/a/x.mp3\n2\t2\t/a/\xff.mp3\n", table));
+    EXPECT_TRUE(table.empty()) << "one invalid byte loads nothing";
+}
+
+// A path that cannot be one field of one UTF-8 line is left out, so it never splits a
+// line, shifts fields or makes the whole file unreadable.
+TEST(IndexCache, OddPathsAreLeftOutAndOddTextsRepaired) {
+    TrackTable table;
+    for (const char* path : {"/a/tab\there.mp3", "/a/line\nfeed.mp3", "/a/carriage\rreturn.mp3", "/a/bad\xff.mp3"}) {
+        table.put(Track::make(path, 0, 1, 1, "odd"));
+    }
+    table.put(Track::make("/a/fine.mp3", 0, 1, 1));
+    table.put(Track::make("/a/tagged.mp3", 0, 1, 1, "x", 0, 0, "a\tb"));
+    const auto text = IndexCache::encode(table);
+    TrackTable back;
+    ASSERT_TRUE(IndexCache::decode(text.view(), back));
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(describe(back, "/a/tagged.mp3"), "1 1 T 0 0 a b|x f0");
+    EXPECT_TRUE(IndexCache::isStorablePath("/a/ünïcode.mp3"));
+    EXPECT_FALSE(IndexCache::isStorablePath("/a/\xc3.mp3"));
+}
+
+TEST(IndexCache, AFailedWriteLeavesTheOldFile) {
+    struct FailingSync : files::FileApi {
+        int fsync(int) override { return -1; }
+    } failing;
+    TempDir dir;
+    const std::string file = dir.write("index.txt", "1\t1\t/a/old.mp3\n");
+    TrackTable table;
+    table.put(Track::make("/a/new.mp3", 0, 1, 1));
+    {
+        files::ScopedFileApi scoped(failing);
+        EXPECT_FALSE(IndexCache::save(table, file));
+    }
+    EXPECT_EQ(dir.read("index.txt"), "1\t1\t/a/old.mp3\n");
+}
