@@ -96,3 +96,10 @@ TEST(Group, NotifiesOnceAllWorkLeft) {
     EXPECT_EQ(done.load(), 8);
     EXPECT_TRUE(notified);
 }
+
+TEST(ParallelFor, NestedInsideTheSamePoolFinishes) {
+    WorkerPool pool(Priority::Default, 2);
+    std::atomic<int> inner{0};
+    parallelFor(4, [&](size_t) { parallelFor(50, [&](size_t) { inner++; }, pool); }, pool);
+    EXPECT_EQ(inner.load(), 200);
+}
