@@ -56,52 +56,56 @@ int canonicalBits(const File& file) {
     return static_cast<int>(le16(head, 22));
 }
 
+// Walks the chunks after the 12-byte form header: onChunk(id, size, dataOffset) returns
+// false to stop. Chunk sizes are little-endian in WAVE and big-endian in AIFF.
+template <typename OnChunk>
+void walkChunks(const File& file, bool bigEndian, OnChunk&& onChunk) {
+    int64_t k = firstChunk;
+    for (int i = 0; i < maxChunks && k >= 0; ++i) {
+        const std::string header = file.read(k, 8);
+        if (header.size() < 8) return;
+        const int64_t size = bigEndian ? be32(header, 4) : le32(header, 4);
+        if (!onChunk(std::string_view(header).substr(0, 4), size, k + 8)) return;
+        k = nextChunk(file, k, size);
+    }
+}
+
 }  // namespace
 
 Found riff(const File& file, Extra& extra) {
     if (file.size() < 20) return {};
     Found found;
-    int64_t k = firstChunk;
-    for (int i = 0; i < maxChunks && k >= 0; ++i) {
-        const std::string header = file.read(k, 8);
-        if (header.size() < 8) break;
-        const std::string_view id = std::string_view(header).substr(0, 4);
-        const int64_t size = le32(header, 4);
-        const int64_t d = k + 8;
+    walkChunks(file, false, [&](std::string_view id, int64_t size, int64_t d) {
         if (id == "fmt " && d < file.size()) {
             const std::string format = file.read(d, std::min<int64_t>(16, file.size() - d));
             if (format.size() == 16) found.bits = static_cast<int>(le16(format, 14));
         } else if (isId3Chunk(id)) {
             Texts texts = id3v2(file, d, extra);
-            if (!texts.empty()) return {std::move(texts), found.bits > 0 ? found.bits : canonicalBits(file)};
+            if (!texts.empty()) {
+                found = {std::move(texts), found.bits > 0 ? found.bits : canonicalBits(file)};
+                return false;
+            }
         } else if (id == "LIST" && size >= 4 && size <= maxBlock) {
             const std::string list = file.read(d, size);
             if (hasAt(list, 0, "INFO")) readInfoList(list, found.texts);
         }
-        k = nextChunk(file, k, size);
-    }
+        return true;
+    });
     return found;
 }
 
 Found aiff(const File& file, Extra& extra) {
     if (file.size() < 20) return {};
     Found found;
-    int64_t k = firstChunk;
-    for (int i = 0; i < maxChunks && k >= 0; ++i) {
-        const std::string header = file.read(k, 8);
-        if (header.size() < 8) break;
-        const std::string_view id = std::string_view(header).substr(0, 4);
-        const int64_t size = be32(header, 4);
-        const int64_t d = k + 8;
+    walkChunks(file, true, [&](std::string_view id, int64_t, int64_t d) {
         if (id == "COMM" && d < file.size()) {
             const std::string common = file.read(d, std::min<int64_t>(8, file.size() - d));
             if (common.size() == 8) found.bits = static_cast<int>(be16(common, 6));
         } else if (isId3Chunk(id)) {
             found.texts = id3v2(file, d, extra);
         }
-        if (found.bits > 0 && !found.texts.empty()) break;
-        k = nextChunk(file, k, size);
-    }
+        return !(found.bits > 0 && !found.texts.empty());
+    });
     return found;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/text/Codecs.h"
 #include "platform/text/Unicode.h"
+#include "platform/text/Trim.h"
 
 namespace cratel::TagReader {
 
@@ -69,21 +70,7 @@ bool isSpaceLike(char32_t c, bool lineBreaks) {
 }
 
 std::string_view trimSpaces(std::string_view s, bool lineBreaks) {
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t p = start;
-        if (!isSpaceLike(text::nextUtf8(s, p), lineBreaks)) break;
-        start = p;
-    }
-    size_t end = s.size();
-    while (end > start) {
-        size_t back = end - 1;
-        while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-        size_t p = back;
-        if (!isSpaceLike(text::nextUtf8(s, p), lineBreaks)) break;
-        end = back;
-    }
-    return s.substr(start, end - start);
+    return text::trimScalars(s, [lineBreaks](char32_t c) { return isSpaceLike(c, lineBreaks); });
 }
 
 std::string legacy(std::string_view bytes) {

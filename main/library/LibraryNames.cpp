@@ -17,6 +17,7 @@
 #include "platform/files/XdgPaths.h"
 #include "platform/text/Codecs.h"
 #include "platform/text/Unicode.h"
+#include "platform/text/Trim.h"
 
 #include <unicode/uchar.h>
 
@@ -96,21 +97,7 @@ std::string seratoPrefix(const std::string& database, const std::vector<std::str
 bool isTrimmed(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 std::string_view trimmed(std::string_view s) {
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t p = start;
-        if (!isTrimmed(text::nextUtf8(s, p))) break;
-        start = p;
-    }
-    size_t end = s.size();
-    while (end > start) {
-        size_t back = end - 1;
-        while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-        size_t p = back;
-        if (!isTrimmed(text::nextUtf8(s, p))) break;
-        end = back;
-    }
-    return s.substr(start, end - start);
+    return text::trimScalars(s, isTrimmed);
 }
 
 std::optional<std::string> limited(std::string_view s, size_t characters) {
