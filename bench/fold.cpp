@@ -42,11 +42,15 @@ void run(const char* label, bool nonAscii) {
     const double foldNs = nanosPerItem(kCount, [&] {
         for (const auto& p : paths) sink += cratel::fold(cratel::Track::split(p).first).size();
     });
-    std::vector<cratel::TrackPtr> tracks;
-    tracks.reserve(kCount);
-    const double trackNs = nanosPerItem(kCount, [&] {
-        for (const auto& p : paths) tracks.push_back(cratel::Track::make(p, 0, 1, 1));
-    });
+    // The first pass pays for first-touch page faults of fresh memory; time the second.
+    double trackNs = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<cratel::TrackPtr> tracks;
+        tracks.reserve(kCount);
+        trackNs = nanosPerItem(kCount, [&] {
+            for (const auto& p : paths) tracks.push_back(cratel::Track::make(p, 0, 1, 1));
+        });
+    }
     std::printf("%-10s fold(name): %8.1f ns/track   Track(): %8.1f ns/track   (%zu)\n", label, foldNs, trackNs,
                 sink % 10);
 }
