@@ -1,18 +1,29 @@
 #include "main/index/IndexSnapshot.h"
 
+#include <algorithm>
+
 #include "main/index/Fold.h"
 #include "main/search/SearchKeys.h"
+#include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {
 
 namespace {
+constexpr size_t kChunk = 16384;
+
+// Looked up and folded in chunks across cores: a publish of a million tracks with DJ-library
+// texts would otherwise spend a second here on one thread.
 std::vector<std::string> foldedPerTrack(const std::vector<TrackPtr>& tracks, const IndexSnapshot::TextMap& map) {
     std::vector<std::string> keys(tracks.size());
     if (map.empty()) return keys;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        auto it = map.find(tracks[i]->path());
-        if (it != map.end()) keys[i] = fold(it->second);
-    }
+    const size_t chunks = (tracks.size() + kChunk - 1) / kChunk;
+    dispatch::parallelFor(chunks, [&](size_t c) {
+        const size_t end = std::min(tracks.size(), (c + 1) * kChunk);
+        for (size_t i = c * kChunk; i < end; ++i) {
+            auto it = map.find(tracks[i]->path());
+            if (it != map.end()) keys[i] = fold(it->second);
+        }
+    });
     return keys;
 }
 }  // namespace
