@@ -3,6 +3,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATEL_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATEL_TESTS=OFF -DCRATEL_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)"
 exec "$root/build/cratel" "$@"
