@@ -8,19 +8,16 @@
 #include "main/index/TagReader.h"
 #include "main/library/LibraryNames.h"
 #include "main/search/SearchEngine.h"
+#include "tests/library/ReaderFixtures.h"
 
 using namespace cratel;
 
 namespace {
 
-std::string be32(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
 // An ID3v2.3 tag with one Latin-1 title frame, then some padding for the "audio".
 std::string mp3WithTitle(const std::string& title) {
     const std::string data = std::string(1, '\0') + title;
-    const std::string frame = "TIT2" + be32(uint32_t(data.size())) + std::string(2, '\0') + data;
+    const std::string frame = "TIT2" + cratel::testing::be32(uint32_t(data.size())) + std::string(2, '\0') + data;
     const uint32_t size = uint32_t(frame.size());
     const std::string header = std::string("ID3\x03\x00\x00", 6) +
                                std::string{char((size >> 21) & 0x7F), char((size >> 14) & 0x7F),
@@ -28,12 +25,10 @@ std::string mp3WithTitle(const std::string& title) {
     return header + frame + std::string(64, '\0');
 }
 
-std::string rekordboxExport(const std::string& path) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DJ_PLAYLISTS Version=\"1.0.0\">"
-           "<PRODUCT Name=\"rekordbox\" Version=\"6.6.2\" Company=\"AlphaTheta\"/>"
-           "<COLLECTION Entries=\"1\"><TRACK TrackID=\"1\" Name=\"Moonlight Groove\" Artist=\"DJ Test\" "
-           "Comments=\"wedding closer\" AverageBpm=\"124.00\" Tonality=\"8A\" Location=\"file://localhost" +
-           path + "\"/></COLLECTION><PLAYLISTS/></DJ_PLAYLISTS>\n";
+std::string exportNaming(const std::string& path) {
+    return cratel::testing::rekordboxExport(
+        "<TRACK TrackID=\"1\" Name=\"Moonlight Groove\" Artist=\"DJ Test\" Comments=\"wedding closer\" "
+        "AverageBpm=\"124.00\" Tonality=\"8A\" Location=\"file://localhost" + path + "\"/>\n");
 }
 
 class EngineFlow : public ::testing::Test {
@@ -98,7 +93,7 @@ TEST_F(EngineFlow, TagsLibraryTitlesAndCommentsReachTheSearch) {
     EXPECT_EQ(search("nachtfahrt"), std::vector<std::string>{track});  // from the file's own tag
     EXPECT_TRUE(search("moonlight").empty());
 
-    startLibrary(home.dir().write("export.xml", rekordboxExport(track)));
+    startLibrary(home.dir().write("export.xml", exportNaming(track)));
     pumpAll();
     EXPECT_EQ(library->tempo(track).bpm, 1240);
     EXPECT_EQ(search("moonlight groove"), std::vector<std::string>{track});

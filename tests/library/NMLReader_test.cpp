@@ -9,8 +9,6 @@ using namespace cratel::testing;
 
 namespace {
 
-const std::string sharedDir = std::string(CRATEL_SHARED_DIR) + "/testdata/dj-libraries/";
-const std::string fixtures = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/library/";
 const LibraryNames::VolumeNames volumes{"Macintosh HD", {"/Volumes/Gig"}, "/Volumes"};
 
 std::vector<LibraryNames::Entry> read(const std::string& entries) {
@@ -20,7 +18,7 @@ std::vector<LibraryNames::Entry> read(const std::string& entries) {
 }  // namespace
 
 TEST(NMLReader, ReadsTheRealCollection) {
-    const auto entries = LibraryNames::traktor(sharedDir + "traktor-pro4-collection.nml", volumes);
+    const auto entries = LibraryNames::traktor(sharedLibraries + "traktor-pro4-collection.nml", volumes);
     ASSERT_EQ(entries.size(), 2u);  // the playlists' entries after the collection are never read
     // Its volume "C:" is not the start-up volume and not mounted here.
     EXPECT_EQ(entries[0].path,
@@ -34,7 +32,7 @@ TEST(NMLReader, ReadsTheRealCollection) {
     EXPECT_EQ(entries[1].bpm, 1224);  // 122.429131
     EXPECT_EQ(entries[1].key, "F#");
 
-    const auto onC = LibraryNames::traktor(sharedDir + "traktor-pro4-collection.nml", {"C:", {}, "/Volumes"});
+    const auto onC = LibraryNames::traktor(sharedLibraries + "traktor-pro4-collection.nml", {"C:", {}, "/Volumes"});
     ASSERT_EQ(onC.size(), 2u);
     EXPECT_EQ(onC[1].path, "/Users/myname/Music/Richie Rich's Salsa House/Richie_Rich's_Salsa_House-You_Used_To_Salsa.flac");
 }
@@ -86,7 +84,7 @@ TEST(NMLReader, AnEntryNeedsALocationAndSomethingToSay) {
 }
 
 TEST(NMLReader, MalformedFilesGiveTheEntriesCompletedBeforeTheFault) {
-    const auto entries = LibraryNames::traktor(fixtures + "traktor-truncated.nml", volumes);
+    const auto entries = LibraryNames::traktor(libraryFixtures + "traktor-truncated.nml", volumes);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].path, "/Users/dj/Music/tune2.mp3");
     EXPECT_EQ(entries[1].name, "Tune 2 Maker 2");
@@ -94,7 +92,7 @@ TEST(NMLReader, MalformedFilesGiveTheEntriesCompletedBeforeTheFault) {
     EXPECT_EQ(entries[1].bpm, 1225);
     EXPECT_EQ(entries[1].key, "2A");
 
-    EXPECT_TRUE(LibraryNames::traktor(fixtures + "missing.nml", volumes).empty());
+    EXPECT_TRUE(LibraryNames::traktor(libraryFixtures + "missing.nml", volumes).empty());
     const std::string bomb =
         "<!DOCTYPE NML [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
         "<NML><COLLECTION><ENTRY TITLE=\"&b;\"><LOCATION FILE=\"x.mp3\"/></ENTRY></COLLECTION></NML>";

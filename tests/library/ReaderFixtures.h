@@ -7,6 +7,10 @@
 
 namespace cratel::testing {
 
+// The real exports of other projects, and our own small malformed files.
+inline const std::string sharedLibraries = std::string(CRATEL_SHARED_DIR) + "/testdata/dj-libraries/";
+inline const std::string libraryFixtures = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/library/";
+
 inline std::string be32(uint32_t n) {
     return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
 }

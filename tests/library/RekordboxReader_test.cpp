@@ -10,15 +10,8 @@ using cratel::LibraryNames;
 using cratel::RekordboxReader;
 using namespace cratel::testing;
 
-namespace {
-
-const std::string sharedDir = std::string(CRATEL_SHARED_DIR) + "/testdata/dj-libraries/";
-const std::string fixtures = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/library/";
-
-}  // namespace
-
 TEST(RekordboxReader, ReadsTheRealExportInFileOrder) {
-    const auto entries = LibraryNames::rekordbox(sharedDir + "rekordbox-6.6.2-export.xml");
+    const auto entries = LibraryNames::rekordbox(sharedLibraries + "rekordbox-6.6.2-export.xml");
     ASSERT_EQ(entries.size(), 6u);
     // "file://localhost" is dropped, so a Windows drive stays as a path component.
     EXPECT_EQ(entries[0].path, "/C:/Music/PioneerDJ/Demo Tracks/Demo Track 1.mp3");
@@ -85,22 +78,22 @@ TEST(RekordboxReader, OnlyTracksInsideTheCollectionWithALocationCount) {
 }
 
 TEST(RekordboxReader, MalformedFilesGiveWhatWasReadBeforeTheFault) {
-    const auto truncated = LibraryNames::rekordbox(fixtures + "rekordbox-truncated.xml");
+    const auto truncated = LibraryNames::rekordbox(libraryFixtures + "rekordbox-truncated.xml");
     ASSERT_EQ(truncated.size(), 2u);
     EXPECT_EQ(truncated[1].path, "/Users/dj/Music/song 2.mp3");
     EXPECT_EQ(truncated[1].name, "Song 2 Artist 2");
     EXPECT_EQ(truncated[1].comment, "note 2");
     EXPECT_EQ(truncated[1].bpm, 1220);
 
-    EXPECT_TRUE(LibraryNames::rekordbox(fixtures + "missing.xml").empty());
-    EXPECT_TRUE(LibraryNames::rekordbox(fixtures).empty());  // a folder
+    EXPECT_TRUE(LibraryNames::rekordbox(libraryFixtures + "missing.xml").empty());
+    EXPECT_TRUE(LibraryNames::rekordbox(libraryFixtures).empty());  // a folder
     EXPECT_TRUE(RekordboxReader::readBytes("").empty());
     EXPECT_TRUE(RekordboxReader::readBytes(std::string("\xFF\xFE<\0C\0", 6)).empty());
 }
 
 TEST(RekordboxReader, RefusesEntityExpansion) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(LibraryNames::rekordbox(fixtures + "rekordbox-bomb.xml").empty());
+    EXPECT_TRUE(LibraryNames::rekordbox(libraryFixtures + "rekordbox-bomb.xml").empty());
     // An internal entity that is declared but harmless is refused as well.
     const std::string small =
         "<!DOCTYPE DJ_PLAYLISTS [<!ENTITY me \"Me\">]><DJ_PLAYLISTS><COLLECTION>"

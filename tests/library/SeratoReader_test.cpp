@@ -8,15 +8,8 @@ using cratel::LibraryNames;
 using namespace cratel::testing;
 namespace SeratoReader = cratel::SeratoReader;
 
-namespace {
-
-const std::string sharedDir = std::string(CRATEL_SHARED_DIR) + "/testdata/dj-libraries/";
-const std::string fixtures = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/library/";
-
-}  // namespace
-
 TEST(SeratoReader, ReadsTheRealDatabase) {
-    const auto entries = LibraryNames::serato(sharedDir + "serato-database-v2.bin");
+    const auto entries = LibraryNames::serato(sharedLibraries + "serato-database-v2.bin");
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].path, "/Users/bvand/Music/DJ Tracks/Zeds Dead - In The Beginning.mp3");
     EXPECT_EQ(entries[0].name, "In The Beginning Zeds Dead");
@@ -32,7 +25,7 @@ TEST(SeratoReader, ReadsTheRealDatabase) {
     EXPECT_EQ(entries[3].bpm, 0);  // "0.00"
     EXPECT_EQ(entries[3].key, "5A");
 
-    const auto onGig = LibraryNames::serato(sharedDir + "serato-database-v2.bin", "/Volumes/Gig/");
+    const auto onGig = LibraryNames::serato(sharedLibraries + "serato-database-v2.bin", "/Volumes/Gig/");
     ASSERT_EQ(onGig.size(), 4u);
     EXPECT_EQ(onGig[0].path, "/Volumes/Gig/Users/bvand/Music/DJ Tracks/Zeds Dead - In The Beginning.mp3");
 }
@@ -63,7 +56,7 @@ TEST(SeratoReader, LengthsThatRunPastTheDataEndTheWalk) {
     EXPECT_TRUE(SeratoReader::parse("", "/").empty());
 
     for (const char* name : {"serato-overflow.bin", "serato-truncated.bin"}) {
-        const auto entries = LibraryNames::serato(fixtures + name);
+        const auto entries = LibraryNames::serato(libraryFixtures + name);
         ASSERT_EQ(entries.size(), 1u) << name;
         EXPECT_EQ(entries[0].path, "/Users/dj/Music/one.mp3") << name;
         EXPECT_EQ(entries[0].name, "One First") << name;
@@ -73,7 +66,7 @@ TEST(SeratoReader, LengthsThatRunPastTheDataEndTheWalk) {
 
     // An odd-length text loses its last byte, a lone surrogate becomes U+FFFD, and a field
     // running past its record ends that record only.
-    const auto bad = LibraryNames::serato(fixtures + "serato-bad-fields.bin");
+    const auto bad = LibraryNames::serato(libraryFixtures + "serato-bad-fields.bin");
     ASSERT_EQ(bad.size(), 2u);
     EXPECT_EQ(bad[0].path, "/Users/dj/Music/bad.mp3");
     EXPECT_EQ(bad[0].name, "Odd \uFFFDA");
