@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "main/core/AppPaths.h"
+#include "main/index/PathKey.h"
 #include "main/library/TagFixer.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileApi.h"
 #include "platform/text/Base64.h"
-#include "platform/text/Codecs.h"
 #include "platform/text/Iso8601.h"
 
 namespace cratel::TagFixer {
@@ -74,15 +74,10 @@ void restoreByPath(files::FileApi& api, const std::string& path, const std::vect
     (void)api.close(fd);
 }
 
-// A path we may write into a JSON line: valid UTF-8 without tab or line breaks.
-bool isRecordablePath(const std::string& path) {
-    return text::isValidUtf8(path) && path.find_first_of("\t\n\r") == std::string::npos;
-}
-
 }  // namespace
 
 bool backup(const std::string& path, const std::vector<Change>& changes) {
-    if (!isRecordablePath(path)) return false;
+    if (!PathKey::storable(path)) return false;
     nlohmann::json list = nlohmann::json::array();
     for (const Change& c : changes) {
         list.push_back({{"field", c.field},

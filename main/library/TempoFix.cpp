@@ -6,9 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "main/core/AppPaths.h"
+#include "main/index/PathKey.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/text/Codecs.h"
-#include "platform/text/Unicode.h"
 
 namespace cratel {
 
@@ -18,12 +17,7 @@ constexpr double minShown = 1, maxShown = 9990;     // 0.1 to 999.0 BPM
 constexpr double minChanged = 400, maxChanged = 4000;  // 40.0 to 400.0 BPM
 
 // Paths that are canonically equivalent are one key.
-std::string keyOf(const std::string& path) { return text::isValidUtf8(path) ? text::nfc(path) : path; }
-
-// A path that cannot go into a UTF-8 file is kept in memory only.
-bool isStorable(const std::string& path) {
-    return text::isValidUtf8(path) && path.find_first_of("\t\n\r") == std::string::npos;
-}
+std::string keyOf(const std::string& path) { return PathKey::canonical(path); }
 
 // bpm × 2^steps; steps beyond ±64 already pass every limit, so they are cut there.
 double scaled(double bpm, int64_t steps) {
@@ -102,7 +96,7 @@ void TempoFix::save() const {
 std::string TempoFix::encode(const std::map<std::string, Entry>& entries) {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [path, e] : entries) {
-        if (isStorable(path)) object[path] = {{"base", e.base}, {"steps", e.steps}};
+        if (PathKey::storable(path)) object[path] = {{"base", e.base}, {"steps", e.steps}};
     }
     return object.dump();
 }

@@ -8,7 +8,7 @@
 
 #include "main/core/AppPaths.h"
 #include "main/core/Prefs.h"
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 
 namespace cratel {
 

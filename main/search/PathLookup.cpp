@@ -1,6 +1,6 @@
 #include "main/search/PathLookup.h"
 
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 
 namespace cratel {
 

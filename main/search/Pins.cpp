@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/core/AppPaths.h"
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 
 namespace cratel {
 

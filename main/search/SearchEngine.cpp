@@ -6,7 +6,7 @@
 #include "main/core/Prefs.h"
 #include "main/index/Indexer.h"
 #include "main/search/Learning.h"
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 #include "main/search/PathLookup.h"
 #include "main/search/Pins.h"
 #include "main/search/Quality.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "main/search/Matching.h"
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 #include "main/search/Quality.h"
 
 namespace cratel {

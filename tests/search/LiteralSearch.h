@@ -11,7 +11,7 @@
 
 #include "main/index/IndexSnapshot.h"
 #include "main/search/ExcludedWords.h"
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 #include "main/search/Quality.h"
 #include "main/search/SearchResult.h"
 #include "main/search/SearchScan.h"

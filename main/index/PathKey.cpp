@@ -1,4 +1,4 @@
-#include "main/search/PathKey.h"
+#include "main/index/PathKey.h"
 
 #include <algorithm>
 #include <functional>

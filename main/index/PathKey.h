@@ -1,6 +1,7 @@
 #pragma once
-// Track paths as keys of the learning and pin stores: paths in composed and decomposed
-// Unicode form are one key. Paths that are not valid UTF-8 compare as raw bytes.
+// Track paths as keys of the stores kept by path (learning, pins, tempo corrections):
+// paths in composed and decomposed Unicode form are one key. Paths that are not valid
+// UTF-8 compare as raw bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
