@@ -7,7 +7,7 @@
 
 #include "main/core/AppPaths.h"
 #include "main/index/PathKey.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/StoreFile.h"
 
 namespace cratel {
 
@@ -31,10 +31,11 @@ TempoFix& TempoFix::shared() {
     return fix;
 }
 
-TempoFix::TempoFix(std::function<std::string()> file) : file_(std::move(file)) {
-    std::string bytes;
-    if (!files::readWhole(file_(), bytes)) return;
-    if (auto decoded = decode(bytes)) entries_ = std::move(*decoded);
+TempoFix::TempoFix(const std::function<std::string()>& file) : store_(file()) {
+    const std::optional<std::string> bytes = store_.read();
+    if (!bytes) return;
+    if (auto decoded = decode(*bytes)) entries_ = std::move(*decoded);
+    else store_.rejectContents();  // kept aside at the next save, not overwritten
 }
 
 std::optional<TempoFix::Entry> TempoFix::entry(const std::string& path) const {
@@ -90,7 +91,7 @@ void TempoFix::save() const {
         std::lock_guard guard(lock_);
         copy = entries_;
     }
-    files::writeAtomically(file_(), encode(copy));
+    (void)store_.write(encode(copy));
 }
 
 std::string TempoFix::encode(const std::map<std::string, Entry>& entries) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/StoreFile.h"
+
 namespace cratel {
 
 class TempoFix {
@@ -20,9 +22,9 @@ public:
     };
 
     static TempoFix& shared();
-    // Reads the store from `file()`; the file is asked for again at every save, so a
-    // vanished support folder is made anew.
-    explicit TempoFix(std::function<std::string()> file);
+    // Reads the store from `file()`. A file that does not decode counts as absent and is
+    // moved aside at the first save; a vanished support folder is made anew when saving.
+    explicit TempoFix(const std::function<std::string()>& file);
 
     // The tempo to show for `bpm` (0 stays 0).
     uint16_t apply(uint16_t bpm, const std::string& path) const;
@@ -40,7 +42,7 @@ public:
 private:
     void save() const;
 
-    std::function<std::string()> file_;
+    mutable StoreFile store_;
     mutable std::mutex lock_;
     std::map<std::string, Entry> entries_;  // keyed by the path's NFC spelling
 };

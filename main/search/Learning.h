@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/search/StoreFile.h"
+#include "platform/files/StoreFile.h"
 
 namespace cratel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "main/search/StoreFile.h"
+#include "platform/files/StoreFile.h"
 
 namespace cratel {
 

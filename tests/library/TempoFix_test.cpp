@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -145,6 +146,22 @@ TEST_F(TempoFixTest, AFileThatDoesNotDecodeCountsAsAbsent) {
     }
     store(R"({"/a":{"base":65535,"steps":-2,"note":"other keys are ignored"}})");
     EXPECT_TRUE(make().isFixed("/a", 65535));
+}
+
+TEST_F(TempoFixTest, ADamagedFileIsKeptAsideNotOverwritten) {
+    const std::string damaged = R"({"/a":{"base":1200,"steps":1},"/b":{"base":1200)";
+    store(damaged);
+    TempoFix fix = make();
+    fix.change("/c", 1200, 1);
+    EXPECT_EQ(stored(), nlohmann::json::parse(R"({"/c":{"base":1200,"steps":1}})"));
+    int aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("support"))) {
+        if (e.path().filename().string().rfind("tempo-fixes.json.corrupt-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(dir.read("support/" + e.path().filename().string()), damaged);
+        }
+    }
+    EXPECT_EQ(aside, 1);
 }
 
 TEST(TempoFixShared, LivesInTheSupportFolder) {

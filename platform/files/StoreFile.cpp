@@ -1,4 +1,4 @@
-#include "main/search/StoreFile.h"
+#include "platform/files/StoreFile.h"
 
 #include <sys/stat.h>
 
