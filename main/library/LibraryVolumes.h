@@ -9,8 +9,7 @@
 
 namespace cratel::LibraryVolumes {
 
-// Mount points of external drives under /media/<user>/, /run/media/<user>/ and /mnt/:
-// not the root file system, not network, pseudo, loop or squashfs mounts.
+// Mount points of the external drives, as the index sees them (volumes::externalVolumes).
 std::vector<std::string> mountedDrives();
 // The label of the file system mounted at "/", else "Macintosh HD".
 std::string bootVolumeName();
