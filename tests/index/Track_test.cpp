@@ -44,11 +44,11 @@ TEST(Track, SplitNameAndParent) {
         {"/m/a.tar.gz", "a.tar", "m"},
         {"/m/song.", "song", "m"},
         {"/m/.hidden", ".hidden", "m"},
-        {"x.mp3", "x.mp3" == std::string() ? "" : "x.mp3", ""},
+        {"x.mp3", "x.mp3", ""},  // no "/": the whole path is the name
     };
     for (const auto& c : cases) {
         const auto [name, parent] = Track::split(c.path);
-        EXPECT_EQ(name, c.path == "x.mp3" ? "x.mp3" : c.name) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
         EXPECT_EQ(parent, c.parent) << c.path;
     }
 }
