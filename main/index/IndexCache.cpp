@@ -1,11 +1,6 @@
 #include "main/index/IndexCache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -15,6 +10,7 @@
 #include "main/index/FolderWalk.h"
 #include "main/index/SharedWork.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadWhole.h"
 #include "platform/text/Codecs.h"
 
 namespace cratel::IndexCache {
@@ -243,26 +239,18 @@ bool decode(std::string_view text, TrackTable& tracks) {
 }
 
 bool load(const std::string& file, TrackTable& tracks) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    LargeBuffer bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    bool ok = bytes.ok();
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.shrink(done);  // a file that shrank while being read is read as far as it went
-    return ok && decode(bytes.view(), tracks);
+    LargeBuffer bytes;
+    size_t length = 0;
+    const files::ReadStatus status = files::readWhole(
+        file,
+        [&](size_t size) -> char* {
+            bytes = LargeBuffer(size);
+            return bytes.ok() ? bytes.data() : nullptr;
+        },
+        length);
+    if (status != files::ReadStatus::read) return false;
+    bytes.shrink(length);  // a file that shrank while being read is read as far as it went
+    return decode(bytes.view(), tracks);
 }
 
 }  // namespace cratel::IndexCache
