@@ -1,5 +1,7 @@
 #include "platform/dispatch/SerialQueue.h"
 
+#include <pthread.h>
+
 namespace cratel::dispatch {
 
 namespace {
@@ -61,6 +63,8 @@ void SerialQueue::sync(const Task& task) {
 
 void SerialQueue::run(Priority priority) {
     applyToCurrentThread(priority);
+    // Named for top, debuggers and the idle benchmark (the kernel keeps 15 bytes).
+    (void)::pthread_setname_np(::pthread_self(), label_.substr(0, 15).c_str());
     currentQueue = this;
     std::unique_lock lock(mutex_);
     for (;;) {
