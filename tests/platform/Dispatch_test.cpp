@@ -67,9 +67,10 @@ TEST(SerialQueue, SleepsUntilItsNextDelayedWorkIsDue) {
     q.sync([] {});
     const int before = clock.reads.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(clock.reads.load() - before, 1) << "the queue polls its clock while idle";
+    // One read as it goes back to sleep, one for a spurious wake-up; polling makes about ten.
+    EXPECT_LE(clock.reads.load() - before, 2) << "the queue polls its clock while idle";
 
-    // Work due earlier than what the queue sleeps for still runs on time.
+    // Work due before what the queue sleeps for wakes it.
     std::promise<void> ran;
     q.asyncAfter(seconds(0.001), [&] { ran.set_value(); });
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
