@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main/index/FolderWalk.h"
-#include "main/index/SharedWork.h"
+#include "platform/dispatch/ParallelFor.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadWhole.h"
 #include "platform/text/Codecs.h"
@@ -190,24 +190,24 @@ LargeBuffer encode(const TrackTable& tracks) {
     const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
     const size_t chunks = (buckets + chunk - 1) / chunk;
     std::vector<size_t> offsets(chunks + 1, 0);
-    SharedWork::forChunks(
+    dispatch::forChunks(
         buckets, chunk,
         [&](size_t begin, size_t end) {
             Counter counter;
             tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
             offsets[begin / chunk + 1] = counter.size;
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
     LargeBuffer text(offsets.back());
     if (!text.ok()) return text;
-    SharedWork::forChunks(
+    dispatch::forChunks(
         buckets, chunk,
         [&](size_t begin, size_t end) {
             Writer writer{text.data() + offsets[begin / chunk]};
             tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     return text;
 }
 
@@ -220,12 +220,12 @@ bool decode(std::string_view text, TrackTable& tracks) {
     const std::vector<std::string_view> parts = pieces(text);
     std::vector<std::vector<TrackPtr>> found(parts.size());
     std::vector<char> valid(parts.size(), 1);
-    SharedWork::forChunks(
+    dispatch::forChunks(
         parts.size(), 1,
         [&](size_t begin, size_t end) {
             for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     for (char ok : valid) {
         if (!ok) return false;
     }
