@@ -49,7 +49,7 @@ protected:
             check.lineTo(10.5, 4);
             painter.strokePath(check, QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
-        if (row_.hasFocus()) {
+        if (row_.hasFocus() && row_.window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
             QColor ring = palette.color(QPalette::Active, QPalette::Highlight);
             ring.setAlphaF(0.5f);
             painter.strokePath(square, QPen(ring, 2));
@@ -109,7 +109,6 @@ RowToggle::RowToggle(const QString& text, QWidget* parent) : QAbstractButton(par
     row->setSpacing(kGap);
     row->addWidget(box_, 0, Qt::AlignTop);
     row->addWidget(label_, 1, Qt::AlignTop);
-    QAbstractButton::setText(text);
     connect(this, &QAbstractButton::toggled, box_, qOverload<>(&QWidget::update));
     fitToFont();
     keepLabelColor();
@@ -117,10 +116,8 @@ RowToggle::RowToggle(const QString& text, QWidget* parent) : QAbstractButton(par
 
 QString RowToggle::text() const { return label_->text(); }
 
-void RowToggle::setText(const QString& text) {
-    label_->setText(text);
-    QAbstractButton::setText(text);
-}
+// The button's own text stays empty: it would turn a "&" in the label into a mnemonic shortcut.
+void RowToggle::setText(const QString& text) { label_->setText(text); }
 
 QRect RowToggle::boxGeometry() const {
     const QRect area = box_->geometry();

@@ -144,8 +144,17 @@ QWidget* gallery(QWidget& window) {
     return &window;
 }
 
-class Gallery : public testing::LookTest,
-                public ::testing::WithParamInterface<std::tuple<const char*, Appearance, const char*>> {
+struct GalleryLook {
+    const char* language;
+    Appearance look;
+    const char* iconTheme;  // empty: our own pictures only
+    std::string name() const {
+        return std::string(language) + (look == Appearance::dark ? "Dark" : "Light") + iconTheme;
+    }
+};
+void PrintTo(const GalleryLook& look, std::ostream* out) { *out << look.name(); }
+
+class Gallery : public testing::LookTest, public ::testing::WithParamInterface<GalleryLook> {
 protected:
     void TearDown() override {
         setLanguageProvider(nullptr);
@@ -158,33 +167,29 @@ protected:
 };
 
 TEST_P(Gallery, SharedViewsPicture) {
-    const auto [language, look, iconTheme] = GetParam();
+    const GalleryLook& look = GetParam();
     static std::string current;
-    current = language;
+    current = look.language;
     setLanguageProvider([] { return current; });
     // Qt's offscreen platform looks for icon themes nowhere; show the desktop's where asked.
-    if (*iconTheme) QIcon::setThemeSearchPaths(oldPaths + QStringList{"/usr/share/icons"});
-    QIcon::setThemeName(iconTheme);
+    if (*look.iconTheme) QIcon::setThemeSearchPaths(oldPaths + QStringList{"/usr/share/icons"});
+    QIcon::setThemeName(look.iconTheme);
     QWidget window;
     window.setFixedWidth(640);
-    Theme::apply(window, look);
+    Theme::apply(window, look.look);
     window.setLayoutDirection(current == "he" ? Qt::RightToLeft : Qt::LeftToRight);
     gallery(window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QString name = QString("shared-views-%1-%2%3")
-                             .arg(language, look == Appearance::dark ? "dark" : "light",
-                                  *iconTheme ? QString("-") + iconTheme : QString());
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, name)));
+    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, QString::fromStdString("shared-views-" + look.name()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Gallery,
-                         ::testing::Values(std::make_tuple("en", Appearance::light, ""),
-                                           std::make_tuple("en", Appearance::dark, ""),
-                                           std::make_tuple("he", Appearance::light, ""),
-                                           std::make_tuple("he", Appearance::dark, ""),
-                                           std::make_tuple("en", Appearance::light, "Adwaita"),
-                                           std::make_tuple("en", Appearance::dark, "Adwaita")));
+                         ::testing::Values(GalleryLook{"en", Appearance::light, ""}, GalleryLook{"en", Appearance::dark, ""},
+                                           GalleryLook{"he", Appearance::light, ""}, GalleryLook{"he", Appearance::dark, ""},
+                                           GalleryLook{"en", Appearance::light, "Adwaita"},
+                                           GalleryLook{"en", Appearance::dark, "Adwaita"}),
+                         [](const auto& info) { return info.param.name(); });
 
 }  // namespace
 }  // namespace cratel

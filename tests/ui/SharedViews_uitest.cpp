@@ -97,6 +97,12 @@ TEST_F(SharedViews, RowToggleTogglesFromAnywhereInTheRow) {
     QTest::keyClick(row, Qt::Key_Space);
     EXPECT_EQ(row->isChecked(), !expected);
     EXPECT_EQ(toggled.count(), 4);
+
+    // A "&" in a label is text, never a keyboard mnemonic (here it would be Alt+Space).
+    row->setText("Privacy & Security");
+    QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(toggled.count(), 4);
+    EXPECT_EQ(row->label()->text(), "Privacy & Security");
 }
 
 TEST_F(SharedViews, DisabledRowIgnoresClicksAndFades) {
