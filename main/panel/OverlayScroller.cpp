@@ -10,7 +10,7 @@
 namespace cratel {
 
 namespace {
-constexpr int thickness = 10;
+constexpr int thickness = 11;
 constexpr double shownSeconds = 1.0;
 }  // namespace
 
@@ -74,7 +74,7 @@ void OverlayScroller::restyle() {
                                  "QScrollBar::add-line,QScrollBar::sub-line{height:0;border:none;background:none;}"
                                  "QScrollBar::add-page,QScrollBar::sub-page{background:none;}")
                       .arg(thickness)
-                      .arg(rgba(0.35), rgba(0.6)));
+                      .arg(rgba(0.45), rgba(0.7)));
 }
 
 void OverlayScroller::hideLater() {

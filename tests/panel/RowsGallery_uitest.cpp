@@ -67,6 +67,23 @@ TEST_F(RowsGallery, LooksAndLanguages) {
             }
 }
 
+TEST_F(RowsGallery, LongListScrolled) {
+    for (bool hebrew : {false, true}) {
+        prefs.language = hebrew ? "he" : "en";
+        testing::RowsHost host(sources());
+        host.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+        Theme::apply(host, Appearance::dark);
+        std::vector<SearchResult> many;
+        for (int i = 0; i < 4; ++i)
+            for (SearchResult& r : rows()) many.push_back(r);
+        host.showResults(many, {"house"});
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        host.table->selectOnly(17);
+        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(host, hebrew ? "rows-he-scrolled" : "rows-en-scrolled")));
+    }
+}
+
 TEST_F(RowsGallery, CustomPanelColour) {
     prefs.panelColor = "#2E6B5E";
     for (bool hebrew : {false, true})
