@@ -287,7 +287,7 @@ void Indexer::mergeTags(const std::vector<TrackPtr>& batch, const std::vector<Ta
         if (!current || (*current)->tagged() || (*current)->size() != batch[i]->size() ||
             (*current)->mtime() != batch[i]->mtime())
             continue;  // removed, changed or read again meanwhile
-        tracks_.put(std::make_shared<const Track>(**current, results[i]));
+        tracks_.put(Track::make(**current, results[i]));
     }
     tagsUnpublished_ = true;
     const dispatch::TimePoint now = clock_.now();

@@ -27,7 +27,7 @@ TEST(TrackTable, UntaggedBatchesGoRoundTheWholeTable) {
         const auto batch = table.untagged(256);
         for (const auto& t : batch) {
             EXPECT_TRUE(seen.insert(t->path()).second) << "offered again while still untagged after tagging";
-            table.put(std::make_shared<const Track>(*t, TagReader::Result{"tags", 0, 0, ""}));
+            table.put(Track::make(*t, TagReader::Result{"tags", 0, 0, ""}));
         }
     }
     EXPECT_EQ(seen.size(), 600u);

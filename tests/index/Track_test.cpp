@@ -100,14 +100,20 @@ TEST(Track, FileInfo) {
     EXPECT_EQ(Track::fileInfo(dir.file("missing.mp3")), std::make_pair(int64_t(0), int64_t(0)));
 }
 
+std::vector<std::string> texts(const IndexSnapshot::Keys& keys) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < keys.size(); ++i) out.emplace_back(keys[i]);
+    return out;
+}
+
 TEST(IndexSnapshot, FoldsLibraryTextsPerTrackAndCountsFormats) {
     std::vector<TrackPtr> tracks = {Track::make("/a/one.mp3", 0, 1, 1), Track::make("/a/two.flac", 3, 1, 1),
                                     Track::make("/a/three.mp3", 0, 1, 1)};
     const IndexSnapshot::TextMap names = {{"/a/one.mp3", "Déjà Vu"}, {"/a/two.flac", ""}, {"/nowhere.mp3", "X"}};
     const IndexSnapshot::TextMap comments = {{"/a/three.mp3", "Closing SONG"}};
     const IndexSnapshot s(tracks, 7, names, comments);
-    EXPECT_EQ(s.libKeys(), (std::vector<std::string>{"deja vu", "", ""}));
-    EXPECT_EQ(s.commentKeys(), (std::vector<std::string>{"", "", "closing song"}));
+    EXPECT_EQ(texts(s.libKeys()), (std::vector<std::string>{"deja vu", "", ""}));
+    EXPECT_EQ(texts(s.commentKeys()), (std::vector<std::string>{"", "", "closing song"}));
     EXPECT_EQ(s.version(), 7);
     EXPECT_EQ(s.formatCounts()[0], 2);
     EXPECT_EQ(s.formatCounts()[3], 1);
