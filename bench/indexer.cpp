@@ -232,6 +232,7 @@ void childScan(const std::string& root, const std::string& support) {
     const long peak = peakResident();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long settled = resident();
+    if (std::getenv("BENCH_MALLOC_STATS")) ::malloc_stats();
     const size_t count = b.indexer().snapshot()->size();
     b.indexer().rescan();
     b.waitForScans(2);

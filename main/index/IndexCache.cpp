@@ -23,7 +23,8 @@ namespace {
 
 // Large tables are written and read by a few threads at once; the file is the same.
 constexpr unsigned kHelpers = 3;
-constexpr size_t kTracksPerChunk = 8192;
+constexpr size_t kTracksPerChunk = 4096;
+constexpr size_t kChunksPerGroup = 8;
 constexpr size_t kBytesPerPiece = 4 << 20;
 
 // Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
@@ -187,37 +188,37 @@ bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
 
 bool isStorablePath(std::string_view path) { return !hasLineBreakOrTab(path) && isValidText(path); }
 
-LargeBuffer encode(const TrackTable& tracks) {
-    // Bucket ranges of the table are measured, then written, by several threads at once;
-    // each range's lines land at the offset that the ranges before it add up to.
+bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
+    // Ranges of the table's slots are measured and written by several threads at once, a
+    // group of ranges at a time, and handed on in order: the text never sits whole in memory.
     const size_t buckets = tracks.bucketCount();
     const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
     const size_t chunks = (buckets + chunk - 1) / chunk;
-    std::vector<size_t> offsets(chunks + 1, 0);
-    SharedWork::forChunks(
-        buckets, chunk,
-        [&](size_t begin, size_t end) {
-            Counter counter;
-            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
-            offsets[begin / chunk + 1] = counter.size;
-        },
-        kHelpers);
-    for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
-    LargeBuffer text(offsets.back());
-    if (!text.ok()) return text;
-    SharedWork::forChunks(
-        buckets, chunk,
-        [&](size_t begin, size_t end) {
-            Writer writer{text.data() + offsets[begin / chunk]};
-            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
-        },
-        kHelpers);
-    return text;
+    std::vector<std::string> texts(std::min(chunks, kChunksPerGroup));
+    for (size_t first = 0; first < chunks; first += texts.size()) {
+        const size_t count = std::min(texts.size(), chunks - first);
+        SharedWork::forChunks(
+            count, 1,
+            [&](size_t begin, size_t end) {
+                for (size_t c = begin; c < end; ++c) {
+                    const size_t from = (first + c) * chunk, to = std::min(buckets, from + chunk);
+                    Counter counter;
+                    tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(counter, *t); });
+                    texts[c].resize(counter.size);
+                    Writer writer{texts[c].data()};
+                    tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(writer, *t); });
+                }
+            },
+            kHelpers);
+        for (size_t c = 0; c < count; ++c) {
+            if (!write(texts[c])) return false;
+        }
+    }
+    return true;
 }
 
 bool save(const TrackTable& tracks, const std::string& file) {
-    const LargeBuffer text = encode(tracks);
-    return text.ok() && files::writeAtomically(file, text.view());
+    return files::writeAtomically(file, [&](const files::PieceWriter& write) { return encode(tracks, write); });
 }
 
 bool decode(std::string_view text, TrackTable& tracks) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "main/index/FoundFiles.h"
 #include "main/index/IndexRoots.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
@@ -82,19 +83,14 @@ public:
     std::function<void()> onChange;
 
 private:
-    struct Found {
-        std::string path;
-        uint8_t format;
-        int64_t size;
-        int64_t mtime;
-    };
+    using FoundLists = std::vector<FoundFiles>;  // one per walking thread
 
-    static std::vector<Found> walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
+    static FoundLists walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
     void queueFullScan();
     void fullScan();
     void mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
-                   std::vector<Found> found);
-    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found);
+                   FoundLists found);
+    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<uint8_t>& seen);
     void completeScan(int64_t generation, dispatch::TimePoint started);
     void setScanning(int64_t change);
     void publish();

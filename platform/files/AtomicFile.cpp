@@ -55,13 +55,17 @@ bool makeFolders(const std::string& path) {
 }
 
 bool writeAtomically(const std::string& path, std::string_view bytes) {
+    return writeAtomically(path, [bytes](const PieceWriter& write) { return write(bytes); });
+}
+
+bool writeAtomically(const std::string& path, const std::function<bool(const PieceWriter& write)>& fill) {
     FileApi& api = fileApi();
     const std::string folder = parentOf(path);
     if (!makeFolders(folder)) return false;
     const std::string temp = temporaryName(path);
     const int fd = api.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
-    bool ok = writeAll(api, fd, bytes) && api.fsync(fd) == 0;
+    bool ok = fill([&](std::string_view piece) { return writeAll(api, fd, piece); }) && api.fsync(fd) == 0;
     ok = (api.close(fd) == 0) && ok;
     if (ok && api.rename(temp.c_str(), path.c_str()) == 0) {
         syncFolder(folder);
