@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "main/index/FolderWalk.h"
@@ -25,7 +26,10 @@ namespace {
 constexpr unsigned kHelpers = 3;
 constexpr size_t kTracksPerChunk = 4096;
 constexpr size_t kChunksPerGroup = 8;
-constexpr size_t kBytesPerPiece = 4 << 20;
+constexpr size_t kBytesPerPiece = 2 << 20;
+
+// Reading the cache is what a restart waits for before the first search: every core helps.
+unsigned readHelpers() { return std::max(1u, std::thread::hardware_concurrency()) - 1; }
 
 // Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
 bool isValidText(std::string_view s) {
@@ -168,15 +172,23 @@ std::vector<std::string_view> pieces(std::string_view text) {
     return out;
 }
 
+struct Decoded {
+    TrackPtr track;
+    uint64_t hash;  // of its path, for the table
+};
+
 // Reads one piece: false when it is not valid UTF-8.
-bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
+bool decodePiece(std::string_view piece, std::vector<Decoded>& out) {
     if (!isValidText(piece)) return false;
     size_t start = 0;
     while (start < piece.size()) {
         const size_t end = lineEnd(piece, start);
         const std::string_view line = piece.substr(start, end == std::string_view::npos ? end : end - start);
         if (!line.empty()) {
-            if (TrackPtr t = decodeLine(line)) out.push_back(std::move(t));
+            if (TrackPtr t = decodeLine(line)) {
+                const uint64_t hash = TrackTable::hashOf(t->path());
+                out.push_back({std::move(t), hash});
+            }
         }
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -223,14 +235,14 @@ bool save(const TrackTable& tracks, const std::string& file) {
 
 bool decode(std::string_view text, TrackTable& tracks) {
     const std::vector<std::string_view> parts = pieces(text);
-    std::vector<std::vector<TrackPtr>> found(parts.size());
+    std::vector<std::vector<Decoded>> found(parts.size());
     std::vector<char> valid(parts.size(), 1);
     SharedWork::forChunks(
         parts.size(), 1,
         [&](size_t begin, size_t end) {
             for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
         },
-        kHelpers);
+        readHelpers());
     for (char ok : valid) {
         if (!ok) return false;
     }
@@ -238,7 +250,7 @@ bool decode(std::string_view text, TrackTable& tracks) {
     for (const auto& f : found) count += f.size();
     tracks.reserve(tracks.size() + count);
     for (auto& f : found) {
-        for (auto& t : f) tracks.put(std::move(t));  // in file order: a later line wins
+        for (auto& [track, hash] : f) tracks.put(std::move(track), hash);  // in file order: a later line wins
     }
     return true;
 }

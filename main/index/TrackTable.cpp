@@ -10,7 +10,7 @@ namespace {
 bool overfull(size_t count, size_t capacity) { return count * 4 > capacity * 3; }
 }  // namespace
 
-uint64_t TrackTable::hash(std::string_view path) { return std::hash<std::string_view>{}(path); }
+uint64_t TrackTable::hashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
 
 void TrackTable::reserve(size_t count) {
     size_t capacity = slots_.empty() ? 16 : slots_.size();
@@ -36,13 +36,12 @@ size_t TrackTable::probe(std::string_view path, uint64_t h) const {
 
 const TrackPtr* TrackTable::find(std::string_view path) const {
     if (count_ == 0) return nullptr;
-    const size_t s = probe(path, hash(path));
+    const size_t s = probe(path, hashOf(path));
     return marks_[s] ? &slots_[s] : nullptr;
 }
 
-void TrackTable::put(TrackPtr track) {
+void TrackTable::put(TrackPtr track, uint64_t h) {
     if (slots_.empty() || overfull(count_ + 1, slots_.size())) reserve(count_ + 1);
-    const uint64_t h = hash(track->path());
     const size_t s = probe(track->path(), h);
     if (!marks_[s]) ++count_;
     marks_[s] = mark(h);
@@ -52,14 +51,14 @@ void TrackTable::put(TrackPtr track) {
 bool TrackTable::erase(std::string_view path) {
     if (count_ == 0) return false;
     const size_t mask = slots_.size() - 1;
-    size_t hole = probe(path, hash(path));
+    size_t hole = probe(path, hashOf(path));
     if (!marks_[hole]) return false;
     slots_[hole].reset();
     marks_[hole] = 0;
     --count_;
     // Moves later members of the run back into the hole, so no search stops short of them.
     for (size_t s = (hole + 1) & mask; marks_[s]; s = (s + 1) & mask) {
-        const size_t home = hash(slots_[s]->path()) & mask;
+        const size_t home = hashOf(slots_[s]->path()) & mask;
         if (((s - home) & mask) < ((s - hole) & mask)) continue;
         slots_[hole] = std::move(slots_[s]);
         marks_[hole] = std::exchange(marks_[s], 0);
@@ -74,7 +73,7 @@ void TrackTable::grow(size_t capacity) {
     const size_t mask = capacity - 1;
     for (size_t i = 0; i < old.size(); ++i) {
         if (!oldMarks[i]) continue;
-        const uint64_t h = hash(old[i]->path());
+        const uint64_t h = hashOf(old[i]->path());
         size_t s = h & mask;
         while (marks_[s]) s = (s + 1) & mask;
         marks_[s] = mark(h);

@@ -23,7 +23,13 @@ public:
     // Null when the path is not in the table.
     const TrackPtr* find(std::string_view path) const;
     // Stores the track under its path, replacing any track there.
-    void put(TrackPtr track);
+    void put(TrackPtr track) {
+        const uint64_t h = hashOf(track->path());
+        put(std::move(track), h);
+    }
+    // The same with the path's hash worked out beforehand (by hashOf), perhaps on another thread.
+    void put(TrackPtr track, uint64_t hash);
+    static uint64_t hashOf(std::string_view path);
     bool erase(std::string_view path);
     // Removes every track for which `pred(const Track&)` holds; returns how many went.
     template <typename Pred>
@@ -59,7 +65,6 @@ public:
     std::vector<TrackPtr> untagged(size_t max);
 
 private:
-    static uint64_t hash(std::string_view path);
     static uint8_t mark(uint64_t h) { return static_cast<uint8_t>(0x80 | (h >> 57)); }
     // The slot holding `path`, or the empty slot where it would go.
     size_t probe(std::string_view path, uint64_t h) const;
