@@ -52,19 +52,11 @@ bool hasLineBreakOrTab(std::string_view s) {
     return false;
 }
 
-// Measures a line (Out = Counter) or writes it (Out = Writer), so both passes agree.
-struct Counter {
-    size_t size = 0;
-    void add(std::string_view s) { size += s.size(); }
-    void add(char) { ++size; }
-};
+// Appends the text of lines to a piece.
 struct Writer {
-    char* at;
-    void add(std::string_view s) {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    }
-    void add(char c) { *at++ = c; }
+    std::string& text;
+    void add(std::string_view s) { text.append(s); }
+    void add(char c) { text.push_back(c); }
 };
 
 template <typename Out, typename T>
@@ -214,10 +206,8 @@ bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
             [&](size_t begin, size_t end) {
                 for (size_t c = begin; c < end; ++c) {
                     const size_t from = (first + c) * chunk, to = std::min(buckets, from + chunk);
-                    Counter counter;
-                    tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(counter, *t); });
-                    texts[c].resize(counter.size);
-                    Writer writer{texts[c].data()};
+                    texts[c].clear();
+                    Writer writer{texts[c]};
                     tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(writer, *t); });
                 }
             },

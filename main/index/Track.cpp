@@ -25,8 +25,22 @@ bool isAscii(std::string_view s) {
 
 bool isApostrophe(char c) { return c == 0x27 || c == 0x60; }
 
+// Apostrophes are rare: the plain loops below vectorise, the one that drops them need not.
+size_t apostrophes(std::string_view s) {
+    size_t n = 0;
+    for (char c : s) n += isApostrophe(c);
+    return n;
+}
+
 // fold() of ASCII text, written straight to `out`.
 char* foldAscii(std::string_view s, char* out) {
+    if (apostrophes(s) == 0) {
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            out[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
+        }
+        return out + s.size();
+    }
     for (char c : s) {
         if (isApostrophe(c)) continue;
         *out++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
@@ -34,9 +48,7 @@ char* foldAscii(std::string_view s, char* out) {
     return out;
 }
 
-size_t foldedAsciiSize(std::string_view s) {
-    return s.size() - static_cast<size_t>(std::count_if(s.begin(), s.end(), isApostrophe));
-}
+size_t foldedAsciiSize(std::string_view s) { return s.size() - apostrophes(s); }
 
 // A kept key: its length, then its bytes.
 size_t keptSize(std::string_view key) { return sizeof(uint32_t) + key.size(); }
