@@ -41,11 +41,13 @@ std::string_view IndexSnapshot::Keys::operator[](size_t i) const {
 IndexSnapshot::IndexSnapshot(std::vector<TrackPtr> tracks, int64_t version, const TextMap& libraryNames,
                              const TextMap& comments)
     : tracks_(std::move(tracks)), version_(version) {
-    for (const auto& t : tracks_) {
-        if (t->format() < formatCounts_.size()) ++formatCounts_[t->format()];
-    }
     searchKeys_ = std::make_shared<const SearchKeys>(tracks_, foldedPerTrack(tracks_, libraryNames),
                                                      foldedPerTrack(tracks_, comments));
+    // From the search block's flat copy: a million tracks are not visited again.
+    for (size_t i = 0; i < searchKeys_->size(); ++i) {
+        const uint8_t format = searchKeys_->format(i);
+        if (format < formatCounts_.size()) ++formatCounts_[format];
+    }
 }
 
 const SnapshotPtr& IndexSnapshot::empty() {
