@@ -1,11 +1,6 @@
 #include "main/index/IndexCache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -14,8 +9,9 @@
 #include <vector>
 
 #include "main/index/FolderWalk.h"
-#include "main/index/SharedWork.h"
+#include "platform/dispatch/ParallelFor.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadWhole.h"
 #include "platform/text/Codecs.h"
 
 namespace cratel::IndexCache {
@@ -201,7 +197,7 @@ bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
     std::vector<std::string> texts(std::min(chunks, kChunksPerGroup));
     for (size_t first = 0; first < chunks; first += texts.size()) {
         const size_t count = std::min(texts.size(), chunks - first);
-        SharedWork::forChunks(
+        dispatch::forChunks(
             count, 1,
             [&](size_t begin, size_t end) {
                 for (size_t c = begin; c < end; ++c) {
@@ -211,7 +207,7 @@ bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
                     tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(writer, *t); });
                 }
             },
-            kHelpers);
+            kHelpers, dispatch::WorkerPool::utility());
         for (size_t c = 0; c < count; ++c) {
             if (!write(texts[c])) return false;
         }
@@ -227,12 +223,12 @@ bool decode(std::string_view text, TrackTable& tracks) {
     const std::vector<std::string_view> parts = pieces(text);
     std::vector<std::vector<Decoded>> found(parts.size());
     std::vector<char> valid(parts.size(), 1);
-    SharedWork::forChunks(
+    dispatch::forChunks(
         parts.size(), 1,
         [&](size_t begin, size_t end) {
             for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
         },
-        readHelpers());
+        readHelpers(), dispatch::WorkerPool::utility());
     for (char ok : valid) {
         if (!ok) return false;
     }
@@ -246,26 +242,18 @@ bool decode(std::string_view text, TrackTable& tracks) {
 }
 
 bool load(const std::string& file, TrackTable& tracks) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    LargeBuffer bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    bool ok = bytes.ok();
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.shrink(done);  // a file that shrank while being read is read as far as it went
-    return ok && decode(bytes.view(), tracks);
+    LargeBuffer bytes;
+    size_t length = 0;
+    const files::ReadStatus status = files::readWhole(
+        file,
+        [&](size_t size) -> char* {
+            bytes = LargeBuffer(size);
+            return bytes.ok() ? bytes.data() : nullptr;
+        },
+        length);
+    if (status != files::ReadStatus::read) return false;
+    bytes.shrink(length);  // a file that shrank while being read is read as far as it went
+    return decode(bytes.view(), tracks);
 }
 
 }  // namespace cratel::IndexCache

@@ -10,10 +10,10 @@
 #include "main/index/FileEvents.h"
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
-#include "main/index/SharedWork.h"
 #include "main/index/TagReader.h"
 #include "main/library/LibraryNames.h"
 #include "platform/dispatch/Group.h"
+#include "platform/dispatch/ParallelFor.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/fswatch/InotifyWatcher.h"
@@ -177,7 +177,7 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
     for (size_t w = 0; w < found.size(); ++w) {
         const FoundFiles& list = found[w];
         made[w].resize(list.size());
-        SharedWork::forChunks(
+        dispatch::forChunks(
             list.size(), 4096,
             [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) {
@@ -189,13 +189,13 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
                     made[w][i] = Track::make(std::string(f.path()), f.format, f.size, f.mtime);
                 }
             },
-            kWalkThreads - 1);
+            kWalkThreads - 1, dispatch::WorkerPool::utility());
         found[w] = FoundFiles();
     }
     if (hadTracks) removeVanished(scope, root, seen);
     std::vector<uint8_t>().swap(seen);
     size_t count = tracks_.size();
-    for (const auto& list : made) count += static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const TrackPtr& t) { return bool(t); }));
+    for (const auto& list : made) count += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
     tracks_.reserve(count);
     for (auto& list : made) {
         for (auto& track : list) {
@@ -277,7 +277,7 @@ void Indexer::queueTagging() {
     tagWorkers_([this, batch = std::move(batch)]() mutable {
         // Two files at a time: this thread and one helper take the next file in turn.
         std::vector<TagReader::Result> results(batch.size());
-        SharedWork::forChunks(
+        dispatch::forChunks(
             batch.size(), 1,
             [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/files/FileApi.h"
 #include "support/TempDir.h"
 
@@ -146,7 +149,10 @@ TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
     TrackTable back;
     ASSERT_TRUE(IndexCache::load(file, back));
     ASSERT_EQ(back.size(), table.size());
-    for (int i = 0; i < kTracks; i += 997) EXPECT_EQ(describe(back, "/m/" + std::to_string(i) + ".mp3"), describe(table, "/m/" + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < kTracks; i += 997) {
+        const std::string path = "/m/" + std::to_string(i) + ".mp3";
+        EXPECT_EQ(describe(back, path), describe(table, path));
+    }
 
     struct FailingLaterWrite : files::FileApi {
         int writes = 0;
@@ -163,4 +169,26 @@ TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
     TrackTable old;
     ASSERT_TRUE(IndexCache::load(file, old));
     EXPECT_EQ(old.size(), static_cast<size_t>(kTracks));
+}
+
+TEST(IndexCache, AReadErrorLoadsNothing) {
+    struct FailingRead : files::FileApi {
+        ssize_t pread(int fd, void* buf, size_t count, off_t offset) override {
+            if (offset > 0) {
+                errno = EIO;
+                return -1;
+            }
+            return FileApi::pread(fd, buf, std::min<size_t>(count, 16), offset);
+        }
+    } failing;
+    TempDir dir;
+    const std::string file = dir.write("index.txt", "1\t1\t/a/first.mp3\n2\t2\t/a/second.mp3\n");
+    TrackTable table;
+    table.put(Track::make("/a/kept.mp3", 0, 1, 1));
+    {
+        files::ScopedFileApi scoped(failing);
+        EXPECT_FALSE(IndexCache::load(file, table));
+    }
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(describe(table, "/a/first.mp3"), "-");
 }
