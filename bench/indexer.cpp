@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTree.h"
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
 #include "main/index/Indexer.h"
@@ -35,11 +36,10 @@
 #include "platform/files/AtomicFile.h"
 
 using namespace cratel;
+using namespace cratel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const char* const kExts[] = {"mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "flac", "wav", "m4a", "aiff"};
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -57,48 +57,6 @@ long peakResident() { return statusBytes("VmHWM"); }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // ---- Trees ----
-
-struct TreeShape {
-    const char* label;
-    int files;
-    int genres, artists, albums;  // artists per genre, albums per artist
-};
-
-std::string folderOf(const std::string& root, int album, const TreeShape& s) {
-    const int artist = album / s.albums, genre = artist / s.artists;
-    return root + "/Genre " + std::to_string(genre) + "/Artist " + std::to_string(artist) + "/Album " +
-           std::to_string(album % s.albums);
-}
-
-using WriteFile = void (*)(int fd, int artist, int n, int album);
-
-// Genre/Artist/Album/"NN Artist - Title (Mix).ext", empty files unless `write` fills them.
-void makeTree(const std::string& root, const TreeShape& s, WriteFile write) {
-    const std::string done = root + "/.complete";
-    struct stat st {};
-    if (::stat(done.c_str(), &st) == 0) return;
-    std::printf("creating %d files in %s ...\n", s.files, root.c_str());
-    std::fflush(stdout);
-    const int albums = s.genres * s.artists * s.albums;
-    int made = 0;
-    for (int a = 0; a < albums; ++a) {
-        const std::string folder = folderOf(root, a, s);
-        files::makeFolders(folder);
-        const int count = (s.files - made) / (albums - a);
-        for (int i = 0; i < count; ++i, ++made) {
-            const int artist = a / s.albums;
-            char name[200];
-            std::snprintf(name, sizeof name, "%02d Artist %d - Title %d (Extended Mix).%s", (i + 1) % 100, artist,
-                          made, write ? "mp3" : kExts[made % std::size(kExts)]);
-            const std::string path = folder + "/" + name;
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) continue;
-            if (write) write(fd, artist, made, a % s.albums);
-            ::close(fd);
-        }
-    }
-    std::ofstream(done) << "ok\n";
-}
 
 void put32(std::string& out, uint32_t v, bool syncsafe) {
     if (syncsafe) v = (v & 0x7F) | ((v & 0x3F80) << 1) | ((v & 0x1FC000) << 2) | ((v & 0xFE00000) << 3);
@@ -309,9 +267,9 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void benchTree(const std::string& base, const TreeShape& shape, int runs) {
-    const std::string root = base + "/" + shape.label + "/Music";
-    const std::string support = base + "/" + shape.label + "/support";
+void benchTree(const std::string& base, const char* label, const TreeShape& shape, int runs) {
+    const std::string root = base + "/" + label + "/Music";
+    const std::string support = base + "/" + label + "/support";
     makeTree(root, shape, nullptr);
     timeFind(root);  // warm the file-system caches
     std::vector<double> find, first, rescan, settled, peak, load, loadMemory;
@@ -335,7 +293,7 @@ void benchTree(const std::string& base, const TreeShape& shape, int runs) {
         }
     }
     const double f = median(find);
-    std::printf("\n%s: %zu tracks (median of %d runs, each beside its own find)\n", shape.label, count, runs);
+    std::printf("\n%s: %zu tracks (median of %d runs, each beside its own find)\n", label, count, runs);
     std::printf("  find -type f:               %7.3f s\n", f);
     std::printf("  first full scan:            %7.3f s  %5.2f x find  (walk, merge, publish, cache save)\n",
                 median(first), median(first) / f);
@@ -349,7 +307,7 @@ void benchTree(const std::string& base, const TreeShape& shape, int runs) {
 }
 
 void benchTags(const std::string& base) {
-    const TreeShape shape{"tags", 50'000, 10, 50, 10};
+    const TreeShape shape{50'000, 10, 50, 10};
     const std::string root = base + "/tags/Music";
     const std::string support = base + "/tags/support";
     makeTree(root, shape, writeTaggedMp3);
@@ -367,15 +325,14 @@ void benchTags(const std::string& base) {
 
 int main(int argc, char** argv) {
     if (argc > 4 && std::strcmp(argv[1], "--child") == 0) return child(argv);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = argc > 1 ? argv[1] : std::string(tmp && *tmp ? tmp : "/tmp") + "/cratel-bench-tree";
+    const std::string base = benchFolder(argc, argv);
     std::vector<std::string> which;
     for (int i = 2; i < argc; ++i) which.push_back(argv[i]);
     const auto wanted = [&](const char* name) {
         return which.empty() || std::find(which.begin(), which.end(), name) != which.end();
     };
-    if (wanted("250k")) benchTree(base, {"250k", 250'000, 25, 100, 13}, 3);
-    if (wanted("1m")) benchTree(base, {"1m", 1'000'000, 40, 250, 10}, 3);
+    if (wanted("250k")) benchTree(base, "250k", {}, 3);
+    if (wanted("1m")) benchTree(base, "1m", {1'000'000, 40, 250, 10}, 3);
     if (wanted("tags")) benchTags(base);
     return 0;
 }
