@@ -55,11 +55,31 @@ Indexer::Indexer(Environment env)
       watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
       libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : libraryNamesMaps),
       status_(env.status ? *env.status : IndexStatus::shared()),
-      releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }) {}
+      releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }),
+      life_(std::make_shared<Life>(this)) {}
 
 Indexer::~Indexer() {
     watcher_->stop();
     coverageTimer_.stop();
+    life_->end();
+    ownQueue_.reset();  // what the workers handed back runs while everything it uses is here
+}
+
+Indexer* Indexer::Life::enter() {
+    std::lock_guard lock(mutex);
+    if (self) ++inside;
+    return self;
+}
+
+void Indexer::Life::leave() {
+    std::lock_guard lock(mutex);
+    if (--inside == 0) idle.notify_all();
+}
+
+void Indexer::Life::end() {
+    std::unique_lock lock(mutex);
+    self = nullptr;
+    idle.wait(lock, [&] { return inside == 0; });
 }
 
 // ---- Public operations ----
@@ -140,13 +160,16 @@ void Indexer::fullScan() {
     for (const auto& root : roots) {
         group.enter();
         setScanning(+1);
-        walkWorkers_([this, generation, scope, &root, group]() mutable {
+        walkWorkers_([life = life_, generation, scope, &root, group]() mutable {
+            Indexer* self = life->enter();
+            if (!self) return;
             auto found = std::make_shared<FoundLists>(walkRoot(root, scope->excluded));
-            q_.async([this, generation, scope, &root, group, found]() mutable {
-                mergeWalk(generation, *scope, root, std::move(*found));
+            self->q_.async([self, generation, scope, &root, group, found]() mutable {
+                self->mergeWalk(generation, *scope, root, std::move(*found));
                 group.leave();
-                setScanning(-1);
+                self->setScanning(-1);
             });
+            life->leave();
         });
     }
     group.notify(q_, [this, generation, started] { completeScan(generation, started); });
@@ -274,16 +297,21 @@ void Indexer::queueTagging() {
         return;
     }
     tagging_ = true;
-    tagWorkers_([this, batch = std::move(batch)]() mutable {
+    tagWorkers_([life = life_, batch = std::move(batch)]() mutable {
+        Indexer* self = life->enter();
+        if (!self) return;
         // Two files at a time: this thread and one helper take the next file in turn.
         std::vector<TagReader::Result> results(batch.size());
         dispatch::forChunks(
             batch.size(), 1,
             [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());
+                for (size_t i = begin; i < end; ++i) results[i] = self->readTags_(batch[i]->path());
             },
             1, dispatch::WorkerPool::background());
-        q_.async([this, batch = std::move(batch), results = std::move(results)] { mergeTags(batch, results); });
+        self->q_.async([self, batch = std::move(batch), results = std::move(results)] {
+            self->mergeTags(batch, results);
+        });
+        life->leave();
     });
 }
 

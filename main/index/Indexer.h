@@ -3,6 +3,7 @@
 // fills it from the cache file, from full scans of the roots and from file-system events,
 // reads tags in background batches and publishes immutable snapshots for the search.
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -121,6 +122,20 @@ private:
     LibraryMaps libraryMaps_;
     IndexStatus& status_;
     std::function<void()> releaseMemory_;
+
+    // Walks and tag batches run on pool threads and come back to q_: they reach the indexer
+    // only while it lives. The destructor waits for those inside, later ones find it gone.
+    struct Life {
+        explicit Life(Indexer* indexer) : self(indexer) {}
+        Indexer* enter();  // null once the indexer is going
+        void leave();
+        void end();
+        std::mutex mutex;
+        std::condition_variable idle;
+        Indexer* self;
+        int inside = 0;
+    };
+    std::shared_ptr<Life> life_;
 
     // On q_ only.
     TrackTable tracks_;

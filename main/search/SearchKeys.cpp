@@ -37,7 +37,7 @@ std::unique_ptr<char[]> block(size_t size) {
 
 // Writes `key` and its separator at `out`; returns the end.
 char* put(char* out, std::string_view key) {
-    std::memcpy(out, key.data(), key.size());
+    if (!key.empty()) std::memcpy(out, key.data(), key.size());  // an absent key has no bytes at all
     out[key.size()] = SearchKeys::separator;
     return out + key.size() + 1;
 }
