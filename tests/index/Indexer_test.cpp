@@ -256,6 +256,33 @@ TEST(Indexer, EventsDuringAWalkSurviveItsMerge) {
     EXPECT_EQ(h.paths(), (std::set<std::string>{created, folder + "/01 Intro.mp3"}));
 }
 
+// The watch over a large tree takes seconds to set up. A file made in a folder that a walk
+// has already read, before that folder is watched, must still be found.
+TEST(Indexer, FilesMadeWhileTheWatchIsSetUpAreFound) {
+    IndexerHarness h;
+    h.watcher->holdReady = true;
+    const std::string old = h.file("Crate/Old.mp3");
+    const std::string other = h.tree.path() + "/other";
+    h.tree.write("other/Crate/Old.mp3", "");
+    h.make().start();
+    h.pump();
+    h.main.runUntilIdle();
+    EXPECT_TRUE(h.status.scanning.get());
+    const std::string early = h.file("Crate/Early.mp3");
+    h.watcher->becomeReady();
+    h.pump();
+    EXPECT_EQ(h.paths(), (std::set<std::string>{old, early}));
+
+    h.scope.roots = {h.root, other};
+    h.indexer->reloadRoots();
+    h.advance(Indexer::kScanDelay);
+    const std::string late = h.tree.write("other/Crate/Late.mp3", "");
+    h.watcher->becomeReady();
+    h.pump();
+    EXPECT_EQ(h.paths(), (std::set<std::string>{old, early, other + "/Crate/Old.mp3", late}));
+    EXPECT_FALSE(h.status.scanning.get());
+}
+
 TEST(Indexer, LostEventsAndMissingWatchesLeadToFullScans) {
     IndexerHarness h;
     h.make().start();
