@@ -1,12 +1,15 @@
-// Until the interface exists, the program prints where it keeps its settings and data
-// and the table of audio formats it indexes.
+// Until the application shell exists, the program prints where it keeps its settings and data
+// and the table of audio formats it indexes. The engine's main queue is Qt's event loop.
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
 #include "platform/defaults/Defaults.h"
+#include "platform/qtdispatch/QtMainQueue.h"
 
-int main() {
+namespace {
+void printProbe() {
     using namespace cratel;
     std::printf("Cratel engine probe\n");
     std::printf("settings file:  %s\n", Defaults::standard().path().c_str());
@@ -19,5 +22,13 @@ int main() {
         std::printf("  %2zu  %-6s %-24s %-16s %s\n", i, formats[i].id.c_str(), formats[i].label.c_str(), exts.c_str(),
                     formats[i].defaultOn ? "on by default" : "off by default");
     }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    cratel::qtdispatch::QtMainQueue mainQueue(app);
+    cratel::dispatch::setMainQueue(&mainQueue);
+    printProbe();
     return 0;
 }

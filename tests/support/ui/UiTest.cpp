@@ -1,0 +1,44 @@
+#include "support/ui/UiTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+namespace cratel::testing {
+
+namespace {
+QString screenshotPath(const QString& name) {
+    QDir().mkpath(CRATEL_SCREENSHOT_DIR);
+    return QString(CRATEL_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+}  // namespace
+
+QString saveScreenshot(const QString& name) {
+    const QString path = screenshotPath(name);
+    QTest::qWait(100);  // let pending paints reach the server
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    return path;
+}
+
+QString saveScreenshot(QWidget& widget, const QString& name) {
+    const QString path = screenshotPath(name);
+    QCoreApplication::processEvents();
+    widget.grab().save(path);
+    return path;
+}
+
+bool waitFor(const std::function<bool()>& ready, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready()) {
+        if (timer.elapsed() > timeoutMs) return ready();
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+}  // namespace cratel::testing

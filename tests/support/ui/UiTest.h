@@ -1,0 +1,24 @@
+#pragma once
+// Helpers for tests of windows: screenshots a person can open, waiting on the event loop,
+// and the desktop of an X11 test program.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace cratel::testing {
+
+class X11Session;
+
+// The private desktop of this X11 test program, or nullptr in an offscreen program.
+X11Session* desktop();
+
+// Saves the whole screen (X11) or the widget (offscreen) as <build>/screenshots/<name>.png
+// and returns the file's path.
+QString saveScreenshot(const QString& name);
+QString saveScreenshot(QWidget& widget, const QString& name);
+
+// Runs the event loop until `ready` holds or the timeout passes; returns `ready()`.
+bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
+
+}  // namespace cratel::testing

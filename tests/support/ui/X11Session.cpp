@@ -1,0 +1,244 @@
+#include "support/ui/X11Session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace cratel::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// This process's environment with some variables replaced.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& overrides) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : overrides) replaced = replaced || key == name;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& [key, value] : overrides)
+        if (!value.empty()) env.push_back(key + "=" + value);
+    return env;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Forks and execs argv with `keepFd` left open; the child gets SIGKILL when this process dies.
+// Everything the child needs is prepared before the fork: the parent may have threads.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+    const std::string program = argv.at(0).find('/') == std::string::npos ? findProgram(argv[0]) : argv[0];
+    if (program.empty()) return -1;
+    std::vector<char*> args = pointers(argv);
+    std::vector<char*> envp = pointers(env);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    if (!std::getenv("CRATEL_X11_VERBOSE")) ::dup2(devnull, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keepFd) ::close(fd);
+    ::execve(program.c_str(), args.data(), envp.data());
+    ::_exit(127);
+}
+
+// Reads one line that a child writes to the pipe, within the timeout.
+std::string readLine(int fd, std::chrono::milliseconds timeout) {
+    std::string line;
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char c;
+        if (::read(fd, &c, 1) != 1) break;
+        if (c == '\n') return line;
+        line += c;
+    }
+    return line;
+}
+
+bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Window windowProperty(Display* dpy, Window w, Atom property) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window result = 0;
+    if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        result = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return result;
+}
+
+// A window manager is up when the root's check window names itself (a stale property from an
+// earlier manager does not).
+bool windowManagerRunning(const std::string& display) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    auto old = XSetErrorHandler(ignoreErrors);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window w = windowProperty(dpy, DefaultRootWindow(dpy), check);
+    const bool running = w != 0 && windowProperty(dpy, w, check) == w;
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(dpy);
+    return running;
+}
+
+std::string openboxConfigWithoutKeys() {
+    std::ifstream in("/etc/xdg/openbox/rc.xml");
+    std::stringstream all;
+    all << in.rdbuf();
+    // openbox binds Alt+Space and others; tests need every key free for their own grabs.
+    return std::regex_replace(all.str(), std::regex("<keyboard>[\\s\\S]*</keyboard>"), "<keyboard></keyboard>");
+}
+
+}  // namespace
+
+X11Session::X11Session(const Options& options) {
+    char templ[] = "/tmp/cratel-x11-XXXXXX";
+    if (!::mkdtemp(templ)) {
+        error_ = "mkdtemp failed";
+        return;
+    }
+    workDir_ = templ;
+    if (!startServer(options)) return;
+    if (options.windowManager && !startWindowManager()) return;
+    if (options.sessionBus && !startSessionBus()) return;
+}
+
+X11Session::~X11Session() {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        ::kill(*it, SIGTERM);
+        ::waitpid(*it, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!workDir_.empty()) fs::remove_all(workDir_, ec);
+}
+
+bool X11Session::startServer(const Options& options) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        error_ = "pipe failed";
+        return false;
+    }
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
+    for (size_t i = 0; i < options.screens.size(); ++i) {
+        argv.insert(argv.end(), {"-screen", std::to_string(i), options.screens[i]});
+    }
+    if (options.screens.size() > 1) argv.push_back("+xinerama");
+    const pid_t pid = spawn(argv, environment(), fds[1]);
+    ::close(fds[1]);
+    if (pid > 0) children_.push_back(pid);
+    const std::string number = readLine(fds[0], std::chrono::seconds(20));
+    ::close(fds[0]);
+    if (pid <= 0 || number.empty()) {
+        error_ = "Xvfb did not start (is the package xvfb installed?)";
+        return false;
+    }
+    display_ = ":" + number;
+    return true;
+}
+
+bool X11Session::startWindowManager() {
+    const std::string rc = workDir_ + "/rc.xml";
+    std::ofstream(rc) << openboxConfigWithoutKeys();
+    start({"openbox", "--config-file", rc});
+    if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20))) {
+        error_ = "openbox did not start";
+        return false;
+    }
+    return true;
+}
+
+bool X11Session::startSessionBus() {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    const pid_t pid = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                             "--print-address=" + std::to_string(fds[1])},
+                            environment(), fds[1]);
+    ::close(fds[1]);
+    if (pid > 0) children_.push_back(pid);
+    const std::string address = readLine(fds[0], std::chrono::seconds(20));
+    ::close(fds[0]);
+    if (pid <= 0 || address.empty()) {
+        error_ = "dbus-daemon did not start";
+        return false;
+    }
+    busAddress_ = address;
+    return true;
+}
+
+std::vector<std::string> X11Session::environment() const {
+    return environmentWith({{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", busAddress_}});
+}
+
+void X11Session::exportEnvironment() const {
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    if (busAddress_.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+}
+
+pid_t X11Session::start(const std::vector<std::string>& argv) {
+    const pid_t pid = spawn(argv, environment());
+    if (pid > 0) children_.push_back(pid);
+    return pid;
+}
+
+void X11Session::stop(pid_t pid) {
+    std::erase(children_, pid);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace cratel::testing
