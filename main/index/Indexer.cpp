@@ -60,6 +60,8 @@ Indexer::Indexer(Environment env)
 Indexer::~Indexer() {
     watcher_->stop();
     coverageTimer_.stop();
+    // Work running on our own queue uses the members below: let it finish before they go.
+    ownQueue_.reset();
 }
 
 // ---- Public operations ----
