@@ -61,9 +61,8 @@ ShortcutRecorderButton::ShortcutRecorderButton(QWidget* parent, HotKeyManager* m
 }
 
 ShortcutRecorderButton::~ShortcutRecorderButton() {
-    if (!recording_) return;
-    qApp->removeEventFilter(this);
-    manager_.resume();
+    // Qt drops the event filter with the object; the pause must not outlive the recording.
+    if (recording_) manager_.resume();
 }
 
 void ShortcutRecorderButton::setCombo(const HotKeyCombo& combo) {
@@ -72,7 +71,7 @@ void ShortcutRecorderButton::setCombo(const HotKeyCombo& combo) {
 }
 
 void ShortcutRecorderButton::refresh() {
-    setTitle(recording_ ? QString::fromStdString(L("Press the new shortcut…")) : QString::fromStdString(combo_.display()));
+    setText(recording_ ? QString::fromStdString(L("Press the new shortcut…")) : QString::fromStdString(combo_.display()));
     QPalette tinted;  // the inherited look
     if (recording_) {
         tinted = palette();
@@ -80,8 +79,6 @@ void ShortcutRecorderButton::refresh() {
     }
     setPalette(tinted);
 }
-
-void ShortcutRecorderButton::setTitle(const QString& title) { setText(title); }
 
 void ShortcutRecorderButton::clicked() {
     if (recording_) stop(std::nullopt);
@@ -146,7 +143,7 @@ void ShortcutRecorderButton::modifierKey(const QKeyEvent& key) {
     const auto step = session_->modifiersChanged(held, dispatch::mainQueue().clock().now());
     if (step == ShortcutRecording::Step::going) {
         const std::string symbols = ShortcutRecording::heldSymbols(held);
-        setTitle(symbols.empty() ? QString::fromStdString(L("Press the new shortcut…"))
+        setText(symbols.empty() ? QString::fromStdString(L("Press the new shortcut…"))
                                  : QString::fromStdString(symbols + "…"));
     }
     apply(step);

@@ -50,7 +50,6 @@ private:
     void clicked();
     void start();
     void stop(const std::optional<HotKeyCombo>& recorded);
-    void setTitle(const QString& title);
     uint64_t roleOf(const QKeyEvent& key) const;  // 0 for keys other than the four modifiers
     void modifierKey(const QKeyEvent& key);
     void otherKey(const QKeyEvent& key);

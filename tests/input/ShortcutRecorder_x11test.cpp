@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -198,25 +199,29 @@ TEST_F(RecorderX11, EveryWayOfCancellingResumesThePreviousShortcut) {
     struct Way {
         const char* name;
         std::function<void()> cancel;
+        bool destroysTheButton = false;
     } ways[] = {
         {"Escape", [this] { input.tap("Escape"); }},
         {"a second click", [this] { click(); }},
         {"the window closes", [this] { host->close(); }},
         {"the recorder is taken out of its window", [this] { host->recorder->setParent(nullptr); }},
+        {"the recorder is destroyed", [this] { delete host->recorder; }, true},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         fired = 0;
         showHost();
         startRecording();
-        ShortcutRecorderButton* b = &button();
+        QPointer<ShortcutRecorder> recorder = host->recorder;
         way.cancel();
-        EXPECT_TRUE(waitFor([&] { return !b->recording(); }));
-        EXPECT_EQ(b->text().toStdString(), "⌥Space");
+        if (!way.destroysTheButton) {
+            EXPECT_TRUE(waitFor([&] { return !recorder->button().recording(); }));
+            EXPECT_EQ(recorder->button().text().toStdString(), "⌥Space");
+        }
         EXPECT_EQ(stored(), HotKeyCombo::defaultCombo());
         hold({"Alt_L", "space"}, 50);
         EXPECT_TRUE(waitFor([&] { return fired == 1; })) << "the previous shortcut is back";
-        if (!b->parentWidget()->parentWidget()) delete b->parentWidget();
+        if (recorder && !recorder->parentWidget()) delete recorder;
     }
 }
 
@@ -243,6 +248,15 @@ TEST_F(RecorderX11, TheTitleFollowsTheInterfaceLanguage) {
     saveScreenshot(*host, "recorder-held-modifiers-he");
     input.release("Shift_L");
     input.release("Alt_L");
+    input.tap("Escape");  // the space typed before spent this chord
+    ASSERT_TRUE(waitFor([&] { return !button().recording(); }));
+
+    host->setPalette(QPalette(QColor(50, 50, 52)));  // a dark look until the shared look lands
+    startRecording();
+    saveScreenshot(*host, "recorder-recording-he-dark");
+    input.tap("Escape");
+    ASSERT_TRUE(waitFor([&] { return !button().recording(); }));
+    saveScreenshot(*host, "recorder-idle-he-dark");
 }
 
 }  // namespace
