@@ -18,19 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTree.h"
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
 #include "main/index/Indexer.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/files/AtomicFile.h"
 
 using namespace cratel;
+using namespace cratel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kGenres = 25, kArtists = 100, kAlbums = 13, kFiles = 250'000;
-const char* const kExts[] = {"mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "flac", "wav", "m4a", "aiff"};
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -39,36 +37,6 @@ long residentBytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
-}
-
-std::string trackName(int n, int artist, int title) {
-    char name[160];
-    std::snprintf(name, sizeof name, "%02d Artist %d - Title %d (Extended Mix).%s", n % 100, artist, title,
-                  kExts[title % std::size(kExts)]);
-    return name;
-}
-
-// Genre/Artist/Album/NN Artist - Title (Mix).ext: 25 + 2,500 + 32,500 folders, 250,000 empty files.
-void makeTree(const std::string& root) {
-    const std::string done = root + "/.complete";
-    struct stat st {};
-    if (::stat(done.c_str(), &st) == 0) return;
-    std::printf("creating the tree in %s ...\n", root.c_str());
-    const int albums = kGenres * kArtists * kAlbums;
-    int made = 0;
-    for (int a = 0; a < albums; ++a) {
-        const int g = a / (kArtists * kAlbums), artist = a / kAlbums, album = a % kAlbums;
-        const std::string folder = root + "/Genre " + std::to_string(g) + "/Artist " + std::to_string(artist) +
-                                   "/Album " + std::to_string(album);
-        files::makeFolders(folder);
-        const int count = (kFiles - made) / (albums - a);
-        for (int i = 0; i < count; ++i, ++made) {
-            const std::string path = folder + "/" + trackName(i + 1, artist, made);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    std::ofstream(done) << "ok\n";
 }
 
 double timeFind(const std::string& root) {
@@ -168,8 +136,7 @@ void fillTable(TrackTable& table, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = argc > 1 ? argv[1] : std::string(tmp && *tmp ? tmp : "/tmp") + "/cratel-bench-tree";
+    const std::string base = benchFolder(argc, argv);
     const std::string root = base + "/Music";
     const std::string support = base + "/support";
     makeTree(root);
@@ -188,7 +155,7 @@ int main(int argc, char** argv) {
         scan.first = std::min(scan.first, times.first);
         scan.rescan = std::min(scan.rescan, times.rescan);
     }
-    std::printf("tree: %d files in %d folders\n", kFiles, kGenres + kGenres * kArtists + kGenres * kArtists * kAlbums);
+    std::printf("tree: %d files in %d folders\n", kFiles, kFolders);
     std::printf("find -type f:           %7.3f s\n", find);
     std::printf("folder walk, 1 thread:  %7.3f s  (%zu files, %.2f x find)\n", walk, found, walk / find);
     std::printf("folder walk, %u threads: %6.3f s  (%zu files, %.2f x find)\n", Indexer::kWalkThreads, parallel,

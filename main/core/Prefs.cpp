@@ -19,53 +19,72 @@ std::unique_ptr<Prefs>& sharedSlot() {
     return slot;
 }
 
-std::vector<std::string> readList(Defaults& d, const char* key, std::vector<std::string> fallback) {
-    auto v = d.stringList(key);
-    return v ? *v : std::move(fallback);
-}
-
-// Removes the disk root and the four home folders from an old folder list (once per store).
-std::vector<std::string> migrateFolders(Defaults& d, std::vector<std::string> folders, const std::string& home) {
-    if (d.has("searchWholeMac")) return folders;
-    const std::vector<std::string> migration = {home + "/Music", home + "/Downloads", home + "/Desktop",
-                                                home + "/Documents"};
-    std::erase_if(folders, [&](const std::string& f) {
-        return f == "/" || std::find(migration.begin(), migration.end(), f) != migration.end();
-    });
-    d.set("folders", folders);
-    d.set("searchWholeMac", true);
-    return folders;
-}
-
-std::string defaultLanguage(const std::vector<std::string>& preferred) {
-    if (!preferred.empty() && preferred.front().rfind("he", 0) == 0) return "he";
-    return "en";
-}
-
-HotKeyCombo readHotKey(Defaults& d) {
-    if (auto bytes = d.data("hotKey")) {
-        if (auto combo = HotKeyCombo::fromJson(*bytes)) return *combo;
-    }
-    return HotKeyCombo::defaultCombo();
-}
+// Keys that more than one function reads or writes.
+constexpr const char* kFolders = "folders";
+constexpr const char* kSearchWholeMac = "searchWholeMac";
+constexpr const char* kPanelTopLeft = "panelTopLeft";
+constexpr const char* kDockEdge = "dockEdge";
+constexpr const char* kDockX = "dockX";
+constexpr const char* kDockY = "dockY";
+constexpr const char* kHasLaunchedBefore = "hasLaunchedBefore";
+constexpr const char* kLastRunVersion = "lastRunVersion";
 
 template <typename T>
 std::function<void(const T&)> writer(Defaults& d, const char* key) {
     return [&d, key](const T& v) { d.set(key, json(v)); };
 }
 
-std::function<void(const std::set<std::string>&)> setWriter(Defaults& d) {
-    return [&d](const std::set<std::string>& v) { d.set("enabledFormats", json(std::vector<std::string>(v.begin(), v.end()))); };
+// One function per way of reading a stored value; each takes the key once for both ways.
+Stored<std::vector<std::string>> list(Defaults& d, const char* key) {
+    return {d.stringList(key).value_or(std::vector<std::string>{}), writer<std::vector<std::string>>(d, key)};
+}
+Stored<std::string> text(Defaults& d, const char* key, std::string fallback) {
+    return {d.string(key).value_or(std::move(fallback)), writer<std::string>(d, key)};
+}
+Stored<bool> boolean(Defaults& d, const char* key, bool fallback) {
+    return {d.asBool(key).value_or(fallback), writer<bool>(d, key)};
+}
+// The store's own Boolean accessor: false when absent.
+Stored<bool> storeBoolean(Defaults& d, const char* key) { return {d.boolValue(key), writer<bool>(d, key)}; }
+Stored<int64_t> integer(Defaults& d, const char* key, int64_t fallback) {
+    return {d.asInt(key).value_or(fallback), writer<int64_t>(d, key)};
+}
+Stored<double> number(Defaults& d, const char* key, double fallback) {
+    return {d.asDouble(key).value_or(fallback), writer<double>(d, key)};
 }
 
-std::function<void(const HotKeyCombo&)> hotKeyWriter(Defaults& d) {
-    return [&d](const HotKeyCombo& v) { d.setData("hotKey", v.toJson()); };
+Stored<std::set<std::string>> formatSet(Defaults& d, const char* key) {
+    auto v = d.stringList(key);
+    std::set<std::string> formats = v ? std::set<std::string>(v->begin(), v->end()) : Formats::defaultEnabled();
+    return {std::move(formats),
+            [&d, key](const std::set<std::string>& v) { d.set(key, json(std::vector<std::string>(v.begin(), v.end()))); }};
 }
 
-std::set<std::string> readFormats(Defaults& d) {
-    auto v = d.stringList("enabledFormats");
-    if (!v) return Formats::defaultEnabled();
-    return std::set<std::string>(v->begin(), v->end());
+Stored<HotKeyCombo> hotKeyCombo(Defaults& d, const char* key) {
+    HotKeyCombo combo = HotKeyCombo::defaultCombo();
+    if (auto bytes = d.data(key)) {
+        if (auto decoded = HotKeyCombo::fromJson(*bytes)) combo = *decoded;
+    }
+    return {combo, [&d, key](const HotKeyCombo& v) { d.setData(key, v.toJson()); }};
+}
+
+// Removes the disk root and the four home folders from an old folder list (once per store).
+Stored<std::vector<std::string>> migratedFolders(Defaults& d, const std::string& home) {
+    Stored<std::vector<std::string>> folders = list(d, kFolders);
+    if (d.has(kSearchWholeMac)) return folders;
+    const std::vector<std::string> migration = {home + "/Music", home + "/Downloads", home + "/Desktop",
+                                                home + "/Documents"};
+    std::erase_if(folders.initial, [&](const std::string& f) {
+        return f == "/" || std::find(migration.begin(), migration.end(), f) != migration.end();
+    });
+    d.set(kFolders, folders.initial);
+    d.set(kSearchWholeMac, true);
+    return folders;
+}
+
+std::string defaultLanguage(const std::vector<std::string>& preferred) {
+    if (!preferred.empty() && preferred.front().rfind("he", 0) == 0) return "he";
+    return "en";
 }
 
 }  // namespace
@@ -104,74 +123,70 @@ std::vector<std::string> Prefs::systemPreferredLanguages() {
 // Members are read in the order of the stored-settings table; the migration runs before
 // searchWholeMac is read so that it sees the value it just wrote.
 Prefs::Prefs(Defaults& store, const std::vector<std::string>& preferredLanguages, const std::string& home)
-    : enabledFormats(objectWillChange, readFormats(store), setWriter(store)),
-      folders(objectWillChange, migrateFolders(store, readList(store, "folders", {}), home),
-              writer<std::vector<std::string>>(store, "folders")),
-      excluded(objectWillChange, readList(store, "excluded", {}), writer<std::vector<std::string>>(store, "excluded")),
-      includeExternalDrives(objectWillChange, store.asBool("includeExternalDrives").value_or(true),
-                            writer<bool>(store, "includeExternalDrives")),
-      maxResults(objectWillChange, store.asInt("maxResults").value_or(50), writer<int64_t>(store, "maxResults")),
-      learnThreshold(objectWillChange, store.asInt("learnThreshold").value_or(3), writer<int64_t>(store, "learnThreshold")),
-      learningEnabled(objectWillChange, store.asBool("learningEnabled").value_or(true), writer<bool>(store, "learningEnabled")),
-      hideOnDeactivate(objectWillChange, store.asBool("hideOnDeactivate").value_or(true), writer<bool>(store, "hideOnDeactivate")),
-      alwaysOnTop(objectWillChange, store.boolValue("alwaysOnTop"), writer<bool>(store, "alwaysOnTop")),
-      afterLoad(objectWillChange, store.asInt("afterLoad").value_or(0), writer<int64_t>(store, "afterLoad")),
-      searchWholeMac(objectWillChange, store.asBool("searchWholeMac").value_or(true), writer<bool>(store, "searchWholeMac")),
-      language(objectWillChange, store.string("language").value_or(defaultLanguage(preferredLanguages)),
-               writer<std::string>(store, "language")),
-      appearance(objectWillChange, store.string("appearance").value_or("system"), writer<std::string>(store, "appearance")),
-      panelColor(objectWillChange, store.string("panelColor").value_or(""), writer<std::string>(store, "panelColor")),
-      showPaths(objectWillChange, store.asBool("showPaths").value_or(true), writer<bool>(store, "showPaths")),
-      showQuality(objectWillChange, store.asBool("showQuality").value_or(true), writer<bool>(store, "showQuality")),
-      showBPM(objectWillChange, store.asBool("showBPM").value_or(true), writer<bool>(store, "showBPM")),
-      showKey(objectWillChange, store.asBool("showKey").value_or(true), writer<bool>(store, "showKey")),
-      rekordboxXML(objectWillChange, store.string("rekordboxXML").value_or(""), writer<std::string>(store, "rekordboxXML")),
-      preferQuality(objectWillChange, store.asBool("preferQuality").value_or(true), writer<bool>(store, "preferQuality")),
-      hideSmallFiles(objectWillChange, store.asBool("hideSmallFiles").value_or(true), writer<bool>(store, "hideSmallFiles")),
-      minSizeMB(objectWillChange, store.asDouble("minSizeMB").value_or(1.0), writer<double>(store, "minSizeMB")),
-      excludedWords(objectWillChange, readList(store, "excludedWords", {}),
-                    writer<std::vector<std::string>>(store, "excludedWords")),
-      hotKey(objectWillChange, readHotKey(store), hotKeyWriter(store)),
+    : enabledFormats(objectWillChange, formatSet(store, "enabledFormats")),
+      folders(objectWillChange, migratedFolders(store, home)),
+      excluded(objectWillChange, list(store, "excluded")),
+      includeExternalDrives(objectWillChange, boolean(store, "includeExternalDrives", true)),
+      maxResults(objectWillChange, integer(store, "maxResults", 50)),
+      learnThreshold(objectWillChange, integer(store, "learnThreshold", 3)),
+      learningEnabled(objectWillChange, boolean(store, "learningEnabled", true)),
+      hideOnDeactivate(objectWillChange, boolean(store, "hideOnDeactivate", true)),
+      alwaysOnTop(objectWillChange, storeBoolean(store, "alwaysOnTop")),
+      afterLoad(objectWillChange, integer(store, "afterLoad", 0)),
+      searchWholeMac(objectWillChange, boolean(store, kSearchWholeMac, true)),
+      language(objectWillChange, text(store, "language", defaultLanguage(preferredLanguages))),
+      appearance(objectWillChange, text(store, "appearance", "system")),
+      panelColor(objectWillChange, text(store, "panelColor", "")),
+      showPaths(objectWillChange, boolean(store, "showPaths", true)),
+      showQuality(objectWillChange, boolean(store, "showQuality", true)),
+      showBPM(objectWillChange, boolean(store, "showBPM", true)),
+      showKey(objectWillChange, boolean(store, "showKey", true)),
+      rekordboxXML(objectWillChange, text(store, "rekordboxXML", "")),
+      preferQuality(objectWillChange, boolean(store, "preferQuality", true)),
+      hideSmallFiles(objectWillChange, boolean(store, "hideSmallFiles", true)),
+      minSizeMB(objectWillChange, number(store, "minSizeMB", 1.0)),
+      excludedWords(objectWillChange, list(store, "excludedWords")),
+      hotKey(objectWillChange, hotKeyCombo(store, "hotKey")),
       d_(store) {}
 
 std::optional<std::pair<double, double>> Prefs::panelTopLeft() const {
-    auto v = d_.object("panelTopLeft");
+    auto v = d_.object(kPanelTopLeft);
     if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) return std::nullopt;
     return std::make_pair((*v)[0].get<double>(), (*v)[1].get<double>());
 }
 
 void Prefs::setPanelTopLeft(std::optional<std::pair<double, double>> point) {
-    if (!point) return d_.remove("panelTopLeft");
-    d_.set("panelTopLeft", json::array({point->first, point->second}));
+    if (!point) return d_.remove(kPanelTopLeft);
+    d_.set(kPanelTopLeft, json::array({point->first, point->second}));
 }
 
 std::optional<std::string> Prefs::dockEdge() const {
-    auto v = d_.object("dockEdge");
+    auto v = d_.object(kDockEdge);
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
 void Prefs::setDockEdge(std::optional<std::string> edge) {
-    if (!edge) return d_.remove("dockEdge");
-    d_.set("dockEdge", *edge);
+    if (!edge) return d_.remove(kDockEdge);
+    d_.set(kDockEdge, *edge);
 }
 
-double Prefs::dockX() const { return d_.asDouble("dockX").value_or(mainScreenCenterX ? mainScreenCenterX() : 0.0); }
-void Prefs::setDockX(double x) { d_.set("dockX", x); }
-double Prefs::dockY() const { return d_.asDouble("dockY").value_or(400.0); }
-void Prefs::setDockY(double y) { d_.set("dockY", y); }
-bool Prefs::hasLaunchedBefore() const { return d_.boolValue("hasLaunchedBefore"); }
-void Prefs::setHasLaunchedBefore(bool value) { d_.set("hasLaunchedBefore", value); }
+double Prefs::dockX() const { return d_.asDouble(kDockX).value_or(mainScreenCenterX ? mainScreenCenterX() : 0.0); }
+void Prefs::setDockX(double x) { d_.set(kDockX, x); }
+double Prefs::dockY() const { return d_.asDouble(kDockY).value_or(400.0); }
+void Prefs::setDockY(double y) { d_.set(kDockY, y); }
+bool Prefs::hasLaunchedBefore() const { return d_.boolValue(kHasLaunchedBefore); }
+void Prefs::setHasLaunchedBefore(bool value) { d_.set(kHasLaunchedBefore, value); }
 
 std::optional<std::string> Prefs::lastRunVersion() const {
-    auto v = d_.object("lastRunVersion");
+    auto v = d_.object(kLastRunVersion);
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
 void Prefs::setLastRunVersion(std::optional<std::string> version) {
-    if (!version) return d_.remove("lastRunVersion");
-    d_.set("lastRunVersion", *version);
+    if (!version) return d_.remove(kLastRunVersion);
+    d_.set(kLastRunVersion, *version);
 }
 
 }  // namespace cratel

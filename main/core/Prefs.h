@@ -14,14 +14,20 @@
 
 namespace cratel {
 
+// A setting's value as read from the store, and how each new value is written back.
+template <typename T>
+struct Stored {
+    T initial;
+    std::function<void(const T&)> writer;
+};
+
 // One published setting. Assignment announces the coming change, delivers the value,
 // keeps it and writes it through, also when it equals the old value.
 template <typename T>
 class Setting {
 public:
-    using Writer = std::function<void(const T&)>;
-    Setting(Signal<>& willChange, T initial, Writer writer)
-        : willChange_(willChange), value_(std::move(initial)), writer_(std::move(writer)) {}
+    Setting(Signal<>& willChange, Stored<T> stored)
+        : willChange_(willChange), value_(std::move(stored.initial)), writer_(std::move(stored.writer)) {}
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
 
@@ -43,7 +49,7 @@ public:
 private:
     Signal<>& willChange_;
     Published<T> value_;
-    Writer writer_;
+    std::function<void(const T&)> writer_;
 };
 
 class Prefs {

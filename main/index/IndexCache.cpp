@@ -1,11 +1,6 @@
 #include "main/index/IndexCache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -13,8 +8,9 @@
 #include <vector>
 
 #include "main/index/FolderWalk.h"
-#include "main/index/SharedWork.h"
+#include "platform/dispatch/ParallelFor.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadWhole.h"
 #include "platform/text/Codecs.h"
 
 namespace cratel::IndexCache {
@@ -194,24 +190,24 @@ LargeBuffer encode(const TrackTable& tracks) {
     const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
     const size_t chunks = (buckets + chunk - 1) / chunk;
     std::vector<size_t> offsets(chunks + 1, 0);
-    SharedWork::forChunks(
+    dispatch::forChunks(
         buckets, chunk,
         [&](size_t begin, size_t end) {
             Counter counter;
             tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
             offsets[begin / chunk + 1] = counter.size;
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
     LargeBuffer text(offsets.back());
     if (!text.ok()) return text;
-    SharedWork::forChunks(
+    dispatch::forChunks(
         buckets, chunk,
         [&](size_t begin, size_t end) {
             Writer writer{text.data() + offsets[begin / chunk]};
             tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     return text;
 }
 
@@ -224,12 +220,12 @@ bool decode(std::string_view text, TrackTable& tracks) {
     const std::vector<std::string_view> parts = pieces(text);
     std::vector<std::vector<TrackPtr>> found(parts.size());
     std::vector<char> valid(parts.size(), 1);
-    SharedWork::forChunks(
+    dispatch::forChunks(
         parts.size(), 1,
         [&](size_t begin, size_t end) {
             for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
         },
-        kHelpers);
+        kHelpers, dispatch::WorkerPool::utility());
     for (char ok : valid) {
         if (!ok) return false;
     }
@@ -243,26 +239,18 @@ bool decode(std::string_view text, TrackTable& tracks) {
 }
 
 bool load(const std::string& file, TrackTable& tracks) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    LargeBuffer bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    bool ok = bytes.ok();
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.shrink(done);  // a file that shrank while being read is read as far as it went
-    return ok && decode(bytes.view(), tracks);
+    LargeBuffer bytes;
+    size_t length = 0;
+    const files::ReadStatus status = files::readWhole(
+        file,
+        [&](size_t size) -> char* {
+            bytes = LargeBuffer(size);
+            return bytes.ok() ? bytes.data() : nullptr;
+        },
+        length);
+    if (status != files::ReadStatus::read) return false;
+    bytes.shrink(length);  // a file that shrank while being read is read as far as it went
+    return decode(bytes.view(), tracks);
 }
 
 }  // namespace cratel::IndexCache

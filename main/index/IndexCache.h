@@ -1,8 +1,30 @@
 #pragma once
-// "index.txt": the track table between runs, as tab-separated UTF-8 text, one line per
-// track: size, mtime, path, and for a track with read tags also tag text, quality, bpm
-// and key. Written whole and atomically; a path that cannot be stored as one field of
-// one line of UTF-8 is left out, so one odd file name never spoils the file.
+// "index.txt": the track table between runs. UTF-8 text, one line per track, every line
+// ended by a line feed, fields separated by one tab, nothing quoted or escaped.
+//
+// Lines written:
+//   a track whose tags are not read, 3 fields:  size, mtime, path
+//   a track whose tags are read, 7 fields:      size, mtime, path, tags, quality, bpm, key
+// size     decimal signed 64-bit: the file size in bytes
+// mtime    decimal signed 64-bit: the modification time in whole seconds
+// path     the absolute path; its extension gives the format (an unknown one skips the line)
+// tags     the folded tag text, may be empty
+// quality  decimal 0-65535: the quality code
+// bpm      decimal 0-65535: tenths of a beat per minute
+// key      the musical key text, may be empty
+//
+// Lines read, by their number of fields:
+//   1           skipped (an empty line too)
+//   2           size, path; mtime 0, tags not read
+//   3 to 6      size, mtime, path; fields 4 to 6 ignored, tags not read
+//   7 or more   as written; fields after the seventh ignored
+// A size that is not an optional sign and decimal digits within 64 bits skips the line; such
+// an mtime reads 0; a quality or bpm that is not one in 0-65535 reads 0. A carriage return
+// right before a line feed does not end a line, and a later line for a path replaces an
+// earlier one. A file that is not valid UTF-8 loads nothing.
+//
+// Written whole and atomically; a path that cannot be one field of one line of UTF-8 is
+// left out, so one odd file name never spoils the file.
 #include <string>
 #include <string_view>
 

@@ -10,10 +10,10 @@
 #include "main/index/FileEvents.h"
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
-#include "main/index/SharedWork.h"
 #include "main/index/TagReader.h"
 #include "main/library/LibraryNames.h"
 #include "platform/dispatch/Group.h"
+#include "platform/dispatch/ParallelFor.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/fswatch/InotifyWatcher.h"
@@ -185,7 +185,7 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
         if (!old || (*old)->size() != f.size || (*old)->mtime() != f.mtime) fresh.push_back(i);
     }
     std::vector<TrackPtr> made(fresh.size());
-    SharedWork::forChunks(
+    dispatch::forChunks(
         fresh.size(), 4096,
         [&](size_t begin, size_t end) {
             for (size_t k = begin; k < end; ++k) {
@@ -193,7 +193,7 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
                 made[k] = Track::make(f.path, f.format, f.size, f.mtime);
             }
         },
-        kWalkThreads - 1);
+        kWalkThreads - 1, dispatch::WorkerPool::utility());
     tracks_.reserve(tracks_.size() + made.size());
     for (auto& track : made) tracks_.put(std::move(track));
     if (hadTracks) removeVanished(scope, root, found);
@@ -270,7 +270,7 @@ void Indexer::queueTagging() {
     tagWorkers_([this, batch = std::move(batch)]() mutable {
         // Two files at a time: this thread and one helper take the next file in turn.
         std::vector<TagReader::Result> results(batch.size());
-        SharedWork::forChunks(
+        dispatch::forChunks(
             batch.size(), 1,
             [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());

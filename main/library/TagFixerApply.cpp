@@ -94,7 +94,7 @@ bool backup(const std::string& path, const std::vector<Change>& changes) {
         return false;
     }
     line += '\n';
-    return files::appendDurably(AppPaths::supportFile("tag-backups.jsonl"), line);
+    return files::appendLineDurably(AppPaths::supportFile("tag-backups.jsonl"), line);
 }
 
 bool apply(const std::string& path, const std::vector<Change>& changes) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 #include "main/search/Matching.h"
 #include "main/index/PathKey.h"
 #include "main/search/Quality.h"
+#include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {
 
@@ -16,21 +16,10 @@ namespace {
 constexpr size_t sampleBytes = 4u << 20;
 constexpr size_t tracksPerThread = 50'000;
 
-// Runs body(begin, end, part) over `parts` consecutive slices of [0, n), on threads of its
-// own (joined before returning) so a snapshot made on a pool thread never waits for its pool.
-// A slice whose thread cannot be started runs here.
+// Runs body(begin, end, part) over `parts` consecutive slices of [0, n).
 template <typename Body>
 void inParts(size_t n, size_t parts, const Body& body) {
-    std::vector<std::jthread> helpers;
-    for (size_t p = 1; p < parts; ++p) {
-        const auto slice = [&, p] { body(n * p / parts, n * (p + 1) / parts, p); };
-        try {
-            helpers.emplace_back(slice);
-        } catch (const std::system_error&) {
-            slice();
-        }
-    }
-    body(0, n / parts, 0);
+    dispatch::parallelFor(parts, [&](size_t p) { body(n * p / parts, n * (p + 1) / parts, p); });
 }
 
 size_t partsFor(size_t n) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/files/AtomicFile.h"
 #include "platform/files/XdgPaths.h"
 #include "platform/text/Base64.h"
 #include "platform/text/Numbers.h"
@@ -14,6 +13,9 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kDataMember = "$data";
+// Far deeper than any stored value; writing a hand-made file nested 100,000 levels deep
+// would overflow the stack of the recursive JSON writer.
+constexpr int kMaxDepth = 64;
 
 std::mutex standardMutex;
 std::unique_ptr<Defaults>& standardSlot() {
@@ -22,9 +24,23 @@ std::unique_ptr<Defaults>& standardSlot() {
 }
 
 bool isDataValue(const json& v) { return v.is_object() && v.size() == 1 && v.contains(kDataMember) && v[kDataMember].is_string(); }
+
+// The stored object; discarded when the text is not one or is nested too deeply.
+json parseStore(const std::string& bytes) {
+    bool tooDeep = false;
+    json parsed = json::parse(
+        bytes,
+        [&](int depth, json::parse_event_t, json&) {
+            tooDeep = tooDeep || depth > kMaxDepth;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep || !parsed.is_object()) return json(json::value_t::discarded);
+    return parsed;
+}
 }  // namespace
 
-Defaults::Defaults(std::string filePath, bool readOnly) : path_(std::move(filePath)), readOnly_(readOnly) { load(); }
+Defaults::Defaults(std::string filePath, bool readOnly) : file_(std::move(filePath)), readOnly_(readOnly) { load(); }
 
 Defaults& Defaults::standard() {
     std::lock_guard lock(standardMutex);
@@ -43,21 +59,18 @@ std::unique_ptr<Defaults> Defaults::domain(const std::string& name) {
 }
 
 void Defaults::load() {
-    std::string bytes;
-    if (!files::readWhole(path_, bytes)) return;
-    json parsed = json::parse(bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        if (!readOnly_) files::moveAside(path_);
-        return;
-    }
+    const std::optional<std::string> bytes = file_.read();
+    if (!bytes) return;
+    json parsed = parseStore(*bytes);
+    if (parsed.is_discarded()) return file_.rejectContents();
     values_ = std::move(parsed);
 }
 
-void Defaults::save() const {
+void Defaults::save() {
     if (readOnly_) return;
     // Replace rather than throw on text that is not UTF-8: one odd value must not block every save.
     const std::string bytes = values_.dump(-1, ' ', false, json::error_handler_t::replace);
-    (void)files::writeAtomically(path_, bytes);
+    (void)file_.write(bytes);
 }
 
 std::optional<json> Defaults::object(const std::string& key) const {
@@ -83,8 +96,9 @@ std::optional<std::string> Defaults::string(const std::string& key) const {
     auto v = object(key);
     if (!v) return std::nullopt;
     if (v->is_string()) return v->get<std::string>();
-    if (v->is_number_integer()) return text::formatInt(v->get<int64_t>());
+    // is_number_integer() is also true for unsigned values: ask for those first.
     if (v->is_number_unsigned()) return std::to_string(v->get<uint64_t>());
+    if (v->is_number_integer()) return text::formatInt(v->get<int64_t>());
     if (v->is_number_float()) return text::formatShortest(v->get<double>());
     return std::nullopt;
 }
@@ -116,12 +130,12 @@ std::optional<bool> Defaults::asBool(const std::string& key) const {
 std::optional<int64_t> Defaults::asInt(const std::string& key) const {
     auto v = object(key);
     if (!v) return std::nullopt;
-    if (v->is_number_integer()) return v->get<int64_t>();
-    if (v->is_number_unsigned()) {
+    if (v->is_number_unsigned()) {  // before is_number_integer(), which is true for these too
         const uint64_t u = v->get<uint64_t>();
         if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return static_cast<int64_t>(u);
         return std::nullopt;
     }
+    if (v->is_number_integer()) return v->get<int64_t>();
     if (v->is_number_float()) {
         const double d = v->get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);

@@ -1,8 +1,9 @@
 #pragma once
 // A typed per-user key-value store kept in one JSON file. Lists, text, Booleans,
 // integers and doubles keep their JSON types; a data value is {"$data":"<base64>"}.
-// Every change rewrites the file whole and atomically. A file that fails to parse is
-// renamed aside (".corrupt-<time>") and the store starts empty, so it is never overwritten.
+// Every change rewrites the file whole and atomically. A file that cannot be read, fails
+// to parse or is nested deeper than any setting needs starts the store empty and is renamed
+// aside (".corrupt-<time>") at the first save, so it is never overwritten.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files/StoreFile.h"
 
 namespace cratel {
 
@@ -25,7 +28,7 @@ public:
     // Makes standard() read its file again (tests change XDG_CONFIG_HOME between cases).
     static void resetStandard();
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
     // The raw stored value; data values come back as their {"$data": ...} object.
     std::optional<nlohmann::json> object(const std::string& key) const;
@@ -50,9 +53,9 @@ public:
 
 private:
     void load();
-    void save() const;  // caller holds the lock
+    void save();  // caller holds the lock
 
-    std::string path_;
+    StoreFile file_;
     bool readOnly_;
     mutable std::mutex mutex_;
     nlohmann::json values_ = nlohmann::json::object();

@@ -14,4 +14,19 @@ Clock& Clock::system() {
     return clock;
 }
 
+void ManualClock::advance(Duration d) {
+    nanos_ += d.count();
+    std::lock_guard lock(mutex_);
+    for (const auto& wake : watchers_) wake();
+}
+
+std::shared_ptr<void> ManualClock::watch(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    const auto it = watchers_.insert(watchers_.end(), std::move(wake));
+    return std::shared_ptr<void>(this, [this, it](void*) {
+        std::lock_guard lock(mutex_);
+        watchers_.erase(it);
+    });
+}
+
 }  // namespace cratel::dispatch

@@ -9,11 +9,10 @@
 namespace cratel::dispatch {
 
 namespace {
-// Shared with helper tasks that may start after the loop is over (they then do nothing),
-// so the caller never waits for a helper that has not started: calling parallelFor from
-// a thread of the same pool cannot deadlock.
-struct LoopState {
-    explicit LoopState(size_t n, const std::function<void(size_t)>& b) : count(n), body(&b) {}
+// Shared with the helper tasks, which may outlive the loop; `body` is only reached
+// through an index below `count`, and no such index is left once the loop is over.
+struct Loop {
+    Loop(size_t n, const std::function<void(size_t)>& b) : count(n), body(&b) {}
     const size_t count;
     const std::function<void(size_t)>* body;
     std::atomic<size_t> next{0};
@@ -33,16 +32,37 @@ struct LoopState {
         if (completed == count) finished.notify_all();
     }
 };
+
+void share(size_t count, const std::function<void(size_t)>& body, size_t helpers, WorkerPool& pool) {
+    if (count == 0) return;
+    helpers = std::min(helpers, count - 1);
+    if (helpers == 0) {
+        for (size_t i = 0; i < count; ++i) body(i);
+        return;
+    }
+    auto loop = std::make_shared<Loop>(count, body);
+    for (size_t h = 0; h < helpers; ++h) pool.async([loop] { loop->drain(); });
+    loop->drain();
+    std::unique_lock lock(loop->mutex);
+    loop->finished.wait(lock, [&] { return loop->completed == count; });
+}
 }  // namespace
 
 void parallelFor(size_t count, const std::function<void(size_t)>& body, WorkerPool& pool) {
-    if (count == 0) return;
-    auto state = std::make_shared<LoopState>(count, body);
-    const size_t helpers = std::min<size_t>(pool.threadCount(), count - 1);
-    for (size_t h = 0; h < helpers; ++h) pool.async([state] { state->drain(); });
-    state->drain();
-    std::unique_lock lock(state->mutex);
-    state->finished.wait(lock, [&] { return state->completed == count; });
+    share(count, body, pool.threadCount(), pool);
+}
+
+void forChunks(size_t count, size_t chunkSize, const std::function<void(size_t, size_t)>& body, unsigned helpers,
+               WorkerPool& pool) {
+    chunkSize = std::max<size_t>(1, chunkSize);
+    const size_t chunks = count / chunkSize + (count % chunkSize != 0);
+    share(
+        chunks,
+        [&](size_t c) {
+            const size_t begin = c * chunkSize;
+            body(begin, std::min(count, begin + chunkSize));
+        },
+        helpers, pool);
 }
 
 }  // namespace cratel::dispatch

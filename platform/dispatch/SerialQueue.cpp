@@ -1,5 +1,7 @@
 #include "platform/dispatch/SerialQueue.h"
 
+#include <pthread.h>
+
 namespace cratel::dispatch {
 
 namespace {
@@ -7,7 +9,13 @@ thread_local const Queue* currentQueue = nullptr;
 }
 
 SerialQueue::SerialQueue(std::string label, Priority priority, Clock& clock)
-    : label_(std::move(label)), clock_(clock), thread_([this, priority] { run(priority); }) {}
+    : label_(std::move(label)), clock_(clock),
+      // Taking the lock orders the wake after the thread's clock read or within its wait.
+      clockWatch_(clock.watch([this] {
+          std::lock_guard lock(mutex_);
+          wake_.notify_one();
+      })),
+      thread_([this, priority] { run(priority); }) {}
 
 SerialQueue::~SerialQueue() {
     {
@@ -16,6 +24,7 @@ SerialQueue::~SerialQueue() {
     }
     wake_.notify_all();
     thread_.join();
+    clockWatch_.reset();
 }
 
 void SerialQueue::async(Task task) {
@@ -54,6 +63,8 @@ void SerialQueue::sync(const Task& task) {
 
 void SerialQueue::run(Priority priority) {
     applyToCurrentThread(priority);
+    // Named for top, debuggers and the idle benchmark (the kernel keeps 15 bytes).
+    (void)::pthread_setname_np(::pthread_self(), label_.substr(0, 15).c_str());
     currentQueue = this;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -78,12 +89,9 @@ void SerialQueue::run(Priority priority) {
             continue;
         }
         if (stopping_) return;
-        if (delayed_.empty()) {
-            wake_.wait(lock);
-        } else {
-            // A manual clock does not move by itself; poll it so tests that advance it are seen.
-            wake_.wait_for(lock, std::chrono::milliseconds(5));
-        }
+        // New work, an earlier delay or a move of a manual clock notifies.
+        if (delayed_.empty() || !clock_.runsByItself()) wake_.wait(lock);
+        else wake_.wait_until(lock, delayed_.begin()->first);
     }
 }
 

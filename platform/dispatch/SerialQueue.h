@@ -1,8 +1,10 @@
 #pragma once
 // A named queue with one thread of its own: work runs one item at a time, in order.
+// An idle queue sleeps until its next delayed work is due, never polling its clock.
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -44,6 +46,7 @@ private:
     std::deque<Task> ready_;
     std::multimap<TimePoint, Delayed> delayed_;
     bool stopping_ = false;
+    std::shared_ptr<void> clockWatch_;
     std::thread thread_;
 };
 

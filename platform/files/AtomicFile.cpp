@@ -1,11 +1,13 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <random>
 
 #include "platform/files/FileApi.h"
@@ -14,10 +16,34 @@ namespace cratel::files {
 
 namespace {
 
+constexpr int kMaxLinks = 40;          // as the kernel follows at most
+constexpr int kMaxAsideNames = 1000;
+
 std::string parentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write to `path` lands in: the end of its chain of symbolic links, which may
+// not exist yet. Nothing for a loop or a link that cannot be read.
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) == sizeof target) return std::nullopt;
+        const std::string next(target, static_cast<size_t>(n));
+        if (next[0] == '/') {
+            current = next;
+        } else {
+            const std::string folder = parentOf(current);
+            current = (folder == "/" ? "" : folder) + "/" + next;
+        }
+    }
+    return std::nullopt;
 }
 
 bool writeAll(FileApi& api, int fd, std::string_view bytes) {
@@ -43,6 +69,16 @@ std::string temporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
 }
 
+// True when the file's last byte is not a line feed: a line was left unfinished.
+bool endsInsideALine(FileApi& api, int fd, off_t length) {
+    char last = '\n';
+    return length > 0 && api.pread(fd, &last, 1, length - 1) == 1 && last != '\n';
+}
+
+void cutBack(FileApi& api, int fd, off_t length) {
+    if (api.ftruncate(fd, length) == 0) (void)api.fsync(fd);
+}
+
 }  // namespace
 
 bool makeFolders(const std::string& path) {
@@ -55,15 +91,20 @@ bool makeFolders(const std::string& path) {
 }
 
 bool writeAtomically(const std::string& path, std::string_view bytes) {
-    FileApi& api = fileApi();
-    const std::string folder = parentOf(path);
+    const std::optional<std::string> target = linkTarget(path);
+    if (!target) return false;
+    const std::string folder = parentOf(*target);
     if (!makeFolders(folder)) return false;
-    const std::string temp = temporaryName(path);
+    struct stat old {};
+    const bool replacing = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    FileApi& api = fileApi();
+    const std::string temp = temporaryName(*target);
     const int fd = api.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
+    if (replacing) (void)::fchmod(fd, old.st_mode & 07777);  // a private file stays private
     bool ok = writeAll(api, fd, bytes) && api.fsync(fd) == 0;
     ok = (api.close(fd) == 0) && ok;
-    if (ok && api.rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok && api.rename(temp.c_str(), target->c_str()) == 0) {
         syncFolder(folder);
         return true;
     }
@@ -71,46 +112,44 @@ bool writeAtomically(const std::string& path, std::string_view bytes) {
     return false;
 }
 
-bool appendDurably(const std::string& path, std::string_view bytes) {
+bool appendLineDurably(const std::string& path, std::string_view line) {
     FileApi& api = fileApi();
     if (!makeFolders(parentOf(path))) return false;
-    const int fd = api.open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(api, fd, bytes) && api.fsync(fd) == 0;
-    ok = (api.close(fd) == 0) && ok;
-    return ok;
-}
-
-bool readWhole(const std::string& path, std::string& out, size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = api.open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
+    if (api.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        (void)api.close(fd);
         return false;
     }
-    out.clear();
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    bool ok = true;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+    const off_t oldLength = st.st_size;
+    const std::string bytes = (endsInsideALine(api, fd, oldLength) ? "\n" : "") + std::string(line);
+    if (!writeAll(api, fd, bytes) || api.fsync(fd) != 0) {
+        cutBack(api, fd, oldLength);
+        (void)api.close(fd);
+        return false;
     }
-    out.resize(done);
-    ::close(fd);
-    return ok;
+    if (api.close(fd) == 0) return true;
+    // The line may never reach the disk; the descriptor is gone, so cut back through a new one.
+    const int again = api.open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (again >= 0) {
+        cutBack(api, again, oldLength);
+        (void)api.close(again);
+    }
+    return false;
 }
 
-void moveAside(const std::string& path) {
-    const std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    (void)::rename(path.c_str(), aside.c_str());
+bool moveAside(const std::string& path) {
+    const std::string damaged = linkTarget(path).value_or(path);
+    const std::string stem = damaged + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    FileApi& api = fileApi();
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
+        if (api.renameNoReplace(damaged.c_str(), aside.c_str()) == 0) return true;
+        if (errno == ENOENT) return true;  // nothing there to protect
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace cratel::files

@@ -7,19 +7,22 @@
 namespace cratel::files {
 
 // Creates missing parent folders. Returns false (and leaves any old file untouched) on failure.
+// A symbolic link at `path` stays: the file it leads to is replaced, in that file's folder.
+// A replaced file keeps its permission bits.
 bool writeAtomically(const std::string& path, std::string_view bytes);
 
-// Appends `bytes` to `path` (created when missing) and syncs it to disk before returning.
-// False when any byte could not be written or the sync failed.
-bool appendDurably(const std::string& path, std::string_view bytes);
-
-// Reads a whole small file; false when it is missing or unreadable.
-bool readWhole(const std::string& path, std::string& out, size_t maxBytes = 256u << 20);
+// Appends one line (`line` ends with a line feed) to `path`, created when missing, and syncs
+// it to disk before returning. False when any byte could not be written or synced; the file
+// is then cut back to its old length, and should even that fail, the next append starts on
+// a fresh line, so a broken line never swallows the next one.
+bool appendLineDurably(const std::string& path, std::string_view line);
 
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool makeFolders(const std::string& path);
 
-// Moves a damaged file aside as "<path>.corrupt-<unix time>" so it is kept, not overwritten.
-void moveAside(const std::string& path);
+// Moves a damaged file aside as "<path>.corrupt-<unix time>" (with "-2", "-3"... when that
+// name is taken) so it is kept, not overwritten; through a symbolic link, the file it leads
+// to is moved. True when nothing is left at `path` to overwrite: moved, or there was nothing.
+bool moveAside(const std::string& path);
 
 }  // namespace cratel::files

@@ -15,9 +15,22 @@ ssize_t FileApi::pwrite(int fd, const void* buf, size_t count, off_t offset) {
 }
 ssize_t FileApi::write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 int FileApi::fsync(int fd) { return ::fsync(fd); }
+int FileApi::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileApi::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileApi::close(int fd) { return ::close(fd); }
 int FileApi::rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int FileApi::renameNoReplace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // Some file systems (older network and FUSE ones) lack the flag: look first, then rename.
+    struct stat st {};
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
+}
 bool FileApi::isDataless(const struct stat&) { return false; }
 
 namespace {

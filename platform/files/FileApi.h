@@ -15,9 +15,12 @@ public:
     virtual ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset);
     virtual ssize_t write(int fd, const void* buf, size_t count);
     virtual int fsync(int fd);
+    virtual int ftruncate(int fd, off_t length);
     virtual int fstat(int fd, struct stat* st);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
+    // Like rename, but fails with EEXIST instead of replacing an existing `to`.
+    virtual int renameNoReplace(const char* from, const char* to);
     // Linux has no "contents not stored locally" flag; the seam lets tests mark files so.
     virtual bool isDataless(const struct stat& st);
 };

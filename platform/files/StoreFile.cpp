@@ -1,22 +1,27 @@
 #include "platform/files/StoreFile.h"
 
-#include <sys/stat.h>
-
 #include "platform/files/AtomicFile.h"
+#include "platform/files/ReadWhole.h"
 
 namespace cratel {
 
 std::optional<std::string> StoreFile::read() {
     std::string bytes;
-    if (files::readWhole(path_, bytes)) return bytes;
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0) keepAside_ = true;
+    switch (files::readWhole(path_, bytes)) {
+        case files::ReadStatus::read:
+            return bytes;
+        case files::ReadStatus::unreadable:
+            keepAside_ = true;
+            break;
+        case files::ReadStatus::missing:
+            break;
+    }
     return std::nullopt;
 }
 
 bool StoreFile::write(std::string_view bytes) {
     if (keepAside_) {
-        files::moveAside(path_);
+        if (!files::moveAside(path_)) return false;
         keepAside_ = false;
     }
     return files::writeAtomically(path_, bytes);

@@ -1,7 +1,8 @@
 #pragma once
-// The file behind one of the program's small JSON stores: read once, written whole and
-// atomically. A file that exists but could not be used is moved aside before the first
-// save, so a damaged store is kept for the user instead of being overwritten.
+// The file behind one of the program's small stores: read once, written whole and
+// atomically. A file that exists but could not be used (unreadable, or contents the store
+// rejects) is moved aside before the first save, so it is kept for the user instead of
+// being overwritten; while it cannot be moved, nothing is written over it.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,11 +13,13 @@ std::string formatInt(int64_t value) {
 }
 
 std::string formatFixed(double value, int decimals) {
-    if (!std::isfinite(value)) return "0";
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    // Room for the 309 digits of the largest double, a sign, a point and the decimals;
+    // infinity and NaN come out as the C library writes them ("inf", "-nan").
+    std::string out(312 + static_cast<size_t>(std::max(decimals, 0)), '\0');
+    auto [end, ec] = std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "0";
-    return std::string(buf, end);
+    out.resize(static_cast<size_t>(end - out.data()));
+    return out;
 }
 
 std::string formatShortest(double value) {

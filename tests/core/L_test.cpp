@@ -59,6 +59,7 @@ TEST_F(Translation, FillsArgumentsIntoTheTranslatedFormat) {
     EXPECT_EQ(L("%@ tracks indexed · last full scan took %.1fs · new files appear automatically", "1,024", 12.34),
               "1,024 tracks indexed · last full scan took 12.3s · new files appear automatically");
     EXPECT_EQ(L("Not a key: %d%%", -7), "Not a key: -7%");
+    EXPECT_EQ(L("Not a key: %.1f %.1f", std::numeric_limits<double>::infinity(), std::nan("")), "Not a key: inf nan");
 
     use("he");
     EXPECT_EQ(L("%d results", 5), "5 תוצאות");
@@ -68,7 +69,7 @@ TEST_F(Translation, FillsArgumentsIntoTheTranslatedFormat) {
     EXPECT_EQ(L("Connected: %@ tracks · exported %@", "80", "3.5.2024"), "מחובר: 80 שירים · יוצא ב־3.5.2024");
     EXPECT_EQ(L("Cratel updated to version %@", "2.1"), "\u200fCratel עודכן לגרסה 2.1");
     // An argument is inserted as it is, never read as a format itself.
-    EXPECT_EQ(L("macOS said: %@", "100%d %@ done"), "macOS השיב: 100%d %@ done");
+    EXPECT_EQ(L("macOS said: %@", "100%d %@ done"), "\u200fmacOS השיב: 100%d %@ done");
 }
 
 // Arguments that do not fit give the English text, never a crash or a half-filled text.

@@ -1,6 +1,7 @@
 // The Hebrew table: its key set, and the rules every value must follow so that a
 // formatted or mixed-script text still renders and fills in correctly.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
@@ -103,6 +104,34 @@ std::string hebrewTouchingLatin(const std::string& text) {
     return {};
 }
 
+// The direction of the first character that has a strong one, placeholders skipped:
+// 'L' for left to right (Latin), 'R' for right to left (Hebrew, U+200F), 0 for none.
+char firstStrongDirection(const std::string& text) {
+    const std::vector<char32_t> cps = codePoints(text);
+    for (size_t i = 0; i < cps.size(); ++i) {
+        if (cps[i] == U'%') {
+            while (i + 1 < cps.size() && (cps[i + 1] == U'.' || cps[i + 1] == U'l' || (cps[i + 1] >= U'0' && cps[i + 1] <= U'9'))) ++i;
+            ++i;  // the conversion letter
+            continue;
+        }
+        const UCharDirection d = u_charDirection(static_cast<UChar32>(cps[i]));
+        if (d == U_LEFT_TO_RIGHT) return 'L';
+        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return 'R';
+    }
+    return 0;
+}
+
+// `words` in `text` with no Hebrew letter joined right before or after them.
+bool hasHebrewWords(const std::string& text, const std::string& words) {
+    const std::vector<char32_t> t = codePoints(text), w = codePoints(words);
+    for (size_t i = 0; i + w.size() <= t.size(); ++i) {
+        if (!std::equal(w.begin(), w.end(), t.begin() + static_cast<std::ptrdiff_t>(i))) continue;
+        const bool joinedBefore = i > 0 && cratel::text::isHebrewLetter(t[i - 1]);
+        const bool joinedAfter = i + w.size() < t.size() && cratel::text::isHebrewLetter(t[i + w.size()]);
+        if (!joinedBefore && !joinedAfter) return true;
+    }
+    return false;
+}
 
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -268,10 +297,19 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
          "search names as usual.",
          {0, 2}},
         {"Your rekordbox comments: type # and a word, like #wedding (after you connect the XML).", {0, 1}},
+        // These start with a shortcut such as ⌥Space.
+        {"%@ to open/close", {1, 0}},
+        {"%@ is already taken by macOS or another app. If it is ⌘Space, turn off the Spotlight shortcut in System "
+         "Settings ▸ Keyboard ▸ Keyboard Shortcuts ▸ Spotlight, then set it here again.",
+         {1, 0}},
     };
     for (const auto& [english, hebrew] : he()) {
         auto it = withMarks.find(english);
-        const Marks want = it == withMarks.end() ? Marks{0, 0} : it->second;
+        Marks want = it == withMarks.end() ? Marks{0, 0} : it->second;
+        // A value that would start with a Latin word leads with the mark.
+        if (it == withMarks.end() && hebrew.starts_with(kRlm) && firstStrongDirection(hebrew.substr(kRlm.size())) == 'L') {
+            want.rlm = 1;
+        }
         EXPECT_EQ(occurrences(hebrew, kRlm), want.rlm) << english;
         EXPECT_EQ(occurrences(hebrew, kLrm), want.lrm) << english;
     }
@@ -279,6 +317,30 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
 
     EXPECT_NE(he().at(fromSerato).find("Serato," + kRlm), std::string::npos);
     EXPECT_NE(he().at(notAnExport).find(kRlm + "File ▸ Export Collection in xml format."), std::string::npos);
+}
+
+// A paragraph takes its direction from its first strong character: a Hebrew value that
+// began with "Cratel" or "macOS" would lay out left to right.
+TEST(LocTable, HebrewValuesReadRightToLeft) {
+    for (const auto& [english, hebrew] : he()) {
+        if (std::ranges::none_of(codePoints(hebrew), cratel::text::isHebrewLetter)) continue;
+        EXPECT_EQ(firstStrongDirection(hebrew), 'R') << english << "\n" << hebrew;
+    }
+    EXPECT_EQ(firstStrongDirection("%d תוצאות"), 'R');
+    EXPECT_EQ(firstStrongDirection("%@ שירים"), 'R');
+    EXPECT_EQ(firstStrongDirection("⌘C העתק"), 'L');
+    EXPECT_EQ(firstStrongDirection(kRlm + "Cratel פועל"), 'R');
+}
+
+// "בדק" reads first as "checked", and "לחץ על הדק" as "pull the trigger": DJs should read
+// "deck" at a glance.
+TEST(LocTable, DeckTextsReadAsDecks) {
+    for (const auto& [english, hebrew] : he()) {
+        EXPECT_FALSE(hasHebrewWords(hebrew, "בדק")) << english << "\n" << hebrew;
+        EXPECT_FALSE(hasHebrewWords(hebrew, "על הדק")) << english << "\n" << hebrew;
+    }
+    EXPECT_TRUE(hasHebrewWords("לחץ על שם השיר בדק.", "בדק"));
+    EXPECT_FALSE(hasHebrewWords("בדקה אחת", "בדק"));
 }
 
 // Each Hebrew example hashtag is led by a left-to-right mark; the bare "#" of the instructions is not.

@@ -88,6 +88,14 @@ TEST_F(PrefsTest, ReadRulesPerType) {
 
     store({{"searchWholeMac", true}, {"enabledFormats", "mp3"}});
     EXPECT_EQ(load()->enabledFormats.get(), Formats::defaultEnabled());
+
+    // Past the signed 64-bit range a number is not a signed integer: the default, never a wrap.
+    dir.write("defaults.json", R"({"searchWholeMac":true,"maxResults":18446744073709551615,)"
+                               R"("learnThreshold":9223372036854775808,"afterLoad":18446744073709551614})");
+    auto q = load();
+    EXPECT_EQ(q->maxResults.get(), 50);
+    EXPECT_EQ(q->learnThreshold.get(), 3);
+    EXPECT_EQ(q->afterLoad.get(), 0);
 }
 
 TEST_F(PrefsTest, LanguageFollowsPreferredLanguagesUntilChosen) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/files/FileApi.h"
 #include "support/TempDir.h"
 
@@ -131,4 +134,26 @@ TEST(IndexCache, AFailedWriteLeavesTheOldFile) {
         EXPECT_FALSE(IndexCache::save(table, file));
     }
     EXPECT_EQ(dir.read("index.txt"), "1\t1\t/a/old.mp3\n");
+}
+
+TEST(IndexCache, AReadErrorLoadsNothing) {
+    struct FailingRead : files::FileApi {
+        ssize_t pread(int fd, void* buf, size_t count, off_t offset) override {
+            if (offset > 0) {
+                errno = EIO;
+                return -1;
+            }
+            return FileApi::pread(fd, buf, std::min<size_t>(count, 16), offset);
+        }
+    } failing;
+    TempDir dir;
+    const std::string file = dir.write("index.txt", "1\t1\t/a/first.mp3\n2\t2\t/a/second.mp3\n");
+    TrackTable table;
+    table.put(Track::make("/a/kept.mp3", 0, 1, 1));
+    {
+        files::ScopedFileApi scoped(failing);
+        EXPECT_FALSE(IndexCache::load(file, table));
+    }
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(describe(table, "/a/first.mp3"), "-");
 }

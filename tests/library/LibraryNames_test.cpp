@@ -308,7 +308,7 @@ TEST(LibraryNamesSniff, FindsTheExportElementInTheFirst4096Bytes) {
         {"empty.xml", "", false},
     };
     for (const auto& c : cases) EXPECT_EQ(LibraryNames::isRekordboxXML(dir.write(c.name, c.bytes)), c.expected) << c.name;
-    EXPECT_TRUE(LibraryNames::isRekordboxXML(sharedLibraries + "rekordbox-6.6.2-export.xml"));
+    EXPECT_TRUE(LibraryNames::isRekordboxXML(realLibraries + "rekordbox-6.6.2-export.xml"));
     EXPECT_FALSE(LibraryNames::isRekordboxXML(dir.file("missing.xml")));
     EXPECT_FALSE(LibraryNames::isRekordboxXML(dir.path()));
     ASSERT_EQ(::mkfifo(dir.file("fifo.xml").c_str(), 0600), 0);

@@ -18,7 +18,7 @@ std::vector<LibraryNames::Entry> read(const std::string& entries) {
 }  // namespace
 
 TEST(NMLReader, ReadsTheRealCollection) {
-    const auto entries = LibraryNames::traktor(sharedLibraries + "traktor-pro4-collection.nml", volumes);
+    const auto entries = LibraryNames::traktor(realLibraries + "traktor-pro4-collection.nml", volumes);
     ASSERT_EQ(entries.size(), 2u);  // the playlists' entries after the collection are never read
     // Its volume "C:" is not the start-up volume and not mounted here.
     EXPECT_EQ(entries[0].path,
@@ -32,7 +32,7 @@ TEST(NMLReader, ReadsTheRealCollection) {
     EXPECT_EQ(entries[1].bpm, 1224);  // 122.429131
     EXPECT_EQ(entries[1].key, "F#");
 
-    const auto onC = LibraryNames::traktor(sharedLibraries + "traktor-pro4-collection.nml", {"C:", {}, "/Volumes"});
+    const auto onC = LibraryNames::traktor(realLibraries + "traktor-pro4-collection.nml", {"C:", {}, "/Volumes"});
     ASSERT_EQ(onC.size(), 2u);
     EXPECT_EQ(onC[1].path, "/Users/myname/Music/Richie Rich's Salsa House/Richie_Rich's_Salsa_House-You_Used_To_Salsa.flac");
 }

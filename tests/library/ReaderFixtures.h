@@ -7,8 +7,9 @@
 
 namespace cratel::testing {
 
-// The real exports of other projects, and our own small malformed files.
-inline const std::string sharedLibraries = std::string(CRATEL_SHARED_DIR) + "/testdata/dj-libraries/";
+// Real files of other projects (origin and licences in that folder's README), and our own
+// small malformed files.
+inline const std::string realLibraries = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/dj-libraries/";
 inline const std::string libraryFixtures = std::string(CRATEL_SOURCE_DIR) + "/tests/fixtures/library/";
 
 inline std::string be32(uint32_t n) {

@@ -11,7 +11,7 @@ using cratel::RekordboxReader;
 using namespace cratel::testing;
 
 TEST(RekordboxReader, ReadsTheRealExportInFileOrder) {
-    const auto entries = LibraryNames::rekordbox(sharedLibraries + "rekordbox-6.6.2-export.xml");
+    const auto entries = LibraryNames::rekordbox(realLibraries + "rekordbox-6.6.2-export.xml");
     ASSERT_EQ(entries.size(), 6u);
     // "file://localhost" is dropped, so a Windows drive stays as a path component.
     EXPECT_EQ(entries[0].path, "/C:/Music/PioneerDJ/Demo Tracks/Demo Track 1.mp3");

@@ -9,7 +9,7 @@ using namespace cratel::testing;
 namespace SeratoReader = cratel::SeratoReader;
 
 TEST(SeratoReader, ReadsTheRealDatabase) {
-    const auto entries = LibraryNames::serato(sharedLibraries + "serato-database-v2.bin");
+    const auto entries = LibraryNames::serato(realLibraries + "serato-database-v2.bin");
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].path, "/Users/bvand/Music/DJ Tracks/Zeds Dead - In The Beginning.mp3");
     EXPECT_EQ(entries[0].name, "In The Beginning Zeds Dead");
@@ -25,7 +25,7 @@ TEST(SeratoReader, ReadsTheRealDatabase) {
     EXPECT_EQ(entries[3].bpm, 0);  // "0.00"
     EXPECT_EQ(entries[3].key, "5A");
 
-    const auto onGig = LibraryNames::serato(sharedLibraries + "serato-database-v2.bin", "/Volumes/Gig/");
+    const auto onGig = LibraryNames::serato(realLibraries + "serato-database-v2.bin", "/Volumes/Gig/");
     ASSERT_EQ(onGig.size(), 4u);
     EXPECT_EQ(onGig[0].path, "/Volumes/Gig/Users/bvand/Music/DJ Tracks/Zeds Dead - In The Beginning.mp3");
 }

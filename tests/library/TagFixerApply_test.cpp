@@ -2,11 +2,15 @@
 // failure of the file layer leaves the file byte-identical, and the backup undoes the patch.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -55,7 +59,10 @@ public:
     bool failAudioFsync = false;
     bool failAudioClose = false;
     bool failLogWrite = false;
+    bool halfLogWrite = false;  // the log gets half the line, then no space is left
     bool failLogFsync = false;
+    bool failLogClose = false;
+    bool failLogTruncate = false;
     std::vector<std::string> events;
 
     int open(const char* path, int flags, mode_t mode) override {
@@ -80,9 +87,13 @@ public:
     }
     ssize_t write(int fd, const void* buf, size_t count) override {
         events.push_back(isAudio(fd) ? "audio write" : "log write");
-        if (!isAudio(fd) && failLogWrite) {
+        if (!isAudio(fd) && (failLogWrite || (halfLogWrite && loggedHalf_))) {
             errno = ENOSPC;
             return -1;
+        }
+        if (!isAudio(fd) && halfLogWrite && count > 1) {
+            loggedHalf_ = true;
+            return FileApi::write(fd, buf, count / 2);
         }
         return FileApi::write(fd, buf, count);
     }
@@ -99,12 +110,20 @@ public:
         const bool audio = isAudio(fd);
         audio_.erase(fd);
         const int result = FileApi::close(fd);
-        if (audio && failAudioClose) {
-            failAudioClose = false;  // the descriptor is gone either way, as on Linux
+        bool& fail = audio ? failAudioClose : failLogClose;
+        if (fail) {
+            fail = false;  // the descriptor is gone either way, as on Linux
             errno = EIO;
             return -1;
         }
         return result;
+    }
+    int ftruncate(int fd, off_t length) override {
+        if (!isAudio(fd) && failLogTruncate) {
+            errno = EIO;
+            return -1;
+        }
+        return FileApi::ftruncate(fd, length);
     }
 
 private:
@@ -116,7 +135,18 @@ private:
     std::map<int, bool> audio_;
     int writes_ = 0;
     bool brokenWrite_ = false;
+    bool loggedHalf_ = false;
 };
+
+// The file as it was before the repair that `line` records, undone by hand from the line.
+std::string undone(std::string repaired, const nlohmann::json& line) {
+    for (const nlohmann::json& c : line.at("changes")) {
+        const auto bytes = text::base64Decode(c.at("original").get<std::string>());
+        if (!bytes) return "";
+        repaired.replace(c.at("offset").get<size_t>(), bytes->size(), *bytes);
+    }
+    return repaired;
+}
 
 class TagFixerApply : public ::testing::Test {
 protected:
@@ -162,18 +192,15 @@ TEST_F(TagFixerApply, TheBackupLineUndoesTheRepairByHand) {
     EXPECT_TRUE(std::regex_match(line.at("date").get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
     ASSERT_EQ(line.at("changes").size(), changes.size());
-    std::string repaired = slurp(path);
-    ASSERT_NE(repaired, original);
     for (size_t i = 0; i < changes.size(); ++i) {
         const nlohmann::json& c = line.at("changes")[i];
         EXPECT_EQ(c.at("field"), changes[i].field);
         EXPECT_EQ(c.at("before"), changes[i].before);
         EXPECT_EQ(c.at("after"), changes[i].after);
-        const auto bytes = text::base64Decode(c.at("original").get<std::string>());
-        ASSERT_TRUE(bytes.has_value());
-        repaired.replace(c.at("offset").get<size_t>(), bytes->size(), *bytes);
     }
-    EXPECT_EQ(repaired, original);
+    const std::string repaired = slurp(path);
+    ASSERT_NE(repaired, original);
+    EXPECT_TRUE(undone(repaired, line) == original);
 }
 
 TEST_F(TagFixerApply, EachRepairAppendsOneLine) {
@@ -220,6 +247,100 @@ TEST_F(TagFixerApply, AFailureAnywhereLeavesTheFileAsItWas) {
             EXPECT_FALSE(wroteAudio) << "audio written without a durable backup";
         }
     }
+}
+
+// A backup line that could not be written whole is taken back, so the log stays a list of
+// whole lines and the next repair can still be undone.
+TEST_F(TagFixerApply, AFailedBackupAppendLeavesTheLogAsItWas) {
+    const struct {
+        const char* name;
+        void (*arm)(FaultyFiles&);
+    } cases[] = {
+        {"no space left part way through the line", [](FaultyFiles& f) { f.halfLogWrite = true; }},
+        {"a failed sync of the log", [](FaultyFiles& f) { f.failLogFsync = true; }},
+        {"a failed close of the log", [](FaultyFiles& f) { f.failLogClose = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(backupLog().c_str());
+        ASSERT_NO_FATAL_FAILURE(load("v24-utf8.mp3", "one.mp3"));
+        ASSERT_TRUE(TagFixer::apply(path, changes));
+        const std::string before = slurp(backupLog());
+
+        ASSERT_NO_FATAL_FAILURE(load("both.mp3", "two.mp3"));
+        FaultyFiles files(path);
+        c.arm(files);
+        {
+            files::ScopedFileApi scoped(files);
+            EXPECT_FALSE(TagFixer::apply(path, changes));
+        }
+        EXPECT_TRUE(slurp(backupLog()) == before) << "the log changed";
+        EXPECT_TRUE(slurp(path) == original);
+
+        ASSERT_TRUE(TagFixer::apply(path, changes));
+        const auto lines = backupLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(undone(slurp(path), lines[1]) == original);
+    }
+}
+
+TEST_F(TagFixerApply, ALineThatCannotBeTakenBackDoesNotSpoilTheNext) {
+    ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+    FaultyFiles files(path);
+    files.halfLogWrite = true;
+    files.failLogTruncate = true;
+    {
+        files::ScopedFileApi scoped(files);
+        EXPECT_FALSE(TagFixer::apply(path, changes));
+    }
+    ASSERT_TRUE(TagFixer::apply(path, changes));
+    std::istringstream in(slurp(backupLog()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << "the new line must start on a line of its own";
+    EXPECT_FALSE(nlohmann::json::accept(lines[0]));
+    ASSERT_TRUE(nlohmann::json::accept(lines[1]));
+    EXPECT_TRUE(undone(slurp(path), nlohmann::json::parse(lines[1])) == original);
+}
+
+// The same on a real file system that fills up: a small tmpfs, mounted in a mount namespace
+// of this thread's own so it is never seen outside the test.
+TEST_F(TagFixerApply, AFullDiskLeavesTheLogWhole) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    }
+    const std::string data = home.dataHome();
+    std::filesystem::create_directories(data);
+    if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{data};
+
+    // A log whose last page has room for the start of the next line only.
+    const std::string padding = "{\"pad\":\"" + std::string(4096 - 32 - 11, 'x') + "\"}\n";
+    std::filesystem::create_directories(data + "/Cratel");
+    { std::ofstream(backupLog(), std::ios::binary) << padding; }
+    const std::string filler = data + "/filler";
+    {
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(load("both.mp3"));
+    EXPECT_FALSE(TagFixer::apply(path, changes));
+    EXPECT_TRUE(slurp(backupLog()) == padding) << "the log changed";
+    EXPECT_TRUE(slurp(path) == original);
+
+    std::filesystem::remove(filler);
+    ASSERT_TRUE(TagFixer::apply(path, changes));
+    const auto lines = backupLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(undone(slurp(path), lines[1]) == original);
 }
 
 TEST_F(TagFixerApply, AFileChangedSincePlanningIsNotTouched) {

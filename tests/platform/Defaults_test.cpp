@@ -1,11 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "platform/defaults/Defaults.h"
+#include "platform/files/FileApi.h"
 #include "support/TempDir.h"
 
 using namespace cratel;
+
+namespace {
+
+// Copies kept aside next to the store, by content.
+std::vector<std::string> keptAside(const cratel::testing::TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("defaults.json.corrupt-")) out.push_back(dir.read(name));
+    }
+    return out;
+}
+
+// Refuses to open one path, as a file of mode 000 does for its unprivileged owner.
+class NoPermission : public files::FileApi {
+public:
+    explicit NoPermission(std::string path) : path_(std::move(path)) {}
+    int open(const char* path, int flags, mode_t mode) override {
+        if (path != path_) return FileApi::open(path, flags, mode);
+        errno = EACCES;
+        return -1;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string nested(int depth) { return "{\"k\":" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
+
+}  // namespace
 
 TEST(Defaults, KeepsTypesAcrossReloads) {
     cratel::testing::TempDir dir;
@@ -30,20 +68,83 @@ TEST(Defaults, KeepsTypesAcrossReloads) {
     EXPECT_FALSE(Defaults(path).has("flag"));
 }
 
-TEST(Defaults, CorruptFileIsMovedAsideNotOverwritten) {
-    cratel::testing::TempDir dir;
-    const std::string path = dir.write("defaults.json", "{\"maxResults\": 20,");
-    Defaults d(path);
-    EXPECT_FALSE(d.has("maxResults"));
-    d.set("maxResults", 30);
-    int aside = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-        if (e.path().filename().string().rfind("defaults.json.corrupt-", 0) == 0) {
-            ++aside;
-            EXPECT_EQ(dir.read(e.path().filename().string()), "{\"maxResults\": 20,");
+// A file the store cannot use starts it empty and is kept, byte for byte, at the first save.
+TEST(Defaults, AFileItCannotUseIsKeptAsideNotOverwritten) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"maxResults\": 20,", true},
+        {"not an object", "[20]", true},
+        // The JSON writer recurses once per level: writing this back would overflow the stack.
+        {"nested 100,000 levels deep", nested(100000), true},
+        {"without read permission", "{\"maxResults\": 20}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cratel::testing::TempDir dir;
+        const std::string path = dir.write("defaults.json", c.bytes);
+        {
+            NoPermission denied(path);
+            std::optional<files::ScopedFileApi> scoped;
+            if (!c.readable) scoped.emplace(denied);
+            Defaults d(path);
+            EXPECT_FALSE(d.has("maxResults"));
+            EXPECT_FALSE(d.has("k"));
+            d.set("maxResults", 30);
         }
+        EXPECT_EQ(keptAside(dir), std::vector<std::string>{c.bytes});
+        EXPECT_EQ(Defaults(path).asInt("maxResults"), 30);
     }
-    EXPECT_EQ(aside, 1);
+}
+
+TEST(Defaults, NestingThatStoredValuesUseLoads) {
+    cratel::testing::TempDir dir;
+    const std::string path = dir.write("defaults.json", nested(32));
+    Defaults d(path);
+    EXPECT_TRUE(d.has("k"));
+    d.set("x", 1);
+    EXPECT_TRUE(keptAside(dir).empty());
+    EXPECT_TRUE(Defaults(path).has("k"));
+}
+
+// A settings file copied from another machine with mode 000, read by its unprivileged owner.
+TEST(Defaults, AnUnreadableFileIsKeptForAnUnprivilegedUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    cratel::testing::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    const uid_t nobody = 65534;
+    const std::string settings = dir.path() + "/config";
+    std::filesystem::create_directory(settings);
+    const std::string path = settings + "/defaults.json";
+    const std::string bytes = "{\"maxResults\": 20}";
+    dir.write("config/defaults.json", bytes);
+    ASSERT_EQ(::chown(settings.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        Defaults d(path);
+        const bool startedEmpty = !d.has("maxResults");
+        d.set("maxResults", 30);
+        ::_exit(startedEmpty ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not switch to the unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(settings)) {
+        if (e.path().filename().string().starts_with("defaults.json.corrupt-")) kept.push_back(dir.read("config/" + e.path().filename().string()));
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{bytes});
     EXPECT_EQ(Defaults(path).asInt("maxResults"), 30);
 }
 
@@ -54,6 +155,30 @@ TEST(Defaults, InvalidUtf8TextDoesNotBlockSaving) {
     d.set("folders", std::vector<std::string>{"/ok", "/bad\xff"});
     d.set("later", 1);
     EXPECT_EQ(Defaults(path).asInt("later"), 1);
+}
+
+// A value that does not convert to a signed 64-bit integer is not one; its text stays exact.
+TEST(Defaults, IntegersBeyondSigned64BitsDoNotWrap) {
+    cratel::testing::TempDir dir;
+    const std::string path = dir.write(
+        "defaults.json", R"({"max":18446744073709551615,"over":9223372036854775808,"top":9223372036854775807,"low":-9223372036854775808,"beyond":18446744073709551616})");
+    Defaults d(path);
+    struct Case {
+        const char* key;
+        std::optional<int64_t> integer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"max", std::nullopt, "18446744073709551615"},
+        {"over", std::nullopt, "9223372036854775808"},
+        {"top", INT64_MAX, "9223372036854775807"},
+        {"low", INT64_MIN, "-9223372036854775808"},
+        {"beyond", std::nullopt, "18446744073709551616"},  // read as a double
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.asInt(c.key), c.integer) << c.key;
+        EXPECT_EQ(d.string(c.key), c.text) << c.key;
+    }
 }
 
 TEST(Defaults, OtherDomainIsReadOnly) {

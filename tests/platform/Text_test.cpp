@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/text/Base64.h"
 #include "platform/text/Codecs.h"
@@ -82,6 +85,19 @@ TEST(Numbers, IgnoreTheProcessLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(iso8601(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(iso8601(1797483305), "2026-12-17T04:55:05Z");
+}
+
+// Fixed notation as the C library writes it, special values included.
+TEST(Numbers, FixedNotationMatchesTheCLibrary) {
+    const double values[] = {0.0,   -0.0,  0.05,     0.25,      128.45,       -2.5,         1e300,
+                             -1e-300, -DBL_MAX, HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")};
+    for (const double v : values) {
+        for (const int decimals : {0, 1, 3}) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+            EXPECT_EQ(formatFixed(v, decimals), expected) << v << " with " << decimals << " decimals";
+        }
+    }
 }
 
 TEST(Unicode, GraphemesNormalisationAndProperties) {
