@@ -1,5 +1,6 @@
 // Indexer figures on generated DJ trees of 250,000 and 1,000,000 empty files, each against
-// `find -type f` on the same tree in the same run: the first full scan, a rescan, resident
+// `find -type f` on the same tree in the same run: the first full scan (also with the inotify
+// watch that the program's first scan waits for), a rescan, resident
 // memory with the index settled and at its peak during the first scan, and the time until
 // the cache of a restart is searchable. A smaller tree of MP3 files with typical tags gives
 // the memory per track with tag text.
@@ -34,6 +35,7 @@
 #include "main/index/Indexer.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/fswatch/InotifyWatcher.h"
 
 using namespace cratel;
 using namespace cratel::bench;
@@ -105,8 +107,9 @@ double timeFind(const std::string& root) {
 
 // ---- Children: one indexer each ----
 
+// Watches nothing, ready at once: the scans alone.
 class NoWatcher final : public fswatch::FsWatcher {
-    void start(Options) override {}
+    void start(Options options) override { options.deliverOn->async(options.onReady); }
     void stop() override {}
     bool isPartial() const override { return false; }
 };
@@ -114,7 +117,8 @@ class NoWatcher final : public fswatch::FsWatcher {
 // An indexer on its own queues over one root, as the program runs it, less watching.
 class BenchIndexer {
 public:
-    BenchIndexer(const std::string& root, const std::string& support, bool readTags) : main_("bench.main") {
+    BenchIndexer(const std::string& root, const std::string& support, bool readTags, bool watch = false)
+        : main_("bench.main") {
         Indexer::Environment env;
         env.mainQueue = &main_;
         env.roots = [root] { return IndexRoots::Scope{{root}, {}}; };
@@ -123,7 +127,8 @@ public:
             env.readTags = [](const std::string&) { return TagReader::Result{}; };
             env.tagWorkers = [](dispatch::Task) {};  // tag reading is not part of a scan
         }
-        env.watcher = std::make_shared<NoWatcher>();
+        env.watcher = watch ? std::shared_ptr<fswatch::FsWatcher>(std::make_shared<fswatch::InotifyWatcher>())
+                            : std::make_shared<NoWatcher>();
         env.status = &status_;
         sub_ = status_.lastScanDate.subscribeChanges([this](const auto&) {
             std::lock_guard lock(mutex_);
@@ -197,6 +202,16 @@ void childScan(const std::string& root, const std::string& support) {
     std::printf("%zu %.4f %.4f %ld %ld %ld\n", count, first, b.lastScanSeconds(), base, settled, peak);
 }
 
+// The first scan as the program runs it: it waits until inotify watches every folder.
+void childWatchedScan(const std::string& root, const std::string& support) {
+    ::unlink((support + "/" + IndexCache::kFileName).c_str());
+    BenchIndexer b(root, support, false, true);
+    const auto t = Clock::now();
+    b.start();
+    b.waitForScans(1);
+    std::printf("%.4f\n", since(t));
+}
+
 // A restart: from start() until the cached tracks are searchable.
 void childLoad(const std::string& root, const std::string& support, size_t expected) {
     BenchIndexer b(root, support, false);
@@ -233,6 +248,7 @@ int child(char** argv) {
     const std::string mode = argv[2], root = argv[3], support = argv[4];
     files::makeFolders(support);
     if (mode == "scan") childScan(root, support);
+    else if (mode == "watched") childWatchedScan(root, support);
     else if (mode == "load") childLoad(root, support, std::stoul(argv[5]));
     else if (mode == "tags") childTags(root, support);
     std::fflush(stdout);
@@ -272,7 +288,7 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
     const std::string support = base + "/" + label + "/support";
     makeTree(root, shape, nullptr);
     timeFind(root);  // warm the file-system caches
-    std::vector<double> find, first, rescan, settled, peak, load, loadMemory;
+    std::vector<double> find, first, watched, rescan, settled, peak, load, loadMemory;
     size_t count = 0;
     for (int i = 0; i < runs; ++i) {
         find.push_back(timeFind(root));
@@ -286,6 +302,8 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
         rescan.push_back(scan[2]);
         settled.push_back((scan[4] - scan[3]) / count);
         peak.push_back((scan[5] - scan[3]) / count);
+        const auto watchedScan = runChild("watched '" + root + "' '" + support + "'");
+        if (!watchedScan.empty()) watched.push_back(watchedScan[0]);
         const auto loaded = runChild("load '" + root + "' '" + support + "' " + std::to_string(count));
         if (loaded.size() >= 2) {
             load.push_back(loaded[0]);
@@ -297,6 +315,8 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
     std::printf("  find -type f:               %7.3f s\n", f);
     std::printf("  first full scan:            %7.3f s  %5.2f x find  (walk, merge, publish, cache save)\n",
                 median(first), median(first) / f);
+    std::printf("  first scan, watched:        %7.3f s  %5.2f x find  (inotify watches every folder first)\n",
+                median(watched), median(watched) / f);
     std::printf("  rescan, nothing changed:    %7.3f s  %5.2f x find\n", median(rescan), median(rescan) / f);
     std::printf("  resident, index settled:    %7.0f B per track  (%.0f MB)\n", median(settled),
                 median(settled) * count / 1e6);
