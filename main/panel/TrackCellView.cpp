@@ -129,8 +129,7 @@ TrackCellView::Part TrackCellView::partAt(int row, const QRect& cell, Qt::Layout
     if (c.fix && l.fix.contains(point)) return Part::fix;
     if (c.pin && l.pin.contains(point)) return Part::pin;
     if (c.star && l.star.contains(point)) return Part::star;
-    if (!c.tempo.empty() && (l.tempo.contains(point) || (!c.musicKey.empty() && l.musicKey.contains(point))))
-        return Part::tempo;
+    if (!c.tempoToolTip.empty() && l.tempo.contains(point)) return Part::tempo;
     return Part::cell;
 }
 
@@ -222,7 +221,7 @@ bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
     const Layout l = layout(index.row(), option.rect, option.direction);
     QRect area = option.rect;
     switch (partAt(index.row(), option.rect, option.direction, event->pos())) {
-        case Part::tempo: area = l.tempo.united(l.musicKey); break;
+        case Part::tempo: area = l.tempo; break;
         case Part::star: area = l.star; break;
         case Part::pin: area = l.pin; break;
         case Part::fix: area = l.fix; break;

@@ -295,7 +295,7 @@ TEST_F(ResultsTable, ToolTipsNameThePartUnderThePointerElseThePath) {
         QPoint point;
         QString tip;
     };
-    for (const Case& c : {Case{at.tempo.center(), "BPM 128 · Key 8A"}, Case{at.musicKey.center(), "BPM 128 · Key 8A"},
+    for (const Case& c : {Case{at.tempo.center(), "BPM 128 · Key 8A"}, Case{at.musicKey.center(), "/m/a.mp3"},
                           Case{at.star.center(), "Learned: you drag this one often"},
                           Case{at.pin.center(), "Pinned: waits under the search bar until you play it"},
                           Case{at.fix.center(), "Fix reversed Hebrew in the tags"}, Case{at.icon.center(), "/m/a.mp3"},
