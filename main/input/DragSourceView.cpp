@@ -1,0 +1,96 @@
+#include "main/input/DragSourceView.h"
+
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+namespace cratel {
+
+namespace {
+
+constexpr int kSide = 24;
+
+// A file URL straight from the path's bytes, so a name that is not valid UTF-8 keeps its
+// bytes; the characters a path segment may hold as they are stay unescaped, as file managers
+// write them.
+QUrl fileUrl(const std::string& path) {
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/!$&'()*+,;=:@"), QUrl::StrictMode);
+}
+
+// Screen pixels to Qt's logical coordinates, on the screen that holds the point.
+QPoint logical(x11::Point at) {
+    const QPoint native(qRound(at.x), qRound(at.y));
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect g = screen->geometry();
+        const QRect nativeRect(g.topLeft(), g.size() * ratio);
+        if (nativeRect.contains(native)) return g.topLeft() + (native - g.topLeft()) / ratio;
+    }
+    return native;
+}
+
+}  // namespace
+
+class DragSourceView::Window final : public QWidget {
+public:
+    Window()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(kSide, kSide);
+    }
+
+    QUrl url;
+    std::function<void()> started, ended;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // Nearly clear, yet painted, so the window takes the press where a compositor runs.
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, 5));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || url.isEmpty()) return;
+        // This drag's own callbacks: a later load may replace the members while it runs.
+        const auto onStarted = started, onEnded = ended;
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setUrls({url});
+        drag->setMimeData(mime);
+        QPixmap image(2, 2);
+        image.fill(Qt::transparent);
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(1, 1));
+        if (onStarted) onStarted();
+        drag->exec(Qt::CopyAction);
+        if (onEnded) onEnded();
+    }
+};
+
+DragSourceView::DragSourceView() : window_(new Window) {}
+
+DragSourceView::~DragSourceView() { delete window_.data(); }
+
+void DragSourceView::showAt(const std::string& path, x11::Point at, std::function<void()> started,
+                            std::function<void()> ended) {
+    window_->url = fileUrl(path);
+    window_->started = std::move(started);
+    window_->ended = std::move(ended);
+    window_->move(logical(at) - QPoint(kSide / 2, kSide / 2));
+    window_->show();
+    window_->raise();
+}
+
+void DragSourceView::remove() { window_->hide(); }
+
+uint64_t DragSourceView::windowId() { return window_->winId(); }
+
+}  // namespace cratel
