@@ -8,10 +8,11 @@
 
 namespace cratel {
 
+// Kept for the whole run and never destroyed: its banner must not outlive the application object.
 DeckCalibration& DeckCalibration::shared() {
-    static x11::X11RawButtonEvents clicks;
-    static DeckCalibration calibration({DeckLoader::shared(), clicks, dispatch::mainQueue(), isOwnWindow});
-    return calibration;
+    static DeckCalibration* calibration =
+        new DeckCalibration({DeckLoader::shared(), *new x11::X11RawButtonEvents, dispatch::mainQueue(), isOwnWindow});
+    return *calibration;
 }
 
 DeckCalibration::DeckCalibration(Services services) : services_(std::move(services)) {}

@@ -42,13 +42,15 @@ struct DeckLoader::Run {
 // Every callback of a load holds its run weakly: only the loader owns the run, so a live run
 // means a live loader.
 
-// The synthesized drag: a press on our source window under the point, a small wiggle that lets
-// the drag begin, and the release on the deck once the source has left the screen.
+// The synthesized drag: a press on our source window under the point, dragged events and the
+// release on the point once the source has left the screen. Every event stays on the point: the
+// drag tells the target where it is as it begins, then tells it a new position only once the
+// target has answered the last one, and tells it none with the drop; with a program slow to
+// answer, a wiggle aside would be where it gets the file.
 struct DeckLoader::Step {
     enum class Act { move, press, drag, release };
     double at;  // seconds after the load began
     Act act;
-    double dx = 0, dy = 0;
 };
 
 const std::vector<DeckLoader::DJApp>& DeckLoader::apps() {
@@ -80,13 +82,13 @@ std::optional<DeckLoader::Target> DeckLoader::chooseWindow(const std::vector<x11
     return std::nullopt;
 }
 
+// Kept for the whole run and never destroyed: its windows must not outlive the application object.
 DeckLoader& DeckLoader::shared() {
-    static x11::X11WindowList windows;
-    static x11::X11SyntheticMouse mouse;
-    static DragSourceView source;
-    static DeckLoader loader({windows, mouse, source, Defaults::standard(),
-                              [] { return Defaults::domain(DeckPoints::seratoDomain); }, dispatch::mainQueue()});
-    return loader;
+    static DeckLoader* loader = new DeckLoader({*new x11::X11WindowList, *new x11::X11SyntheticMouse, *new DragSourceView,
+                                                Defaults::standard(),
+                                                [] { return Defaults::domain(DeckPoints::seratoDomain); },
+                                                dispatch::mainQueue()});
+    return *loader;
 }
 
 DeckLoader::DeckLoader(Services services)
@@ -142,8 +144,8 @@ void DeckLoader::load(const std::string& path, const Target& target, x11::Point 
 
     using Act = Step::Act;
     static constexpr Step steps[] = {
-        {0.03, Act::move}, {0.06, Act::press}, {0.10, Act::drag, 6, 2},
-        {0.14, Act::drag, 3, 1}, {0.18, Act::drag}, {0.24, Act::release},
+        {0.03, Act::move}, {0.06, Act::press}, {0.10, Act::drag},
+        {0.14, Act::drag}, {0.18, Act::drag},  {0.24, Act::release},
     };
     for (const Step& s : steps)
         run->pending.push_back(services_.queue.asyncAfter(dispatch::seconds(s.at), [this, weak, s] {
@@ -155,7 +157,7 @@ void DeckLoader::load(const std::string& path, const Target& target, x11::Point 
 void DeckLoader::perform(const std::shared_ptr<Run>& run, const Step& step) {
     using Act = Step::Act;
     x11::SyntheticMouse& mouse = services_.mouse;
-    const x11::Point at{run->point.x + step.dx, run->point.y + step.dy};
+    const x11::Point at = run->point;
     switch (step.act) {
     case Act::move:
     case Act::drag:

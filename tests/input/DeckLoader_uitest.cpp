@@ -191,8 +191,8 @@ TEST_F(DeckLoad, DragsFromOurWindowOntoTheDeckAndPutsThePointerBack) {
     } timeline[] = {
         {0.03, {{Act::move, p}}},
         {0.06, {{Act::move, p}, {Act::press, p}}},
-        {0.10, {{Act::move, {706, 172}}}},
-        {0.14, {{Act::move, {703, 171}}}},
+        {0.10, {{Act::move, p}}},
+        {0.14, {{Act::move, p}}},
         {0.18, {{Act::move, p}}},
         {0.24, {{Act::move, p}, {Act::release, p}}},
     };

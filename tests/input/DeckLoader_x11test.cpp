@@ -83,7 +83,7 @@ TEST(WindowList, CarriesOnWhenTheWindowManagerIsGone) {
 }
 
 class DeckLoadOnDesktop : public ::testing::Test {
-protected:
+public:
     testing::TempDir dir;
     Defaults store{dir.file("defaults.json")};
     x11::X11WindowList windows;
@@ -98,25 +98,38 @@ TEST_F(DeckLoadOnDesktop, WithoutADJProgramTheCheckSaysSo) {
     EXPECT_EQ(loader.check(DeckLoader::Side::right).kind, DeckLoader::Check::Kind::noDJApp);
 }
 
-TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) {
-    FakeDJ traktor({"--window", "200,150,800,500"});
-    ASSERT_TRUE(traktor.waitForWindow(windows));
-    store.set("deckPoints", nlohmann::json{{"traktor", {0.25, 0.4, 0.75, 0.4}}});
+// Loads onto the right deck of a stand-in Traktor and checks where and how the file arrived.
+void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options);
+
+TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) { loadsOntoTheDeck(*this, {}); }
+
+// A program that takes a while to answer each position of the drag still gets the file on the
+// point, not on a point the drag passed on its way.
+TEST_F(DeckLoadOnDesktop, ASlowProgramGetsTheTrackOnTheDeckPointToo) {
+    for (const char* ms : {"30", "50", "80"}) loadsOntoTheDeck(*this, {"--answer-ms", ms});
+}
+
+void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options) {
+    std::vector<std::string> args{"--window", "200,150,800,500"};
+    args.insert(args.end(), options.begin(), options.end());
+    FakeDJ traktor(args);
+    ASSERT_TRUE(traktor.waitForWindow(t.windows));
+    t.store.set("deckPoints", nlohmann::json{{"traktor", {0.25, 0.4, 0.75, 0.4}}});
     testing::FakeInput input;
     input.moveTo(40, 760);
-    ASSERT_TRUE(waitFor([&] { return mouse.cursor() == x11::Point{40, 760}; }));
-    ASSERT_TRUE(mouse.available());
+    ASSERT_TRUE(waitFor([&] { return t.mouse.cursor() == x11::Point{40, 760}; }));
+    ASSERT_TRUE(t.mouse.available());
 
-    const DeckLoader::Check check = loader.check(DeckLoader::Side::right);
+    const DeckLoader::Check check = t.loader.check(DeckLoader::Side::right);
     ASSERT_EQ(check.kind, DeckLoader::Check::Kind::ready);
     const x11::Rect& w = check.target->window;
     EXPECT_EQ(check.point, (x11::Point{w.x + w.width * 0.75, w.y + w.height * 0.4}));
 
-    const std::string path = dir.write("Track One (feat. Ø) 100% שיר.mp3", "ID3");
+    const std::string path = t.dir.write("Track One (feat. Ø) 100% שיר.mp3", "ID3");
     int done = 0;
     QElapsedTimer clock;
     clock.start();
-    loader.load(path, *check.target, check.point, [&] { ++done; });
+    t.loader.load(path, *check.target, check.point, [&] { ++done; });
     ASSERT_TRUE(waitFor([&] { return !traktor.drops().empty(); }, 3000)) << "no drop";
     EXPECT_LT(clock.elapsed(), 1500);
     const testing::Drop drop = traktor.drops().front();
@@ -125,8 +138,8 @@ TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) {
     EXPECT_LE(std::abs(drop.at.y() - check.point.y), 2) << drop.at.y() << " vs " << check.point.y;
 
     ASSERT_TRUE(waitFor([&] { return done > 0; }, 2000));
-    EXPECT_EQ(mouse.cursor(), (x11::Point{40, 760}));
-    EXPECT_FALSE(loader.busy());
+    EXPECT_EQ(t.mouse.cursor(), (x11::Point{40, 760}));
+    EXPECT_FALSE(t.loader.busy());
     QTest::qWait(1400);  // past the fallback
     EXPECT_EQ(done, 1);
     EXPECT_EQ(traktor.drops().size(), 1u);

@@ -4,6 +4,7 @@
 //   --wm-instance NAME    WM_CLASS instance (default: Qt's, from argv[0])
 //   --window X,Y,W,H      where the window goes
 //   --log FILE            the drop log
+//   --answer-ms N         takes N ms to answer each position of a drag, as a busy program may
 //   --as ARGV0            runs again with this argv[0], as Wine shows a Windows path there
 // Qt takes -name, -geometry and similar options for itself: these names avoid them.
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
 #include <string>
@@ -22,7 +24,7 @@ namespace {
 
 class Deck final : public QWidget {
 public:
-    explicit Deck(const QString& logPath) : log_(logPath) {
+    Deck(const QString& logPath, int answerMs) : log_(logPath), answerMs_(answerMs) {
         log_.open(QIODevice::WriteOnly | QIODevice::Append);
         setAcceptDrops(true);
     }
@@ -31,7 +33,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
         if (e->mimeData()->hasUrls()) e->acceptProposedAction();
     }
-    void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QThread::msleep(static_cast<unsigned long>(answerMs_));
+        e->acceptProposedAction();
+    }
     void dropEvent(QDropEvent* e) override {
         const QPoint at = mapToGlobal(e->position().toPoint());
         for (const QUrl& url : e->mimeData()->urls()) {
@@ -43,6 +48,7 @@ protected:
 
 private:
     QFile log_;
+    int answerMs_;
 };
 
 std::string option(int argc, char** argv, const std::string& name) {
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string wmClass = option(argc, argv, "--wm-class");
     QApplication::setApplicationName(QString::fromStdString(wmClass.empty() ? "Traktor" : wmClass));
-    Deck deck(QString::fromStdString(option(argc, argv, "--log")));
+    Deck deck(QString::fromStdString(option(argc, argv, "--log")), std::atoi(option(argc, argv, "--answer-ms").c_str()));
     const QStringList rect = QString::fromStdString(option(argc, argv, "--window")).split(',');
     if (rect.size() == 4) deck.setGeometry(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
     else deck.resize(800, 500);
