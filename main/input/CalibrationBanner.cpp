@@ -10,15 +10,16 @@
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/ui/Theme.h"
 
 namespace cratel {
 
 namespace {
 
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
-
 // The platform's orange for warnings, a shade lighter on dark surfaces.
-QColor warningOrange(const QPalette& palette) { return isDark(palette) ? QColor(255, 159, 10) : QColor(255, 149, 0); }
+QColor warningOrange(const QPalette& palette) {
+    return Theme::isDark(palette) ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
 
 }  // namespace
 
@@ -52,6 +53,7 @@ CalibrationBanner::CalibrationBanner(std::function<void()> onCancel)
     connect(cancel_, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel) onCancel();
     });
+    Theme::follow(*this, Theme::Surface::panel);
     recolour();
 }
 

@@ -25,6 +25,7 @@ const std::string kNotADeck = "That wasn't on Serato, Traktor or rekordbox. Clic
 
 class Calibration : public ::testing::Test {
 protected:
+    testing::IsolatedHome home;  // the banner reads the look from the settings
     testing::DeckRig rig;
     x11::FakeRawButtonEvents clicks;
     std::set<uint64_t> ours{kOurs};

@@ -7,6 +7,7 @@
 
 #include "input/DeckFakeDJ_ui.h"
 #include "main/core/L.h"
+#include "main/core/Prefs.h"
 #include "main/input/DeckCalibration.h"
 #include "main/input/DragSourceView.h"
 #include "platform/x11/X11RawButtonEvents.h"
@@ -24,6 +25,7 @@ using testing::waitFor;
 
 class CalibrationOnDesktop : public ::testing::Test {
 protected:
+    testing::IsolatedHome home;  // the banner reads the look from the settings
     testing::TempDir dir;
     Defaults store{dir.file("defaults.json")};
     x11::X11WindowList windows;
@@ -81,6 +83,7 @@ TEST_F(CalibrationOnDesktop, TwoClicksStoreTheDecksAndTheBannerNeverCounts) {
 
 TEST_F(CalibrationOnDesktop, HebrewBannerWarnsAndCancels) {
     setLanguageProvider([] { return std::string("he"); });
+    Prefs::shared().panelColor = std::string("dark");
     FakeDJ traktor({"--window", "300,200,800,500"});
     ASSERT_TRUE(traktor.waitForWindow(windows));
     calibration.start();
