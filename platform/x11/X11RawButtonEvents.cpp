@@ -1,7 +1,5 @@
 #include "platform/x11/X11RawButtonEvents.h"
 
-#include <QSocketNotifier>
-
 // X11 last: its macros (Bool, Status, None) break Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -13,65 +11,63 @@ namespace {
 constexpr int kMaxFrameDepth = 4;
 }  // namespace
 
-X11RawButtonEvents::X11RawButtonEvents() = default;
+X11RawButtonEvents::X11RawButtonEvents() {
+    if (connection_.ok()) events_ = connection_.listen([this](XEvent* e) { onEvent(e); });
+}
 
 X11RawButtonEvents::~X11RawButtonEvents() { stop(); }
 
-bool X11RawButtonEvents::start() {
-    if (display_) return true;
-    if (OwnDisplay::isWaylandSession()) return false;
-    auto display = std::make_unique<OwnDisplay>();
-    if (!*display) return false;
-    Display* d = display->get();
+// Asked once: XInput lets a client announce its version only once per connection.
+bool X11RawButtonEvents::hasXInput21() {
+    if (opcode_ != -1) return available_;
     int event = 0, error = 0;
+    if (!XQueryExtension(connection_.display(), "XInputExtension", &opcode_, &event, &error)) {
+        opcode_ = 0;
+        return available_ = false;
+    }
     int major = 2, minor = 1;
-    if (!XQueryExtension(d, "XInputExtension", &opcode_, &event, &error) || XIQueryVersion(d, &major, &minor) != Success ||
-        (major == 2 && minor < 1))
-        return false;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
-    XISelectEvents(d, display->root(), &mask, 1);
-    wmState_ = XInternAtom(d, "WM_STATE", False);
-    XFlush(d);
-    display_ = std::move(display);
-    notifier_ = new QSocketNotifier(ConnectionNumber(d), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
+    available_ = XIQueryVersion(connection_.display(), &major, &minor) == Success &&
+                 (major > 2 || (major == 2 && minor >= 1));
+    wmState_ = XInternAtom(connection_.display(), "WM_STATE", False);
+    return available_;
+}
+
+bool X11RawButtonEvents::start() {
+    if (running_) return true;
+    if (!connection_.ok() || XConnection::isWaylandSession() || !hasXInput21()) return false;
+    select(true);
+    running_ = true;
     return true;
 }
 
 void X11RawButtonEvents::stop() {
-    // A listener may stop the events from inside the notifier's own signal.
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
-    }
-    display_.reset();
+    if (!running_) return;
+    select(false);
+    running_ = false;
 }
 
-void X11RawButtonEvents::drain() {
-    int presses = 0;
-    // Xlib may already hold events the socket will not announce again: read until empty.
-    while (display_ && XPending(display_->get()) > 0) {
-        XEvent event;
-        XNextEvent(display_->get(), &event);
-        XGenericEventCookie& cookie = event.xcookie;
-        if (cookie.type != GenericEvent || cookie.extension != opcode_ || !XGetEventData(display_->get(), &cookie)) continue;
-        // Raw events carry the button as pressed, before any left-handed remapping.
-        if (cookie.evtype == XI_RawButtonPress && static_cast<XIRawEvent*>(cookie.data)->detail == Button1) ++presses;
-        XFreeEventData(display_->get(), &cookie);
-    }
-    // A listener may stop the events: check before every report.
-    for (int i = 0; i < presses && display_; ++i) report();
+void X11RawButtonEvents::select(bool on) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
+    XISelectEvents(connection_.display(), connection_.root(), &mask, 1);
+    XFlush(connection_.display());
+}
+
+void X11RawButtonEvents::onEvent(XEvent* event) {
+    if (!running_ || event->type != GenericEvent || event->xcookie.extension != opcode_ || !event->xcookie.data ||
+        event->xcookie.evtype != XI_RawButtonPress)
+        return;
+    // Raw events carry the button as pressed, before any left-handed remapping.
+    if (static_cast<const XIRawEvent*>(event->xcookie.data)->detail == Button1) report();
 }
 
 void X11RawButtonEvents::report() {
-    Display* d = display_->get();
+    Display* d = connection_.display();
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
-    XQueryPointer(d, display_->root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XQueryPointer(d, connection_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
     // An override-redirect window (a menu, our banner) has no frame and no WM_STATE: it is its own client.
     const unsigned long client = child == None ? 0 : clientUnder(child, 0);
     if (onLeftPress) onLeftPress({double(rootX), double(rootY)}, client != 0 ? client : child);
@@ -79,7 +75,7 @@ void X11RawButtonEvents::report() {
 
 // The program's window in a frame: the one a window manager marked with WM_STATE.
 unsigned long X11RawButtonEvents::clientUnder(unsigned long topLevel, int depth) const {
-    Display* d = display_->get();
+    Display* d = connection_.display();
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;

@@ -1,19 +1,16 @@
 #pragma once
-// Left-button presses of the whole session from XInput 2 raw events on the root window, read
-// on a connection of our own from Qt's event loop. Raw events reach us whatever window the
-// press goes to and whoever grabs the pointer, and take nothing from that window.
-#include <QObject>
-#include <memory>
-
-#include "platform/x11/OwnDisplay.h"
+// Left-button presses of the whole session from XInput 2.1 raw events on the root window, on
+// a connection of our own. Raw events reach us whatever window the press goes to and whoever
+// grabs the pointer, and take nothing from that window.
+#include "platform/observable/Signal.h"
 #include "platform/x11/RawButtonEvents.h"
+#include "platform/x11/XConnection.h"
 
-class QSocketNotifier;
+typedef union _XEvent XEvent;
 
 namespace cratel::x11 {
 
-class X11RawButtonEvents final : public QObject, public RawButtonEvents {
-    Q_OBJECT
+class X11RawButtonEvents final : public RawButtonEvents {
 public:
     X11RawButtonEvents();
     ~X11RawButtonEvents() override;
@@ -22,13 +19,17 @@ public:
     void stop() override;
 
 private:
-    void drain();
+    bool hasXInput21();
+    void select(bool on);
+    void onEvent(XEvent* event);
     void report();
     unsigned long clientUnder(unsigned long topLevel, int depth) const;
 
-    std::unique_ptr<OwnDisplay> display_;
-    QSocketNotifier* notifier_ = nullptr;
-    int opcode_ = 0;
+    XConnection connection_;
+    Subscription events_;
+    int opcode_ = -1;  // XInput's major opcode, -1 before it was asked for
+    bool available_ = false;
+    bool running_ = false;
     unsigned long wmState_ = 0;
 };
 

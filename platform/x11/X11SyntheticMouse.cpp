@@ -13,39 +13,39 @@ int pixel(double v) { return static_cast<int>(std::lround(v)); }
 
 X11SyntheticMouse::X11SyntheticMouse() {
     int event = 0, error = 0, major = 0, minor = 0;
-    xtest_ = display_ && XTestQueryExtension(display_.get(), &event, &error, &major, &minor);
+    xtest_ = connection_.ok() && XTestQueryExtension(connection_.display(), &event, &error, &major, &minor);
 }
 
-bool X11SyntheticMouse::available() const { return xtest_ && !OwnDisplay::isWaylandSession(); }
+bool X11SyntheticMouse::available() const { return xtest_ && !XConnection::isWaylandSession(); }
 
 void X11SyntheticMouse::move(Point to) {
     if (!xtest_) return;
-    XTestFakeMotionEvent(display_.get(), -1, pixel(to.x), pixel(to.y), CurrentTime);
-    XFlush(display_.get());
+    XTestFakeMotionEvent(connection_.display(), -1, pixel(to.x), pixel(to.y), CurrentTime);
+    XFlush(connection_.display());
 }
 
 void X11SyntheticMouse::button(bool down) {
     if (!xtest_) return;
-    XTestFakeButtonEvent(display_.get(), Button1, down ? True : False, CurrentTime);
-    XFlush(display_.get());
+    XTestFakeButtonEvent(connection_.display(), Button1, down ? True : False, CurrentTime);
+    XFlush(connection_.display());
 }
 
 void X11SyntheticMouse::press() { button(true); }
 void X11SyntheticMouse::release() { button(false); }
 
 std::optional<Point> X11SyntheticMouse::cursor() const {
-    if (!display_) return std::nullopt;
+    if (!connection_.ok()) return std::nullopt;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(display_.get(), display_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask)) return std::nullopt;
+    if (!XQueryPointer(connection_.display(), connection_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask)) return std::nullopt;
     return Point{static_cast<double>(rootX), static_cast<double>(rootY)};
 }
 
 void X11SyntheticMouse::warp(Point to) {
-    if (!display_) return;
-    XWarpPointer(display_.get(), None, display_.root(), 0, 0, 0, 0, pixel(to.x), pixel(to.y));
-    XFlush(display_.get());
+    if (!connection_.ok()) return;
+    XWarpPointer(connection_.display(), None, connection_.root(), 0, 0, 0, 0, pixel(to.x), pixel(to.y));
+    XFlush(connection_.display());
 }
 
 }  // namespace cratel::x11

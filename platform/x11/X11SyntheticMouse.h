@@ -1,8 +1,8 @@
 #pragma once
 // The synthetic mouse on XTest, on a connection of its own: every step is flushed at once, so
 // the server sees the steps in the order and at the times they were made.
-#include "platform/x11/OwnDisplay.h"
 #include "platform/x11/SyntheticMouse.h"
+#include "platform/x11/XConnection.h"
 
 namespace cratel::x11 {
 
@@ -20,7 +20,7 @@ public:
 private:
     void button(bool down);
 
-    OwnDisplay display_;
+    XConnection connection_;
     bool xtest_ = false;
 };
 

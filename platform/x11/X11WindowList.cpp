@@ -59,7 +59,7 @@ std::string commandLine(int32_t pid) {
 }  // namespace
 
 X11WindowList::X11WindowList() {
-    if (display_) atoms_ = std::make_unique<Atoms>(display_.get());
+    if (connection_.ok()) atoms_ = std::make_unique<Atoms>(connection_.display());
 }
 
 X11WindowList::~X11WindowList() = default;
@@ -71,28 +71,28 @@ std::string X11WindowList::programName(const std::string& cmdline) {
 }
 
 bool X11WindowList::windowManagerAlive() {
-    Display* d = display_.get();
-    const auto check = longs(d, display_.root(), atoms_->supportingWmCheck, XA_WINDOW);
+    Display* d = connection_.display();
+    const auto check = longs(d, connection_.root(), atoms_->supportingWmCheck, XA_WINDOW);
     if (check.size() != 1) return false;
     const auto self = longs(d, check[0], atoms_->supportingWmCheck, XA_WINDOW);
     return self.size() == 1 && self[0] == check[0];
 }
 
 std::vector<unsigned long> X11WindowList::clientsBottomToTop() {
-    Display* d = display_.get();
+    Display* d = connection_.display();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     std::vector<unsigned long> out;
-    if (XQueryTree(d, display_.root(), &root, &parent, &children, &count) && children) out.assign(children, children + count);
+    if (XQueryTree(d, connection_.root(), &root, &parent, &children, &count) && children) out.assign(children, children + count);
     if (children) XFree(children);
     return out;
 }
 
 std::vector<WindowInfo> X11WindowList::onScreenFrontToBack() {
-    if (!display_) return {};
+    if (!connection_.ok()) return {};
     const bool managed = windowManagerAlive();
     std::vector<unsigned long> windows =
-        managed ? longs(display_.get(), display_.root(), atoms_->clientListStacking, XA_WINDOW) : clientsBottomToTop();
+        managed ? longs(connection_.display(), connection_.root(), atoms_->clientListStacking, XA_WINDOW) : clientsBottomToTop();
     std::vector<WindowInfo> out;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (auto info = describe(*it, managed)) out.push_back(std::move(*info));
@@ -100,7 +100,7 @@ std::vector<WindowInfo> X11WindowList::onScreenFrontToBack() {
 }
 
 std::optional<WindowInfo> X11WindowList::describe(unsigned long window, bool managed) {
-    Display* d = display_.get();
+    Display* d = connection_.display();
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
     // Without a window manager the root's children include menus and tooltips.
@@ -127,7 +127,7 @@ std::optional<WindowInfo> X11WindowList::describe(unsigned long window, bool man
 
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(d, window, display_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
+    if (!XTranslateCoordinates(d, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
     info.frame = {double(x), double(y), double(attributes.width), double(attributes.height)};
     // A manager that has gone leaves the extents behind on windows it no longer frames.
     const auto extents = managed ? longs(d, window, atoms_->frameExtents, XA_CARDINAL) : std::vector<unsigned long>{};
@@ -141,10 +141,10 @@ std::optional<WindowInfo> X11WindowList::describe(unsigned long window, bool man
 }
 
 std::optional<uint64_t> X11WindowList::topLevelAt(Point at) {
-    if (!display_) return std::nullopt;
+    if (!connection_.ok()) return std::nullopt;
     int x = 0, y = 0;
     Window child = None;
-    if (!XTranslateCoordinates(display_.get(), display_.root(), display_.root(), static_cast<int>(std::lround(at.x)),
+    if (!XTranslateCoordinates(connection_.display(), connection_.root(), connection_.root(), static_cast<int>(std::lround(at.x)),
                                static_cast<int>(std::lround(at.y)), &x, &y, &child) ||
         child == None)
         return std::nullopt;
@@ -152,8 +152,8 @@ std::optional<uint64_t> X11WindowList::topLevelAt(Point at) {
 }
 
 void X11WindowList::activate(uint64_t window) {
-    if (!display_) return;
-    Display* d = display_.get();
+    if (!connection_.ok()) return;
+    Display* d = connection_.display();
     if (!windowManagerAlive()) {
         XRaiseWindow(d, window);
         XFlush(d);
@@ -166,7 +166,7 @@ void X11WindowList::activate(uint64_t window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;  // from a pager: managers honour it without a fresh user timestamp
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, display_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(d, connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(d);
 }
 

@@ -5,8 +5,8 @@
 // windows.
 #include <memory>
 
-#include "platform/x11/OwnDisplay.h"
 #include "platform/x11/WindowList.h"
+#include "platform/x11/XConnection.h"
 
 namespace cratel::x11 {
 
@@ -29,7 +29,7 @@ private:
     std::vector<unsigned long> clientsBottomToTop();
     std::optional<WindowInfo> describe(unsigned long window, bool managed);
 
-    OwnDisplay display_;
+    XConnection connection_;
     std::unique_ptr<Atoms> atoms_;
 };
 
