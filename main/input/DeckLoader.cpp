@@ -35,6 +35,9 @@ struct DeckLoader::Run {
     std::function<void()> done;
     std::vector<dispatch::WorkItem> pending;
     bool pressed = false;
+    bool started = false;   // the press began the drag
+    bool accepted = false;  // the program under the point takes the file
+    bool releaseDue = false;
     bool released = false;
     bool finished = false;
 };
@@ -133,14 +136,12 @@ void DeckLoader::load(const std::string& path, const Target& target, x11::Point 
     services_.windows.activate(target.windowId);
 
     const std::weak_ptr<Run> weak = run;
-    services_.source.showAt(
-        path, point,
-        [this, weak] {
-            if (weak.lock()) services_.source.remove();
-        },
-        [this, weak] {
-            if (weak.lock()) finishSoon(weak, kAfterDrag);
-        });
+    services_.source.showAt(path, point,
+                            {.started = [this, weak] { dragStarted(weak); },
+                             .accepted = [this, weak] { dragAccepted(weak); },
+                             .ended = [this, weak] {
+                                 if (weak.lock()) finishSoon(weak, kAfterDrag);
+                             }});
 
     using Act = Step::Act;
     static constexpr Step steps[] = {
@@ -172,11 +173,33 @@ void DeckLoader::perform(const std::shared_ptr<Run>& run, const Step& step) {
         run->pressed = true;
         break;
     case Act::release:
-        mouse.move(at);
-        mouse.release();
-        run->released = true;
+        // A release before the program has answered cancels the drag: a busy program gets
+        // until the fallback finish to take the file.
+        run->releaseDue = true;
+        if (!run->started || run->accepted) release(*run);
         break;
     }
+}
+
+void DeckLoader::release(Run& run) {
+    if (run.released) return;
+    services_.mouse.move(run.point);
+    services_.mouse.release();
+    run.released = true;
+}
+
+void DeckLoader::dragStarted(const std::weak_ptr<Run>& weak) {
+    if (auto run = weak.lock()) {
+        run->started = true;
+        services_.source.remove();
+    }
+}
+
+void DeckLoader::dragAccepted(const std::weak_ptr<Run>& weak) {
+    const std::shared_ptr<Run> run = weak.lock();
+    if (!run || run->finished) return;
+    run->accepted = true;
+    if (run->releaseDue) release(*run);
 }
 
 void DeckLoader::finishSoon(const std::weak_ptr<Run>& run, double seconds) {

@@ -94,6 +94,9 @@ public:
 
     // Drops the file on the point; `done` runs once on the main queue when it is over (at the
     // latest 1.2 s later). A load while one runs is ignored and its `done` never runs.
+    // Timeline: moved at 0.03 s, pressed 0.06 s, dragged 0.10/0.14/0.18 s, released 0.24 s,
+    // all on the point; the release waits, up to the 1.2 s finish, for a DJ program slow to
+    // take the drag.
     void load(const std::string& path, const Target& target, x11::Point point, std::function<void()> done = {});
     bool busy() const { return run_ != nullptr; }
 
@@ -101,6 +104,9 @@ private:
     struct Run;
     struct Step;
     void perform(const std::shared_ptr<Run>& run, const Step& step);
+    void release(Run& run);
+    void dragStarted(const std::weak_ptr<Run>& run);
+    void dragAccepted(const std::weak_ptr<Run>& run);
     void finishSoon(const std::weak_ptr<Run>& run, double seconds);
     void finish(const std::weak_ptr<Run>& run);
 

@@ -14,11 +14,16 @@ class DragSource {
 public:
     virtual ~DragSource() = default;
 
+    // What a drag tells as it goes; a drag keeps the callbacks it began with, even after a
+    // later showAt.
+    struct Events {
+        std::function<void()> started;   // the press began the drag
+        std::function<void()> accepted;  // the program under the pointer takes the file
+        std::function<void()> ended;     // over, whatever its outcome
+    };
+
     // Shows the window centred on `at` (screen pixels), ready to drag the file at `path`.
-    // `started` runs when the drag begins, `ended` when it is over, whatever its outcome; a
-    // drag keeps the callbacks it began with, even after a later showAt.
-    virtual void showAt(const std::string& path, x11::Point at, std::function<void()> started,
-                        std::function<void()> ended) = 0;
+    virtual void showAt(const std::string& path, x11::Point at, Events events) = 0;
     virtual void remove() = 0;
     // Its X window, to check that it is what shows at the point before anything is pressed.
     virtual uint64_t windowId() = 0;

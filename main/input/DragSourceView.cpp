@@ -49,7 +49,7 @@ public:
     }
 
     QUrl url;
-    std::function<void()> started, ended;
+    Events events;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -60,8 +60,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || url.isEmpty()) return;
         // This drag's own callbacks: a later load may replace the members while it runs.
-        const auto onStarted = started, onEnded = ended;
+        const Events own = events;
         auto* drag = new QDrag(this);
+        // The target's first answer that it takes the file; until then a release cancels the drag.
+        connect(drag, &QDrag::actionChanged, this, [own, taken = false](Qt::DropAction action) mutable {
+            if (taken || action == Qt::IgnoreAction) return;
+            taken = true;
+            if (own.accepted) own.accepted();
+        });
         auto* mime = new QMimeData;
         mime->setUrls({url});
         drag->setMimeData(mime);
@@ -69,9 +75,9 @@ protected:
         image.fill(Qt::transparent);
         drag->setPixmap(image);
         drag->setHotSpot(QPoint(1, 1));
-        if (onStarted) onStarted();
+        if (own.started) own.started();
         drag->exec(Qt::CopyAction);
-        if (onEnded) onEnded();
+        if (own.ended) own.ended();
     }
 };
 
@@ -79,11 +85,9 @@ DragSourceView::DragSourceView() : window_(new Window) {}
 
 DragSourceView::~DragSourceView() { delete window_.data(); }
 
-void DragSourceView::showAt(const std::string& path, x11::Point at, std::function<void()> started,
-                            std::function<void()> ended) {
+void DragSourceView::showAt(const std::string& path, x11::Point at, Events events) {
     window_->url = fileUrl(path);
-    window_->started = std::move(started);
-    window_->ended = std::move(ended);
+    window_->events = std::move(events);
     window_->move(logical(at) - QPoint(kSide / 2, kSide / 2));
     window_->show();
     window_->raise();

@@ -14,8 +14,7 @@ public:
     DragSourceView();
     ~DragSourceView() override;
 
-    void showAt(const std::string& path, x11::Point at, std::function<void()> started,
-                std::function<void()> ended) override;
+    void showAt(const std::string& path, x11::Point at, Events events) override;
     void remove() override;
     uint64_t windowId() override;
 

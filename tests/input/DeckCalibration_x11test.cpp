@@ -9,10 +9,7 @@
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/input/DeckCalibration.h"
-#include "main/input/DragSourceView.h"
 #include "platform/x11/X11RawButtonEvents.h"
-#include "platform/x11/X11SyntheticMouse.h"
-#include "platform/x11/X11WindowList.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 
@@ -23,15 +20,9 @@ using testing::FakeDJ;
 using testing::saveScreenshot;
 using testing::waitFor;
 
-class CalibrationOnDesktop : public ::testing::Test {
+// The banner reads the look from the settings: they live in a home of the test's own.
+class CalibrationOnDesktop : public ::testing::Test, public testing::IsolatedHome, public testing::DesktopDeck {
 protected:
-    testing::IsolatedHome home;  // the banner reads the look from the settings
-    testing::TempDir dir;
-    Defaults store{dir.file("defaults.json")};
-    x11::X11WindowList windows;
-    x11::X11SyntheticMouse mouse;
-    DragSourceView source;
-    DeckLoader loader{{windows, mouse, source, store, [] { return nullptr; }, dispatch::mainQueue()}};
     x11::X11RawButtonEvents clicks;
     DeckCalibration calibration{{loader, clicks, dispatch::mainQueue(), DeckCalibration::isOwnWindow}};
     testing::FakeInput input;

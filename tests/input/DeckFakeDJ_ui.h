@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "main/input/DeckLoader.h"
+#include "main/input/DragSourceView.h"
 #include "platform/x11/WindowList.h"
+#include "platform/x11/X11SyntheticMouse.h"
+#include "platform/x11/X11WindowList.h"
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"
 #include "support/ui/X11Session.h"
@@ -67,6 +71,16 @@ private:
     X11Session* session_;
     TempDir log_;
     pid_t pid_ = -1;
+};
+
+// A deck loader on the test's desktop, with its points in a store of its own.
+struct DesktopDeck {
+    TempDir dir;
+    Defaults store{dir.file("defaults.json")};
+    x11::X11WindowList windows;
+    x11::X11SyntheticMouse mouse;
+    DragSourceView source;
+    DeckLoader loader{{windows, mouse, source, store, [] { return nullptr; }, dispatch::mainQueue()}};
 };
 
 }  // namespace cratel::testing

@@ -22,26 +22,26 @@ public:
     x11::Point at;
     uint64_t id = 9001;
 
-    void showAt(const std::string& p, x11::Point a, std::function<void()> started, std::function<void()> ended) override {
+    void showAt(const std::string& p, x11::Point a, Events e) override {
         shown = true;
         path = p;
         at = a;
-        started_ = std::move(started);
-        ended_ = std::move(ended);
+        events_ = std::move(e);
     }
     void remove() override { shown = false; }
     uint64_t windowId() override { return id; }
 
-    // What the window does when the press reaches it, and when the drag is over.
-    void beginDrag() {
-        if (started_) started_();
-    }
-    void endDrag() {
-        if (ended_) ended_();
-    }
+    // What the window and the drag tell: the press began the drag, the program under the
+    // pointer takes the file, the drag is over.
+    void beginDrag() { call(events_.started); }
+    void accept() { call(events_.accepted); }
+    void endDrag() { call(events_.ended); }
 
 private:
-    std::function<void()> started_, ended_;
+    static void call(const std::function<void()>& f) {
+        if (f) f();
+    }
+    Events events_;
 };
 
 inline x11::WindowInfo window(uint64_t id, std::vector<std::string> owners, x11::Rect frame, bool normal = true) {

@@ -206,6 +206,7 @@ TEST_F(DeckLoad, DragsFromOurWindowOntoTheDeckAndPutsThePointerBack) {
             rig.source.beginDrag();
             EXPECT_FALSE(rig.source.shown) << "the source leaves the screen once the drag begins";
         }
+        if (t.at == 0.10) rig.source.accept();
     }
     rig.source.endDrag();
     rig.mouse.steps.clear();
@@ -232,6 +233,40 @@ TEST_F(DeckLoad, ALoadWhileOneRunsIsIgnored) {
 
     load("/music/c.mp3");  // accepted again once the first is over
     EXPECT_EQ(rig.source.path, "/music/c.mp3");
+}
+
+TEST_F(DeckLoad, TheReleaseWaitsForAProgramSlowToTakeTheDrag) {
+    load();
+    rig.at(0.06);
+    rig.source.beginDrag();
+    rig.mouse.steps.clear();
+    rig.at(0.5);
+    for (const Step& s : rig.mouse.steps) EXPECT_NE(s.act, Act::release) << "released before the program answered";
+    rig.mouse.steps.clear();
+    rig.source.accept();
+    EXPECT_EQ(rig.mouse.steps, (std::vector<Step>{{Act::move, p}, {Act::release, p}}));
+    rig.source.endDrag();
+    rig.at(0.53);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(rig.mouse.position, before);
+}
+
+TEST_F(DeckLoad, ADragNoProgramTakesEndsAtTheFallback) {
+    load();
+    rig.at(0.06);
+    rig.source.beginDrag();
+    rig.at(1.199);
+    EXPECT_EQ(done, 0);
+    rig.mouse.steps.clear();
+    rig.at(1.2);
+    const std::vector<Step> expected = {{Act::release, p}, {Act::warp, before}, {Act::move, before}};
+    EXPECT_EQ(rig.mouse.steps, expected);
+    EXPECT_EQ(done, 1);
+    rig.source.accept();  // too late: nothing more happens
+    rig.source.endDrag();
+    rig.at(3);
+    EXPECT_EQ(rig.mouse.steps, expected);
+    EXPECT_EQ(done, 1);
 }
 
 TEST_F(DeckLoad, WithoutADragTheFallbackFinishesOnce) {

@@ -8,10 +8,6 @@
 #include <cstdlib>
 
 #include "input/DeckFakeDJ_ui.h"
-#include "main/input/DeckLoader.h"
-#include "main/input/DragSourceView.h"
-#include "platform/x11/X11SyntheticMouse.h"
-#include "platform/x11/X11WindowList.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 
@@ -82,15 +78,7 @@ TEST(WindowList, CarriesOnWhenTheWindowManagerIsGone) {
     EXPECT_TRUE(waitFor([&] { return frameHeight() == 500; })) << "back to the root's children";
 }
 
-class DeckLoadOnDesktop : public ::testing::Test {
-public:
-    testing::TempDir dir;
-    Defaults store{dir.file("defaults.json")};
-    x11::X11WindowList windows;
-    x11::X11SyntheticMouse mouse;
-    DragSourceView source;
-    DeckLoader loader{{windows, mouse, source, store, [] { return nullptr; }, dispatch::mainQueue()}};
-};
+class DeckLoadOnDesktop : public ::testing::Test, public testing::DesktopDeck {};
 
 TEST_F(DeckLoadOnDesktop, WithoutADJProgramTheCheckSaysSo) {
     FakeDJ notes({"--wm-class", "Notes"});
@@ -98,18 +86,20 @@ TEST_F(DeckLoadOnDesktop, WithoutADJProgramTheCheckSaysSo) {
     EXPECT_EQ(loader.check(DeckLoader::Side::right).kind, DeckLoader::Check::Kind::noDJApp);
 }
 
-// Loads onto the right deck of a stand-in Traktor and checks where and how the file arrived.
-void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options);
+// Loads onto the right deck of a stand-in Traktor and checks where, how and how soon the file
+// arrived.
+void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options, int withinMs);
 
-TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) { loadsOntoTheDeck(*this, {}); }
+TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) { loadsOntoTheDeck(*this, {}, 1500); }
 
-// A program that takes a while to answer each position of the drag still gets the file on the
-// point, not on a point the drag passed on its way.
+// A program that takes a while to answer the drag still gets the file, and on the point: not
+// on a point the drag passed on its way (a slight delay), not cancelled by a release that came
+// before its answer (a long one).
 TEST_F(DeckLoadOnDesktop, ASlowProgramGetsTheTrackOnTheDeckPointToo) {
-    for (const char* ms : {"30", "50", "80"}) loadsOntoTheDeck(*this, {"--answer-ms", ms});
+    for (const char* ms : {"50", "400"}) loadsOntoTheDeck(*this, {"--answer-ms", ms}, 2500);
 }
 
-void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options) {
+void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options, int withinMs) {
     std::vector<std::string> args{"--window", "200,150,800,500"};
     args.insert(args.end(), options.begin(), options.end());
     FakeDJ traktor(args);
@@ -131,7 +121,7 @@ void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& opti
     clock.start();
     t.loader.load(path, *check.target, check.point, [&] { ++done; });
     ASSERT_TRUE(waitFor([&] { return !traktor.drops().empty(); }, 3000)) << "no drop";
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), withinMs);
     const testing::Drop drop = traktor.drops().front();
     EXPECT_EQ(drop.url.toStdString(), QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString());
     EXPECT_LE(std::abs(drop.at.x() - check.point.x), 2) << drop.at.x() << " vs " << check.point.x;
