@@ -29,6 +29,8 @@ constexpr double kAfterDrag = 0.03;
 
 }  // namespace
 
+// One load. Only the loader owns it and every callback holds it weakly, so a live run means a
+// live loader.
 struct DeckLoader::Run {
     x11::Point point;
     x11::Point cursorBefore;
@@ -41,9 +43,6 @@ struct DeckLoader::Run {
     bool released = false;
     bool finished = false;
 };
-
-// Every callback of a load holds its run weakly: only the loader owns the run, so a live run
-// means a live loader.
 
 // The synthesized drag: a press on our source window under the point, dragged events and the
 // release on the point once the source has left the screen. Every event stays on the point: the
@@ -158,7 +157,7 @@ void DeckLoader::load(const std::string& path, const Target& target, x11::Point 
 void DeckLoader::perform(const std::shared_ptr<Run>& run, const Step& step) {
     using Act = Step::Act;
     x11::SyntheticMouse& mouse = services_.mouse;
-    const x11::Point at = run->point;
+    const x11::Point at = run->point;  // every step stays on it
     switch (step.act) {
     case Act::move:
     case Act::drag:
@@ -215,7 +214,7 @@ void DeckLoader::finish(const std::weak_ptr<Run>& weak) {
     run->finished = true;
     for (const dispatch::WorkItem& item : run->pending) item.cancel();
     x11::SyntheticMouse& mouse = services_.mouse;
-    // A drag that ended early must not leave the button held down.
+    // A drag that ended early, or that no program took, must not leave the button held down.
     if (run->pressed && !run->released) mouse.release();
     services_.source.remove();
     mouse.warp(run->cursorBefore);
