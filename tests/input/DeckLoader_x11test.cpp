@@ -94,9 +94,9 @@ TEST_F(DeckLoadOnDesktop, TheTrackLandsOnTheDeckPoint) { loadsOntoTheDeck(*this,
 
 // A program that takes a while to answer the drag still gets the file, and on the point: not
 // on a point the drag passed on its way (a slight delay), not cancelled by a release that came
-// before its answer (a long one).
+// before its answer (a long one), and as soon as it answers, before the 1.2 s fallback.
 TEST_F(DeckLoadOnDesktop, ASlowProgramGetsTheTrackOnTheDeckPointToo) {
-    for (const char* ms : {"50", "400"}) loadsOntoTheDeck(*this, {"--answer-ms", ms}, 2500);
+    for (const char* ms : {"50", "400"}) loadsOntoTheDeck(*this, {"--answer-ms", ms}, 1150);
 }
 
 void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& options, int withinMs) {
