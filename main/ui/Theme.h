@@ -1,0 +1,84 @@
+#pragma once
+// The program's look, shared by the panel, the edge tab, the calibration banner and the windows:
+// the search panel's metrics, the accent colours, and the light and dark looks that surfaces
+// take from the `appearance` and `panelColor` settings. Main thread only.
+//
+// Windows: `Theme::follow(window, Theme::Surface::window)` once after construction; the panel and
+// the calibration banner use Surface::panel and `panelTint()` for their colour. The look then
+// follows the settings and the desktop's colour scheme by itself.
+#include <QColor>
+#include <QPalette>
+#include <cstdint>
+#include <optional>
+
+#include "main/core/Prefs.h"
+
+class QApplication;
+class QWidget;
+
+namespace cratel {
+
+namespace desktop {
+class ColorSchemeSource;
+enum class ColorScheme;
+}  // namespace desktop
+
+enum class Appearance { light, dark };
+
+class Theme {
+public:
+    // The search panel, in logical pixels.
+    static constexpr int width = 700;
+    static constexpr int topHeight = 60;
+    static constexpr int footerHeight = 28;
+    static constexpr int corner = 14;
+    static constexpr int64_t maxVisibleRows = 9;
+    // A result row: 46 while file paths are shown, else 34. Read it at each use.
+    static int rowHeight(const Prefs& prefs = Prefs::shared());
+
+    // Cyan and purple: the selected row's gradient, the edge tab, the welcome pictures.
+    static const QColor& accent();
+    static const QColor& accent2();
+    // Accented text and icons, readable on either look: the accent itself on dark surfaces,
+    // a deeper blue-green on light ones.
+    static QColor accentText(Appearance look);
+    static QColor accentText(const QPalette& palette);
+
+    // The windows' look from `appearance`: "light", "dark", else empty (follow the desktop).
+    static std::optional<Appearance> appearance(const Prefs& prefs = Prefs::shared());
+    // The panel's look from `panelColor`: "dark", "light", a colour's own lightness, else appearance().
+    static std::optional<Appearance> panelAppearance(const Prefs& prefs = Prefs::shared());
+    // The panel's colour when `panelColor` holds "#RRGGBB".
+    static std::optional<QColor> panelTint(const Prefs& prefs = Prefs::shared());
+
+    // Fusion palettes of the two looks, and the label colours the platform would offer.
+    static QPalette palette(Appearance look);
+    static bool isDark(const QPalette& palette);
+    static QColor secondaryLabel(const QPalette& palette);
+    static QColor tertiaryLabel(const QPalette& palette);
+
+    // Sets the Fusion style and gives the application the desktop's look. `scheme` tells the
+    // desktop's colour scheme (null: none known) and must outlive every themed window.
+    // Call once after the main queue is installed, before any window is made.
+    static void install(QApplication& app, desktop::ColorSchemeSource* scheme);
+    // What "follow the desktop" means now: the desktop's preferred scheme when it states one,
+    // else whether the palette the platform gave before install() was dark.
+    static Appearance systemAppearance();
+    static Appearance systemAppearance(std::optional<desktop::ColorScheme> scheme, bool platformPaletteDark);
+    // The look itself, or the desktop's when empty.
+    static Appearance resolve(std::optional<Appearance> look);
+
+    // Gives a window or widget tree the palette of `look` (empty: the desktop's), once.
+    static void apply(QWidget& widget, std::optional<Appearance> look);
+
+    enum class Surface {
+        window,  // appearance(): settings, welcome and what's-new windows
+        panel,   // panelAppearance(): the search panel, the edge tab, the calibration banner
+    };
+    // Applies the surface's look now, and again on a later turn of the main queue whenever
+    // `appearance`, `panelColor` or the desktop's colour scheme changes, for as long as the
+    // widget lives.
+    static void follow(QWidget& widget, Surface surface, Prefs& prefs = Prefs::shared());
+};
+
+}  // namespace cratel
