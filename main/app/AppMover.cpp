@@ -1,6 +1,5 @@
 #include "main/app/AppMover.h"
 
-#include <csignal>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -63,9 +63,9 @@ bool askWithAlert() {
 }
 
 void showFailureAlert(const std::string& error) {
-    QMessageBox* box = alert(
-        L("Cratel couldn't move itself"),
-        L("Drag Cratel into the Applications folder yourself, then open it from there. (%@)", error));
+    QMessageBox* box =
+        alert(L("Cratel couldn't move itself"),
+              L("Drag Cratel into the Applications folder yourself, then open it from there. (%@)", error));
     box->setIcon(QMessageBox::Warning);
     box->addButton(QMessageBox::Ok);
     box->exec();
@@ -116,13 +116,15 @@ std::string destination() {
 
 std::optional<std::string> move() {
     const AppBundle source = AppBundle::running();
-    if (source.kind != AppBundle::Kind::ownTree) return "This copy of Cratel is not a folder of its own (" + source.root + ")";
+    if (source.kind != AppBundle::Kind::ownTree)
+        return "This copy of Cratel is not a folder of its own (" + source.root + ")";
     const std::string target = destination();
     if (isWithin(resolved(target), resolved(source.root)) || isWithin(resolved(source.root), resolved(target)))
         return failure(target, EINVAL);
 
     // The whole copy first, beside its place: a failure half-way leaves every copy as it was.
-    const std::string temp = fs::path(target).parent_path().string() + "/.Cratel-" + std::to_string(::getpid()) + ".moving";
+    const std::string temp =
+        fs::path(target).parent_path().string() + "/.Cratel-" + std::to_string(::getpid()) + ".moving";
     files::removeTree(temp);
     if (auto error = files::copyTree(source.root, temp)) {
         files::removeTree(temp);

@@ -23,8 +23,8 @@ inline constexpr double forceQuitSeconds = 2.0;
 
 // What the move reaches outside itself; tests replace these.
 struct Hooks {
-    std::function<bool()> askToMove;                        // the offer: true for "Move to Applications"
-    std::function<void(const std::string&)> showFailure;   // the alert when a move failed
+    std::function<bool()> askToMove;                      // the offer: true for "Move to Applications"
+    std::function<void(const std::string&)> showFailure;  // the alert when a move failed
     std::function<bool(const std::string& program, pid_t waitFor)> relaunch;
     std::function<void()> quit;
     std::string systemApplications = "/opt";

@@ -6,9 +6,7 @@
 
 namespace cratel::AppVersion {
 
-std::string fromBuild(const std::string& projectVersion) {
-    return projectVersion.empty() ? "1.0" : projectVersion;
-}
+std::string fromBuild(const std::string& projectVersion) { return projectVersion.empty() ? "1.0" : projectVersion; }
 
 std::string currentVersion() { return fromBuild(CRATEL_PROJECT_VERSION); }
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "main/core/L.h"
 #include "main/core/AppLanguage.h"
+#include "main/core/L.h"
 #include "main/ui/Theme.h"
 
 namespace cratel {
@@ -36,8 +36,8 @@ StatusIcon::StatusIcon(QWidget* parent) : QWidget(parent), symbol_(symbol()) {
 }
 
 std::optional<Symbol> StatusIcon::symbol() {
-    return Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "NSTouchBarSearchTemplate", statusIconSize,
-                         QFont::DemiBold);
+    return Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "NSTouchBarSearchTemplate",
+                         statusIconSize, QFont::DemiBold);
 }
 
 QSize StatusIcon::sizeHint() const {
@@ -53,8 +53,7 @@ void StatusIcon::paintEvent(QPaintEvent*) {
     p.drawImage(box, symbol_->render(edge, devicePixelRatioF(), palette().color(QPalette::WindowText)));
 }
 
-MenuBarPicture::MenuBarPicture(const std::string& hotKey, QWidget* parent)
-    : QWidget(parent), hotKey_(q(hotKey)) {
+MenuBarPicture::MenuBarPicture(const std::string& hotKey, QWidget* parent) : QWidget(parent), hotKey_(q(hotKey)) {
     setFixedSize(width, height);
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
@@ -129,9 +128,11 @@ void MenuBarPicture::paintStrip(QPainter& p) {
     p.setPen(Qt::white);
     int x = stripInset;
     x += paintGlyph(p, {"apple.logo"}, QString(), x, false) + stripSpacing;
-    const std::pair<QString, QFont::Weight> menus[] = {
-        {"Finder", QFont::Bold}, {"File", QFont::Normal}, {"Edit", QFont::Normal},
-        {"View", QFont::Normal}, {"Go", QFont::Normal}};
+    const std::pair<QString, QFont::Weight> menus[] = {{"Finder", QFont::Bold},
+                                                       {"File", QFont::Normal},
+                                                       {"Edit", QFont::Normal},
+                                                       {"View", QFont::Normal},
+                                                       {"Go", QFont::Normal}};
     for (const auto& [title, weight] : menus) {
         p.setFont(pixelFont(font(), 12, weight));
         const int w = p.fontMetrics().horizontalAdvance(title);

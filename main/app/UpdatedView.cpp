@@ -96,9 +96,8 @@ QWidget* UpdatedView::header(const std::string& version) {
     QLabel* title = AppWindow::text(q(L("Cratel updated to version %@", version)), 20, QFont::Bold);
     title->setObjectName("title");
     texts->addWidget(title);
-    texts->addWidget(AppWindow::text(
-        q(L("The update went well. Your library and settings are just as you left them.")), AppWindow::calloutSize,
-        QFont::Normal, true));
+    texts->addWidget(AppWindow::text(q(L("The update went well. Your library and settings are just as you left them.")),
+                                     AppWindow::calloutSize, QFont::Normal, true));
     row->addLayout(texts, 1);
     return header;
 }

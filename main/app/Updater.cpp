@@ -19,13 +19,18 @@ Updater& Updater::shared() {
 }
 
 Updater::Updater(update::UpdateController& controller, Prefs& prefs, Defaults& store, std::string base)
-    : automaticallyChecks(objectWillChange, {true, [this](const bool& on) {
+    : automaticallyChecks(objectWillChange, {true,
+                                             [this](const bool& on) {
                                                  if (started_) controller_.setAutomaticallyChecks(on);
                                              }}),
-      automaticallyDownloads(objectWillChange, {false, [this](const bool& on) {
+      automaticallyDownloads(objectWillChange, {false,
+                                                [this](const bool& on) {
                                                     if (started_) controller_.setAutomaticallyDownloads(on);
                                                 }}),
-      controller_(controller), prefs_(prefs), store_(store), base_(std::move(base)) {
+      controller_(controller),
+      prefs_(prefs),
+      store_(store),
+      base_(std::move(base)) {
     auto onMain = [alive = std::weak_ptr<bool>(alive_), this](std::optional<std::string> version) {
         dispatch::mainQueue().async([alive, this, version = std::move(version)] {
             if (!alive.expired()) availableVersion = version;

@@ -110,7 +110,8 @@ WelcomeView::WelcomeView(Prefs& prefs, std::function<void()> close, std::functio
             picture_->setHotKey(display);
         });
     });
-    languageChanges_ = prefs_.language.subscribeChanges([this, later](const std::string&) { later([this] { build(); }); });
+    languageChanges_ =
+        prefs_.language.subscribeChanges([this, later](const std::string&) { later([this] { build(); }); });
 }
 
 void WelcomeView::build() {
@@ -131,9 +132,9 @@ void WelcomeView::build() {
                                L("In any app (Serato, Rekordbox, Finder…) press the shortcut, type two words, and drag "
                                  "the track to your deck. Press it again to close."),
                                keyCaps_));
-    column->addWidget(new Step(2, L("Or click the icon in the menu bar"),
-                               L("The search, the settings and your shortcut are always there, at the top of the screen."),
-                               new IconTile()));
+    column->addWidget(new Step(
+        2, L("Or click the icon in the menu bar"),
+        L("The search, the settings and your shortcut are always there, at the top of the screen."), new IconTile()));
     column->addWidget(buttons());
     layout()->addWidget(content_);
 }
@@ -153,8 +154,9 @@ QWidget* WelcomeView::header() {
     QLabel* title = AppWindow::text(q(L("Cratel is running! 🎧")), 24, QFont::Bold);
     title->setObjectName("title");
     texts->addWidget(title);
-    texts->addWidget(AppWindow::text(q(L("It has no window: it waits for you in the menu bar at the top of the screen.")),
-                                     AppWindow::calloutSize, QFont::Normal, true));
+    texts->addWidget(
+        AppWindow::text(q(L("It has no window: it waits for you in the menu bar at the top of the screen.")),
+                        AppWindow::calloutSize, QFont::Normal, true));
     row->addLayout(texts, 1);
     return header;
 }

@@ -42,7 +42,9 @@ PeerProcess::~PeerProcess() {
 }
 
 PeerProcess::PeerProcess(PeerProcess&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pid_(other.pid_), owner_(other.owner_),
+    : fd_(std::exchange(other.fd_, -1)),
+      pid_(other.pid_),
+      owner_(other.owner_),
       executable_(std::move(other.executable_)) {}
 
 PeerProcess& PeerProcess::operator=(PeerProcess&& other) noexcept {

@@ -51,7 +51,8 @@ std::optional<std::string> trashInto(const std::string& trash, const std::string
     if (!makeTrashFolder(trash) || !makeTrashFolder(trash + "/files") || !makeTrashFolder(trash + "/info"))
         return failure(trash, errno ? errno : EACCES);
     const std::string base = fs::path(item).filename().string();
-    const std::string text = "[Trash Info]\nPath=" + trashInfoPath(pathValue) + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string text =
+        "[Trash Info]\nPath=" + trashInfoPath(pathValue) + "\nDeletionDate=" + deletionDate() + "\n";
     FileApi& api = fileApi();
     for (int i = 1; i <= maxNames; ++i) {
         const std::string name = i == 1 ? base : base + "." + std::to_string(i);
@@ -59,8 +60,8 @@ std::optional<std::string> trashInto(const std::string& trash, const std::string
         const int fd = api.open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return failure(info, errno);
-        const bool written = api.write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                             api.fsync(fd) == 0;
+        const bool written =
+            api.write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && api.fsync(fd) == 0;
         const int writeError = errno;
         if (api.close(fd) != 0 || !written) {
             ::unlink(info.c_str());

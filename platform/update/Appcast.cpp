@@ -18,7 +18,8 @@ constexpr size_t maxDisplayBytes = 64;
 std::string qualified(std::string_view local) { return std::string(Appcast::ns) + nsSeparator + std::string(local); }
 
 std::string trimmed(std::string_view s) {
-    return std::string(text::trimScalars(s, [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }));
+    return std::string(
+        text::trimScalars(s, [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }));
 }
 
 struct ItemText {
@@ -101,7 +102,8 @@ std::optional<Appcast> Appcast::parse(std::string_view bytes) {
         XML_StopParser(r->parser, XML_FALSE);
     });
     reader.parser = parser.get();
-    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) != XML_STATUS_OK) return std::nullopt;
+    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) != XML_STATUS_OK)
+        return std::nullopt;
     if (reader.declaredEntity || !reader.valid()) return std::nullopt;
     Appcast feed;
     feed.releases_ = std::move(reader.releases);

@@ -19,7 +19,9 @@ bool isHttps(const std::string& address) {
 
 FeedUpdateController::FeedUpdateController(Defaults& store, UpdatePresenter& presenter, std::string currentVersion,
                                            std::string fallbackPage)
-    : store_(store), presenter_(presenter), currentVersion_(std::move(currentVersion)),
+    : store_(store),
+      presenter_(presenter),
+      currentVersion_(std::move(currentVersion)),
       fallbackPage_(std::move(fallbackPage)) {}
 
 FeedUpdateController::~FeedUpdateController() = default;

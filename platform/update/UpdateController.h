@@ -11,9 +11,9 @@ class UpdateController {
 public:
     // How the checker reaches its owner. Callbacks run on the main thread.
     struct Delegate {
-        std::function<std::string()> feedAddress;               // asked afresh at every check
-        std::function<void(const std::string&)> foundUpdate;    // the newer version's display text
-        std::function<void()> foundNoUpdate;                    // the newest is not newer than this one
+        std::function<std::string()> feedAddress;             // asked afresh at every check
+        std::function<void(const std::string&)> foundUpdate;  // the newer version's display text
+        std::function<void()> foundNoUpdate;                  // the newest is not newer than this one
     };
 
     virtual ~UpdateController() = default;

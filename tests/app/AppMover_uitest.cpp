@@ -157,8 +157,8 @@ TEST_F(AppMoverTest, NotNowIsRememberedExceptForACopyOnADrive) {
     EXPECT_FALSE(AppMover::offerIfNeeded());
     EXPECT_EQ(offers, 1);
 
-    AppBundle::setRunningForTesting(AppBundle{"/media/dj/USB/Cratel/bin/cratel", "/media/dj/USB/Cratel",
-                                              AppBundle::Kind::ownTree});
+    AppBundle::setRunningForTesting(
+        AppBundle{"/media/dj/USB/Cratel/bin/cratel", "/media/dj/USB/Cratel", AppBundle::Kind::ownTree});
     EXPECT_FALSE(AppMover::offerIfNeeded());
     EXPECT_EQ(offers, 2);
     EXPECT_TRUE(fs::exists(downloads));

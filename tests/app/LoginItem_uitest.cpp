@@ -54,8 +54,9 @@ protected:
 };
 
 TEST_F(LoginItemTest, TheDesktopStartsExactlyThisCopyWhateverItsPath) {
-    for (const std::string name : {"Cratel", "Cratel with spaces", "Cratel \"double\" 'single'", "Cratel $HOME ${X}",
-                                   "Cratel 100% %U", "Cratel \\back\\slash", "Cratel קרייטל", "Cratel `x`;&|<>*?#~()"}) {
+    for (const std::string name :
+         {"Cratel", "Cratel with spaces", "Cratel \"double\" 'single'", "Cratel $HOME ${X}", "Cratel 100% %U",
+          "Cratel \\back\\slash", "Cratel קרייטל", "Cratel `x`;&|<>*?#~()"}) {
         SCOPED_TRACE(name);
         runFrom(applications(name));
         ASSERT_EQ(LoginItem::set(true), std::nullopt);
@@ -116,7 +117,8 @@ TEST_F(LoginItemTest, RepairAtLaunch) {
     const std::string here = applications("Cratel");
     const std::string tagHere = installCopy(here) + " " + AppVersion::currentVersion();
     const std::string otherExec = "[Desktop Entry]\nType=Application\nName=Cratel\nExec=/elsewhere/Cratel/bin/cratel\n";
-    const std::string ownExec = "[Desktop Entry]\nType=Application\nName=Cratel\nExec=\"" + here + "/bin/cratel\"\n# kept\n";
+    const std::string ownExec =
+        "[Desktop Entry]\nType=Application\nName=Cratel\nExec=\"" + here + "/bin/cratel\"\n# kept\n";
     struct Case {
         const char* what;
         std::string root;
@@ -133,7 +135,12 @@ TEST_F(LoginItemTest, RepairAtLaunch) {
         {"a new version writes it again", here, true, here + "/bin/cratel 0.9", ownExec, true, "written"},
         {"an entry for another copy is rewritten", here, true, tagHere, otherExec, true, "written"},
         {"a missing entry is written again", here, true, tagHere, {}, true, "written"},
-        {"outside Applications only the wish is kept", home.home() + "/Downloads/Cratel", false, {}, otherExec, true,
+        {"outside Applications only the wish is kept",
+         home.home() + "/Downloads/Cratel",
+         false,
+         {},
+         otherExec,
+         true,
          otherExec},
     };
     for (const auto& c : cases) {

@@ -27,8 +27,7 @@ std::string feedWith(const std::string& version) {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:cratel="https://cratel.app/xmlns/appcast"><channel>
 <item><title>Cratel</title><cratel:version>)" +
-           version + "</cratel:version><link>https://example.org/cratel/" + version +
-           "</link></item></channel></rss>";
+           version + "</cratel:version><link>https://example.org/cratel/" + version + "</link></item></channel></rss>";
 }
 
 // Answers each request with the body stored for its path (404 otherwise) and records the paths.
@@ -173,7 +172,8 @@ TEST_F(UpdateChecksTest, TheUsersCheckTellsUpToDateAndFailure) {
     useFeed(refusedBase() + "/appcast-en.xml");
     updater.checkForUpdates();
     ASSERT_TRUE(waitFor([&] { return dialog.window() && dialog.window()->text() == "Couldn't check for updates"; }));
-    EXPECT_TRUE(dialog.window()->informativeText().contains("refused")) << dialog.window()->informativeText().toStdString();
+    EXPECT_TRUE(dialog.window()->informativeText().contains("refused"))
+        << dialog.window()->informativeText().toStdString();
     testing::saveScreenshot(*dialog.window(), "update-failed-en");
     EXPECT_TRUE(opened.empty());
 }

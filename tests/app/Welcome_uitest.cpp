@@ -17,8 +17,8 @@ namespace {
 
 TEST(KeyCaps, SpacesTheModifierSymbolsBeforeTheKey) {
     const std::pair<std::string, std::string> cases[] = {
-        {"⌥Space", "⌥ Space"}, {"⌃⌥⇧⌘K", "⌃ ⌥ ⇧ ⌘ K"}, {"⌥⌥", "⌥ ⌥"}, {"⌃⌥", "⌃ ⌥"},
-        {"F5", "F5"},          {"", ""},                 {"⌘ Space ", "⌘  Space"}, {"K⌘", "K⌘"},
+        {"⌥Space", "⌥ Space"},    {"⌃⌥⇧⌘K", "⌃ ⌥ ⇧ ⌘ K"}, {"⌥⌥", "⌥ ⌥"}, {"⌃⌥", "⌃ ⌥"}, {"F5", "F5"}, {"", ""},
+        {"⌘ Space ", "⌘  Space"}, {"K⌘", "K⌘"},
     };
     for (const auto& [display, spaced] : cases) EXPECT_EQ(KeyCaps::spaced(display), spaced) << display;
 }

@@ -56,12 +56,9 @@ TEST_F(WhatsNewTest, OpensAfterAStartOfAnotherVersionButNeverTheFirst) {
         std::optional<std::string> recorded;
         bool shown;
     } cases[] = {
-        {"first launch", false, std::nullopt, false},
-        {"first launch over a recorded version", false, "0.1", false},
-        {"same version", true, running, false},
-        {"an update", true, "0.9", true},
-        {"a downgrade", true, "99.0", true},
-        {"a run that recorded none", true, std::nullopt, true},
+        {"first launch", false, std::nullopt, false}, {"first launch over a recorded version", false, "0.1", false},
+        {"same version", true, running, false},       {"an update", true, "0.9", true},
+        {"a downgrade", true, "99.0", true},          {"a run that recorded none", true, std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +121,8 @@ TEST_F(WhatsNewTest, HebrewReadsRightToLeftWithItsOwnLines) {
     EXPECT_LT(title->mapTo(&window, QPoint()).x(), window.width() / 2);  // the icon at the right of the title
     bool hebrewLine = false;
     for (const QLabel* label : window.findChildren<QLabel*>())
-        hebrewLine = hebrewLine || label->text().startsWith(QString::fromStdString(UpdatedWindowController::notes()[0]));
+        hebrewLine =
+            hebrewLine || label->text().startsWith(QString::fromStdString(UpdatedWindowController::notes()[0]));
     EXPECT_TRUE(hebrewLine);
 }
 

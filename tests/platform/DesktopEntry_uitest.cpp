@@ -48,8 +48,8 @@ TEST(DesktopEntry, ExecLinesOfOtherWritersParse) {
         {"/usr/bin/cratel %U", Args{"/usr/bin/cratel"}},
         {R"(  "/a b/cratel"   --flag  )", Args{"/a b/cratel", "--flag"}},
         {R"(/a\sb/cratel)", Args{"/a", "b/cratel"}},  // \s is a value escape: a separating space
-        {R"(/a\\ b)", Args{"/a b"}},                 // a shell-style escaped space outside quotes
-        {R"("/a\\xb")", Args{"/a\\xb"}},             // a backslash before an ordinary character stays
+        {R"(/a\\ b)", Args{"/a b"}},                  // a shell-style escaped space outside quotes
+        {R"("/a\\xb")", Args{"/a\\xb"}},              // a backslash before an ordinary character stays
         {R"("/a" "b c" %f %%d)", Args{"/a", "b c", "%d"}},
         {R"("/a b)", std::nullopt},
         {"", Args{}},
@@ -58,7 +58,8 @@ TEST(DesktopEntry, ExecLinesOfOtherWritersParse) {
 }
 
 TEST(DesktopEntry, ReadsTheMainGroupAndTheDesktopsSwitches) {
-    const std::string written = *entryText({.name = "Cratel", .comment = "x", .icon = "com.cratel.app", .exec = {"/a b/c"}});
+    const std::string written =
+        *entryText({.name = "Cratel", .comment = "x", .icon = "com.cratel.app", .exec = {"/a b/c"}});
     const ReadEntry mine = readEntry(written);
     EXPECT_EQ(mine.exec, Args{"/a b/c"});
     EXPECT_TRUE(mine.enabled);

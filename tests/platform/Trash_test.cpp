@@ -1,5 +1,7 @@
 // Moving to the desktop's Trash and copying whole trees: what a file manager can read back,
 // and that a failure leaves the original where it was.
+#include "platform/files/Trash.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 
 #include "platform/files/CopyTree.h"
 #include "platform/files/FileApi.h"
-#include "platform/files/Trash.h"
 #include "support/TempDir.h"
 
 namespace cratel {
@@ -94,7 +95,8 @@ TEST(Trash, AMissingDataFolderIsMadeNotReplacedByTheWorkingFolder) {
 TEST(Trash, AnItemOnAnotherDriveGoesToThatDrivesTrash) {
     IsolatedHome home;
     fs::create_directories(home.dataHome());
-    struct stat shm {}, data {};
+    struct stat shm {
+    }, data{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(home.dataHome().c_str(), &data) != 0 || shm.st_dev == data.st_dev ||
         ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second writable drive at /dev/shm";

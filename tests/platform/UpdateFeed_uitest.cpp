@@ -27,8 +27,10 @@ TEST(VersionNumber, ComparesPartByPartAsNumbers) {
         const char* b;
         int order;  // sign of a <=> b
     } cases[] = {
-        {"1.0", "1.0", 0},   {"1.0", "1", 0},         {"1.2", "1.2.0.0", 0}, {"1.10", "1.9", 1},
-        {"2", "1.99.99", 1}, {"1.0", "1.0.1", -1},    {"0.9", "1.0", -1},    {"010.0", "10", 0},
+        {"1.0", "1.0", 0},      {"1.0", "1", 0},
+        {"1.2", "1.2.0.0", 0},  {"1.10", "1.9", 1},
+        {"2", "1.99.99", 1},    {"1.0", "1.0.1", -1},
+        {"0.9", "1.0", -1},     {"010.0", "10", 0},
         {"1.2.3", "1.2.4", -1}, {"999999999", "1000000.0", 1},
     };
     for (const auto& c : cases) {
@@ -51,7 +53,8 @@ TEST(VersionNumber, RefusesWhatIsNotDotSeparatedNumbers) {
 TEST(Appcast, ReadsEveryReleaseAndPicksTheNewest) {
     const auto appcast = Appcast::parse(feed(
         item("1.2", "<link>https://example.org/a</link>") +
-        item("1.10", "<cratel:displayVersion> 1.10 (Spring) </cratel:displayVersion><link> https://example.org/b </link>") +
+        item("1.10",
+             "<cratel:displayVersion> 1.10 (Spring) </cratel:displayVersion><link> https://example.org/b </link>") +
         item("1.9")));
     ASSERT_TRUE(appcast);
     ASSERT_EQ(appcast->releases().size(), 3u);
@@ -65,7 +68,7 @@ TEST(Appcast, ReadsEveryReleaseAndPicksTheNewest) {
 
 TEST(Appcast, LeavesOutItemsWithoutAReadableVersion) {
     const auto appcast = Appcast::parse(feed(item("1.2beta") + "<item><title>no version</title></item>" +
-                                              "<item><version>9.0</version></item>" + item("1.1")));
+                                             "<item><version>9.0</version></item>" + item("1.1")));
     ASSERT_TRUE(appcast);
     ASSERT_EQ(appcast->releases().size(), 1u);
     EXPECT_EQ(appcast->releases()[0].displayVersion, "1.1");
@@ -87,9 +90,9 @@ TEST(Appcast, RefusesDocumentsThatAreNotAFeed) {
     const std::string entityBomb = R"(<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY a "aaaaaaaaaa">
         <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]><rss><channel><item><cratel:version
         xmlns:cratel="https://cratel.app/xmlns/appcast">&b;</cratel:version></item></channel></rss>)";
-    for (const std::string& bytes : {std::string(), std::string("<html><body>Not found</body></html>"),
-                                     feed(item("2.0")).substr(0, 120), std::string("<rss><item/></rss>"),
-                                     std::string("\xff\xfe<rss><channel/></rss>"), entityBomb}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("<html><body>Not found</body></html>"), feed(item("2.0")).substr(0, 120),
+          std::string("<rss><item/></rss>"), std::string("\xff\xfe<rss><channel/></rss>"), entityBomb}) {
         EXPECT_FALSE(Appcast::parse(bytes)) << bytes;
     }
     const auto empty = Appcast::parse(feed(""));

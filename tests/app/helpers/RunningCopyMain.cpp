@@ -24,13 +24,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool ignoreQuit = argc > 1 && std::string(argv[1]) == "--ignore-quit";
     cratel::dbus::RunningCopies copies(QDBusConnection::sessionBus());
-    const auto claim = copies.join({.quit = [&] {
-                                        if (!ignoreQuit) app.quit();
-                                    },
-                                    .reopen = [] {
-                                        std::puts("reopen");
-                                        std::fflush(stdout);
-                                    }});
+    const auto claim = copies.join({.quit =
+                                        [&] {
+                                            if (!ignoreQuit) app.quit();
+                                        },
+                                    .reopen =
+                                        [] {
+                                            std::puts("reopen");
+                                            std::fflush(stdout);
+                                        }});
     using Claim = cratel::dbus::RunningCopies::Claim;
     std::puts(claim == Claim::primary ? "primary" : claim == Claim::queued ? "queued" : "unavailable");
     std::fflush(stdout);
