@@ -20,7 +20,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 UpdateDialog::UpdateDialog() : openPage([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
 
 UpdateDialog::~UpdateDialog() {
-    if (box_) {
+    // The shared instance outlives the application object; its windows went with it.
+    if (box_ && QCoreApplication::instance()) {
         box_->disconnect();
         delete box_.data();
     }

@@ -1,5 +1,7 @@
 #include "main/app/UpdatedWindowController.h"
 
+#include <QCoreApplication>
+
 #include "main/app/AppVersion.h"
 #include "main/app/AppWindow.h"
 #include "main/app/UpdatedView.h"
@@ -18,7 +20,10 @@ UpdatedWindowController& UpdatedWindowController::shared() {
 
 UpdatedWindowController::UpdatedWindowController(Prefs& prefs) : prefs_(prefs) {}
 
-UpdatedWindowController::~UpdatedWindowController() { delete window_.data(); }
+UpdatedWindowController::~UpdatedWindowController() {
+    // The shared instance outlives the application object; its windows went with it.
+    if (QCoreApplication::instance()) delete window_.data();
+}
 
 std::string UpdatedWindowController::currentVersion() { return AppVersion::currentVersion(); }
 

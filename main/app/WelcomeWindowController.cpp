@@ -1,5 +1,7 @@
 #include "main/app/WelcomeWindowController.h"
 
+#include <QCoreApplication>
+
 #include "main/app/AppWindow.h"
 #include "main/app/WelcomeView.h"
 #include "main/core/Prefs.h"
@@ -14,7 +16,10 @@ WelcomeWindowController& WelcomeWindowController::shared() {
 
 WelcomeWindowController::WelcomeWindowController(Prefs& prefs) : prefs_(prefs) {}
 
-WelcomeWindowController::~WelcomeWindowController() { delete window_.data(); }
+WelcomeWindowController::~WelcomeWindowController() {
+    // The shared instance outlives the application object; its windows went with it.
+    if (QCoreApplication::instance()) delete window_.data();
+}
 
 void WelcomeWindowController::show() {
     if (!window_) {

@@ -146,7 +146,8 @@ TEST_F(UpdateChecksTest, TheUsersCheckShowsTheNewVersionAndOpensItsPage) {
     EXPECT_TRUE(controller.sessionInProgress());
     ASSERT_TRUE(waitFor([&] { return dialog.window()->text().contains("1.3"); }));
     EXPECT_EQ(dialog.window()->text().toStdString(), "Cratel 1.3 is available");
-    EXPECT_EQ(updater.availableVersion.get(), "1.3");
+    // Published on the main queue's next turn.
+    EXPECT_TRUE(waitFor([&] { return updater.availableVersion.get() == "1.3"; }));
 
     updater.checkForUpdates();  // a second request only brings the window forward
     EXPECT_EQ(server.requested.size(), 1u);
