@@ -38,7 +38,8 @@ protected:
         fs::create_directories(root + "/share/cratel");
         const std::string exe = root + "/bin/cratel";
         home.dir().write(fs::relative(exe, home.dir().path()).string(),
-                         "#!/bin/sh\nprintf '%s' \"$0\" > '" + ranAs + "'\n");
+                         "#!/bin/sh\nprintf '%s' \"$0\" > '" + ranAs + ".part' && mv '" + ranAs + ".part' '" +
+                             ranAs + "'\n");
         ::chmod(exe.c_str(), 0755);
         return exe;
     }
