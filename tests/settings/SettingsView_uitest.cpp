@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "main/settings/FiltersTab.h"
+#include "main/settings/WordChips.h"
 #include "main/settings/PanelColorPicker.h"
 #include "main/settings/SectionBox.h"
 #include "main/settings/SettingsView.h"
@@ -164,6 +165,39 @@ INSTANTIATE_TEST_SUITE_P(Looks, SettingsPictures,
                          ::testing::Values(Look{"en", Appearance::light}, Look{"en", Appearance::dark},
                                            Look{"he", Appearance::light}, Look{"he", Appearance::dark}),
                          [](const auto& info) { return info.param.name(); });
+
+}  // namespace
+}  // namespace cratel
+
+namespace cratel {
+namespace {
+
+TEST_F(Settings, SecondaryTextsFollowTheLook) {
+    prefs.appearance = "light";
+    SettingsWindow window(prefs, services());
+    window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QLabel& footer = *window.view()->footer();
+    const QColor light = footer.palette().color(QPalette::WindowText);
+    EXPECT_EQ(light, Theme::secondaryLabel(Theme::palette(Appearance::light)));
+    prefs.appearance = "dark";
+    settle();
+    EXPECT_EQ(footer.palette().color(QPalette::WindowText), Theme::secondaryLabel(Theme::palette(Appearance::dark)));
+}
+
+TEST_F(Settings, HiddenTabsRedrawWhenShownAgain) {
+    SettingsView view(prefs, nav, services(), status);
+    view.show();
+    view.tabs()->setCurrentIndex(SettingsNav::filters);
+    settle();
+    auto* filters = static_cast<FiltersTab*>(view.tabs()->widget(SettingsNav::filters));
+    view.tabs()->setCurrentIndex(SettingsNav::general);
+    prefs.excludedWords = {"Skit"};
+    settle();
+    EXPECT_TRUE(filters->excludedChips()->words().empty()) << "not redrawn while off screen";
+    view.tabs()->setCurrentIndex(SettingsNav::filters);
+    EXPECT_EQ(filters->excludedChips()->words(), std::vector<std::string>{"Skit"});
+}
 
 }  // namespace
 }  // namespace cratel
