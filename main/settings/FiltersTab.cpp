@@ -101,12 +101,14 @@ FiltersTab::FiltersTab(Prefs& prefs, QWidget* parent)
     connect(addButton_, &QPushButton::clicked, this, [this] { add(); });
     addButton_->setEnabled(false);
     words_->addRowOf({field_, addButton_});
-    words_->addRow(holder());  // the excluded words, then the empty text
+    wordsHolder_ = holder();
+    words_->addRow(wordsHolder_);
     emptyText_ = text(L("No words — everything is shown."), Style::caption, Tone::secondary);
     words_->addRow(emptyText_);
     quickLabel_ = text(L("Quick add:"), Style::caption, Tone::secondary);
     words_->addRow(quickLabel_);
-    words_->addRow(holder());  // the suggestions
+    quickHolder_ = holder();
+    words_->addRow(quickHolder_);
     words_->addRow(text(L("Tip: if you type an excluded word in the search bar on purpose, those files do show up."),
                         Style::caption, Tone::secondary));
     page->add(words_);
@@ -162,18 +164,16 @@ void FiltersTab::replaceChips() {
         current = next;
         holder->layout()->addWidget(next);
     };
-    QWidget* wordsHolder = words_->rows()->itemAt(2)->widget();
-    QWidget* quickHolder = words_->rows()->itemAt(5)->widget();
-    swap(excludedChips_, wordsHolder,
+    swap(excludedChips_, wordsHolder_,
          new WordChips(words, true, [this](const std::string& w) { prefs_.excludedWords = removing(prefs_.excludedWords.get(), w); }));
-    swap(quickChips_, quickHolder, new WordChips(available, false, [this](const std::string& w) {
+    swap(quickChips_, quickHolder_, new WordChips(available, false, [this](const std::string& w) {
              std::vector<std::string> next = prefs_.excludedWords.get();
              next.push_back(w);
              prefs_.excludedWords = next;
          }));
     emptyText_->setVisible(words.empty());
     quickLabel_->setVisible(!available.empty());
-    quickHolder->setVisible(!available.empty());
+    quickHolder_->setVisible(!available.empty());
 }
 
 void FiltersTab::refresh() {

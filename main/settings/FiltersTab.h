@@ -67,6 +67,8 @@ private:
     SectionBox* words_ = nullptr;
     QLineEdit* field_ = nullptr;
     QPushButton* addButton_ = nullptr;
+    QWidget* wordsHolder_ = nullptr;  // keep the chips' places while they are made anew
+    QWidget* quickHolder_ = nullptr;
     WordChips* excludedChips_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QLabel* quickLabel_ = nullptr;

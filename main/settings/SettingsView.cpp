@@ -105,7 +105,8 @@ void SettingsView::build() {
 void SettingsView::rebuild() {
     if (content_) {
         // The old tree may be running the click that changed the language.
-        building_ = true;
+        // Its tab widget must not report tab changes while it goes.
+        QObject::disconnect(tabs_, nullptr, this, nullptr);
         content_->hide();
         layout()->removeWidget(content_);
         content_->deleteLater();
