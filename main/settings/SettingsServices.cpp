@@ -7,6 +7,8 @@
 
 #include "main/core/L.h"
 #include "main/index/Indexer.h"
+#include "main/input/DeckCalibration.h"
+#include "main/input/DeckLoader.h"
 #include "platform/files/XdgPaths.h"
 
 namespace cratel {
@@ -50,11 +52,11 @@ SettingsServices SettingsServices::standard() {
         .isRekordboxXML = [](const std::string& path) { return LibraryNames::isRekordboxXML(path); },
         .chooseFolders = runFolderChooser,
         .chooseExport = runExportChooser,
-        .decks = {.hasPermission = [] { return false; },
-                  .requestPermission = [] {},
-                  .openAccessibilitySettings = [] {},
-                  .forgetPositions = [] {},
-                  .startCalibration = [] {}},
+        .decks = {.hasPermission = [] { return DeckLoader::shared().hasPermission(); },
+                  .requestPermission = [] { DeckLoader::shared().requestPermission(); },
+                  .openAccessibilitySettings = [] { DeckLoader::shared().openAccessibilitySettings(); },
+                  .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
+                  .startCalibration = [] { DeckCalibration::shared().start(); }},
     };
 }
 

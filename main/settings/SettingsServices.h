@@ -33,8 +33,7 @@ struct SettingsServices {
     std::function<std::optional<std::string>(QWidget* parent)> chooseExport;
     DeckControls decks;
 
-    // The indexer, the DJ-library reader, the desktop's file dialogs; the deck controls are
-    // the shell's to fill in (until then: no permission, and the buttons do nothing).
+    // The indexer, the DJ-library reader, the file dialogs, the deck loader and its calibration.
     static SettingsServices standard();
 };
 

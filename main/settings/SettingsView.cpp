@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "main/app/AppVersion.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/settings/FiltersTab.h"
@@ -18,10 +19,6 @@
 #include "main/ui/Symbol.h"
 #include "platform/dispatch/Queue.h"
 
-#if __has_include("main/app/AppVersion.h")
-#include "main/app/AppVersion.h"
-#define CRATEL_HAS_APP_VERSION 1
-#endif
 
 namespace cratel {
 
@@ -44,13 +41,7 @@ const TabLook kTabs[] = {
 
 }  // namespace
 
-std::string SettingsView::version() {
-#ifdef CRATEL_HAS_APP_VERSION
-    return AppVersion::currentVersion();
-#else
-    return "1.0";
-#endif
-}
+std::string SettingsView::version() { return AppVersion::currentVersion(); }
 
 SettingsView::SettingsView(Prefs& prefs, SettingsNav& nav, SettingsServices services, IndexStatus& status, QWidget* parent)
     : QWidget(parent), prefs_(prefs), nav_(nav), services_(std::move(services)), status_(status) {
