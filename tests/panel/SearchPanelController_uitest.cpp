@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "main/core/Prefs.h"
+#include "main/index/Indexer.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
 #include "main/panel/SearchFieldEditor.h"
@@ -172,6 +173,44 @@ TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
     EXPECT_TRUE(window().isVisible()) << "the close waits a moment";
     wait(0.02);
     EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(ControllerTest, APressOnTheInactivePanelTakesTheKeyboardBack) {
+    Prefs::shared().hideOnDeactivate = false;
+    panel().show(QString("house"));
+    QApplication::processEvents();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    settle();
+    ASSERT_FALSE(window().isActiveWindow());
+    QTest::mousePress(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
+    QTest::mouseRelease(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
+    QApplication::processEvents();
+    EXPECT_TRUE(window().isActiveWindow());
+    EXPECT_TRUE(field().hasFocus());
+}
+
+TEST_F(ControllerTest, IndexChangesSearchAgainOnlyWhileTextIsShown) {
+    const auto grown = [&] {
+        auto tracks = snapshot->tracks();
+        tracks.push_back(testing::audioTrack("/music/House Music All Night.mp3"));
+        snapshot = std::make_shared<IndexSnapshot>(std::move(tracks), snapshot->version() + 1);
+        status.assign(status.count, static_cast<int64_t>(snapshot->size()));
+        Indexer::shared().onChange();
+        settle();
+    };
+    panel().show(QString("house"));
+    settle();
+    const size_t before = panel().results().size();
+    grown();
+    EXPECT_EQ(panel().results().size(), before + 1);
+    panel().hide(false, false);
+    settle();
+    grown();
+    EXPECT_TRUE(panel().results().empty()) << "hidden: only the footer follows";
+    EXPECT_EQ(footerText().rfind("6 tracks indexed", 0), 0u) << footerText();
 }
 
 TEST_F(ControllerTest, EscapeClearsTheTextThenCloses) {

@@ -3,7 +3,9 @@
 // of the panel, and screenshots of its looks.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -119,6 +121,26 @@ TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
     EXPECT_TRUE(panel().isVisible());
     input.tap("Escape");
     EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "the second closes";
+}
+
+TEST_F(PanelOnDesktop, FieldMenuTurnsAlwaysOnTopOnWithoutClosingThePanel) {
+    openWithKeyboard();
+    const QRect field(controller->field().mapToGlobal(QPoint(0, 0)), controller->field().size());
+    input.click(field.center().x(), field.center().y(), 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QAction* item = menu->actions().back();
+    ASSERT_EQ(item->text(), "Always on Top");
+    screenshot("panel-field-menu");
+    const QRect itemBox = menu->actionGeometry(item).translated(menu->pos());
+    input.click(itemBox.center().x(), itemBox.center().y());
+    ASSERT_TRUE(waitFor([] { return Prefs::shared().alwaysOnTop.get(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(panel().isVisible()) << "a press on our own menu is not a press elsewhere";
+    Prefs::shared().alwaysOnTop = false;
 }
 
 TEST_F(PanelOnDesktop, WindowManagerKeepsItOnEveryDesktopAndOutOfTheTaskbar) {
