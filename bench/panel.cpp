@@ -6,16 +6,16 @@
 //    laid out and painted) and the scan (search started to its answer back on the main queue).
 //    Baseline: the same key reaching a bare line edit and its repaint. Targets at 1,000,000:
 //    median under 16 ms, 95th percentile under 33 ms.
-// 2. From the shortcut's key press to the panel mapped with the field focused. The key is
-//    grabbed by this program on a connection of its own and calls toggle(). Baseline: the
-//    same grab showing and focusing a bare tool window. Target: median under 50 ms.
+// 2. From the global shortcut's key press (option+Space, the factory shortcut) to the panel
+//    mapped with the field focused, through the program's shortcut manager calling toggle().
+//    Baseline: the same shortcut showing and focusing a bare tool window. Target: median under
+//    50 ms.
 //
 //   build-rel/bench/bench_panel [TRACKS...]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <unistd.h>
 
@@ -31,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "main/core/HotKeyCombo.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
+#include "main/input/HotKeyManager.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
@@ -42,12 +44,11 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/qtdispatch/QtMainQueue.h"
 #include "platform/x11/ButtonPresses.h"
+#include "platform/x11/X11KeyGrabber.h"
+#include "platform/x11/X11RawKeyEvents.h"
+#include "platform/x11/XConnection.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/X11Session.h"
-
-// Xlib last: its macros clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -188,46 +189,22 @@ std::vector<double> typeIntoBareField(testing::FakeInput& input, int keys) {
     return out;
 }
 
-// A key grabbed on the root window on a connection of our own; each press runs `pressed`.
-class StandInShortcut {
-public:
-    explicit StandInShortcut(std::function<void()> pressed) : pressed_(std::move(pressed)) {
-        display_ = XOpenDisplay(nullptr);
-        keycode_ = XKeysymToKeycode(display_, XK_F9);
-        XGrabKey(display_, keycode_, AnyModifier, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync);
-        XSync(display_, False);
-        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
-    }
-    ~StandInShortcut() {
-        notifier_.reset();
-        XCloseDisplay(display_);
-    }
-
-private:
-    void drain() {
-        while (XPending(display_)) {
-            XEvent e;
-            XNextEvent(display_, &e);
-            if (e.type == KeyPress && e.xkey.keycode == keycode_) pressed_();
-        }
-    }
-    std::function<void()> pressed_;
-    Display* display_;
-    KeyCode keycode_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
-
-std::vector<double> shortcutToFocus(const std::function<void()>& toggle, const std::function<bool()>& focused,
-                                    const std::function<void()>& close, testing::FakeInput& input, int rounds) {
-    StandInShortcut shortcut(toggle);
+// The global shortcut (option+Space, Alt+Space here) opens the window; `focused` tells when it
+// has the keyboard, `close` puts it away between rounds.
+std::vector<double> shortcutToFocus(HotKeyManager& shortcut, const std::function<void()>& open,
+                                    const std::function<bool()>& focused, const std::function<void()>& close,
+                                    testing::FakeInput& input, int rounds) {
+    shortcut.handler = open;
     std::vector<double> out;
     for (int i = 0; i < rounds; ++i) {
         close();
-        spin([&] { return false; });
+        spin([] { return false; });
+        input.press("Alt_L");
         const auto sent = Clock::now();
-        input.tap("F9");
+        input.press("space");
         if (spin(focused)) out.push_back(ms(sent, Clock::now()));
+        input.release("space");
+        input.release("Alt_L");
     }
     close();
     return out;
@@ -287,13 +264,22 @@ int main(int argc, char** argv) {
         panel.hide(false, true);
     }
 
-    std::printf("shortcut key press to panel mapped and focused (stand-in grab of F9, 40 rounds):\n");
+    std::printf("shortcut key press (Alt+Space) to panel mapped and focused, 40 rounds:\n");
+    x11::XConnection connection;
+    x11::X11KeyGrabber grabber(connection);
+    x11::X11RawKeyEvents raw(connection);
+    HotKeyManager shortcut(grabber, raw);
+    if (!shortcut.registerCombo(HotKeyCombo::defaultCombo())) {
+        std::fprintf(stderr, "the shortcut could not be grabbed\n");
+        return 1;
+    }
     std::vector<double> baseline;
     {
         QWidget bareWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         auto* field = new QLineEdit(&bareWindow);
         bareWindow.resize(700, 88);
         baseline = shortcutToFocus(
+            shortcut,
             [&] {
                 bareWindow.show();
                 bareWindow.activateWindow();
@@ -313,11 +299,12 @@ int main(int argc, char** argv) {
         env.presses = &presses;
         SearchPanelController panel(std::move(env));
         const auto shown = shortcutToFocus(
-            [&] { panel.toggle(); },
+            shortcut, [&] { panel.toggle(); },
             [&] { return panel.panel().isActiveWindow() && panel.field().hasFocus(); },
             [&] { panel.hide(false, true); }, input, 40);
         print("panel", summarise(shown), base.median);
     }
+    shortcut.unregister();
     std::error_code ec;
     std::filesystem::remove_all(config, ec);
     return 0;

@@ -29,6 +29,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/X11ButtonPresses.h"
+#include "platform/x11/XConnection.h"
 
 #ifndef CRATEL_PROJECT_VERSION
 #define CRATEL_PROJECT_VERSION "1.0"
@@ -82,6 +83,7 @@ QPixmap symbolPixmap(const std::optional<Symbol>& symbol, int edge, qreal dpr, c
 struct SearchPanelController::Owned {
     std::unique_ptr<dispatch::SerialQueue> searchQueue;
     std::unique_ptr<SearchEngine> engine;
+    std::unique_ptr<x11::XConnection> connection;
     std::unique_ptr<x11::X11ButtonPresses> presses;
     // No update check yet: a version that never arrives.
     VersionSource noVersion;
@@ -110,7 +112,9 @@ SearchPanelController::SearchPanelController(Environment env)
         engine_ = owned_->engine.get();
     }
     if (!presses_) {
-        owned_->presses = std::make_unique<x11::X11ButtonPresses>();
+        // A connection of its own: XInput lets a client state its version once per connection.
+        owned_->connection = std::make_unique<x11::XConnection>();
+        owned_->presses = std::make_unique<x11::X11ButtonPresses>(*owned_->connection);
         presses_ = owned_->presses.get();
     }
     build();

@@ -1,85 +1,65 @@
 #include "platform/x11/X11ButtonPresses.h"
 
-#include <QGuiApplication>
-#include <QSocketNotifier>
+#include "platform/x11/XConnection.h"
+
+// X11 last: its macros (Bool, Status, KeyPress) break Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace cratel::x11 {
 
 namespace {
-
-// Xlib's default handler ends the process on any error; a failed request here must not.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
 bool isWheel(int button) { return button >= 4 && button <= 7; }
-
 }  // namespace
 
-X11ButtonPresses::X11ButtonPresses() = default;
-
-X11ButtonPresses::~X11ButtonPresses() {
-    delete notifier_;
-    if (display_) XCloseDisplay(display_);
+X11ButtonPresses::X11ButtonPresses(XConnection& connection) : connection_(connection) {
+    if (connection_.ok()) events_ = connection_.listen([this](XEvent* e) { onEvent(e); });
 }
 
-bool X11ButtonPresses::open() {
-    if (display_) return true;
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland) return false;  // the rest of the session is out of sight there
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return false;
-    XSetErrorHandler(ignoreErrors);
-    int event = 0, error = 0, major = 2, minor = 1;
-    if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error) ||
-        XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
-        XCloseDisplay(display_);
-        display_ = nullptr;
-        return false;
+X11ButtonPresses::~X11ButtonPresses() { stop(); }
+
+// Asked once: XInput lets a client announce its version only once per connection.
+bool X11ButtonPresses::hasXInput21() {
+    if (opcode_ != -1) return available_;
+    int event = 0, error = 0;
+    if (!XQueryExtension(connection_.display(), "XInputExtension", &opcode_, &event, &error)) {
+        opcode_ = 0;
+        return available_ = false;
     }
-    notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
-    return true;
-}
-
-void X11ButtonPresses::select(bool on) {
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)];
-    std::memset(bits, 0, sizeof bits);
-    if (on) XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-    XFlush(display_);
+    int major = 2, minor = 1;
+    available_ = XIQueryVersion(connection_.display(), &major, &minor) == Success &&
+                 (major > 2 || (major == 2 && minor >= 1));
+    return available_;
 }
 
 bool X11ButtonPresses::start() {
-    if (!open()) return false;
-    if (!running_) select(true);
+    if (running_) return true;
+    if (!connection_.ok() || XConnection::isWaylandSession() || !hasXInput21()) return false;
+    select(true);
     running_ = true;
     return true;
 }
 
 void X11ButtonPresses::stop() {
-    if (!display_ || !running_) return;
+    if (!running_) return;
     select(false);
     running_ = false;
 }
 
-// Everything Xlib has read must be handled now: the socket will not signal it again.
-void X11ButtonPresses::drain() {
-    while (XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        XGenericEventCookie* cookie = &event.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie)) continue;
-        int button = 0;
-        if (cookie->evtype == XI_RawButtonPress) button = static_cast<const XIRawEvent*>(cookie->data)->detail;
-        XFreeEventData(display_, cookie);
-        if (button > 0 && !isWheel(button) && running_ && onPress) onPress(button);
-    }
+void X11ButtonPresses::select(bool on) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
+    XISelectEvents(connection_.display(), connection_.root(), &mask, 1);
+    XFlush(connection_.display());
+}
+
+void X11ButtonPresses::onEvent(XEvent* event) {
+    if (!running_ || event->type != GenericEvent || event->xcookie.extension != opcode_ || !event->xcookie.data ||
+        event->xcookie.evtype != XI_RawButtonPress)
+        return;
+    const int button = static_cast<const XIRawEvent*>(event->xcookie.data)->detail;
+    if (button > 0 && !isWheel(button) && onPress) onPress(button);
 }
 
 }  // namespace cratel::x11

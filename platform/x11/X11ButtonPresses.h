@@ -1,33 +1,33 @@
 #pragma once
-// Button presses of the whole session from XInput 2 raw events on the root window, read on a
-// connection of our own from Qt's event loop. Raw events arrive whichever window the press
-// goes to and whoever grabs the pointer.
-#include <QObject>
-
+// Button presses of the whole session from XInput 2.1 raw events on the root window. Raw events
+// arrive whichever window the press goes to and whoever grabs the pointer, and take nothing
+// from that window.
+#include "platform/observable/Signal.h"
 #include "platform/x11/ButtonPresses.h"
 
-class QSocketNotifier;
-typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 namespace cratel::x11 {
 
-class X11ButtonPresses final : public QObject, public ButtonPresses {
-    Q_OBJECT
+class XConnection;
+
+class X11ButtonPresses final : public ButtonPresses {
 public:
-    X11ButtonPresses();
+    explicit X11ButtonPresses(XConnection& connection);
     ~X11ButtonPresses() override;
 
     bool start() override;
     void stop() override;
 
 private:
-    bool open();
+    bool hasXInput21();
     void select(bool on);
-    void drain();
+    void onEvent(XEvent* event);
 
-    Display* display_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-    int opcode_ = 0;
+    XConnection& connection_;
+    Subscription events_;
+    int opcode_ = -1;  // XInput's major opcode, -1 before it was asked for
+    bool available_ = false;
     bool running_ = false;
 };
 
