@@ -168,7 +168,7 @@ void SearchPanelController::build() {
     Theme::follow(*panel_, Theme::Surface::panel);
     applyLanguage();
     layoutPanel();
-    showEdgeTabIfDocked();
+    showTabIfDocked();
 
     indexer_.onChange = [self] {
         if (!self) return;

@@ -159,9 +159,9 @@ private:
     void panelDropped(QPoint at);
     void pointerEnteredPanel();
     void pointerLeftPanel();
-    void stopPointerWatch();
-    void hideEdgeTab();
-    void showEdgeTabIfDocked();
+    void cancelCollapse();
+    void panelPresented();
+    void showTabIfDocked();
 
     std::unique_ptr<Owned> owned_;
     Indexer& indexer_;

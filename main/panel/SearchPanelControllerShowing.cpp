@@ -47,7 +47,7 @@ void SearchPanelController::present() {
     // A close still pending from the last showing must not catch this one before the window
     // manager has made it active.
     resignWork_.cancel();
-    hideEdgeTab();
+    panelPresented();
     layoutPanel();
     panel_->setWindowOpacity(1);
     panel_->show();
@@ -76,11 +76,11 @@ void SearchPanelController::hide(bool keepText, bool force) {
     keepFocusUntil = dispatch::TimePoint::min();
     presentWork_.cancel();
     presentWaits_ = 0;
-    stopPointerWatch();
+    cancelCollapse();
     if (clickMonitor_) removeClickMonitor();
     if (!panel_->isVisible()) return;
     panel_->hide();
-    showEdgeTabIfDocked();
+    showTabIfDocked();
     if (!keepText && Prefs::shared().afterLoad.get() != 1) {
         field_->clear();
         runSearch();
@@ -202,8 +202,8 @@ void SearchPanelController::panelDropped(QPoint) {
 
 void SearchPanelController::pointerEnteredPanel() { collapseWork_.cancel(); }
 void SearchPanelController::pointerLeftPanel() {}
-void SearchPanelController::stopPointerWatch() { collapseWork_.cancel(); }
-void SearchPanelController::hideEdgeTab() {}
-void SearchPanelController::showEdgeTabIfDocked() {}
+void SearchPanelController::cancelCollapse() { collapseWork_.cancel(); }
+void SearchPanelController::panelPresented() {}
+void SearchPanelController::showTabIfDocked() {}
 
 }  // namespace cratel
