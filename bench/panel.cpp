@@ -13,6 +13,7 @@
 //
 //   build-rel/bench/bench_panel [TRACKS...]
 #include <QApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -131,7 +132,21 @@ protected:
 };
 
 struct Keystroke {
-    double total, ui, scan;
+    double total, input, scan, render;  // the interface part is input + render
+    double handling;                    // of input: from the key event reaching the field
+};
+
+// When the field receives a key event.
+class KeyWatch final : public QObject {
+public:
+    explicit KeyWatch(QWidget& widget) { widget.installEventFilter(this); }
+    Clock::time_point arrived;  // of the first key event since it was cleared
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (dynamic_cast<QKeyEvent*>(event) && arrived == Clock::time_point{}) arrived = Clock::now();
+        return false;
+    }
 };
 
 // Types "house" into the panel key by key, `rounds` times; each word starts from an empty field.
@@ -141,12 +156,14 @@ std::vector<Keystroke> typeIntoPanel(SearchPanelController& panel, testing::Fake
     QObject::connect(&panel.field(), &QLineEdit::textEdited, [&] { edited = Clock::now(); });
     QObject::connect(panel.table().model(), &QAbstractItemModel::modelReset, [&] { answered = Clock::now(); });
     PaintWatch paints(*panel.table().viewport());
+    KeyWatch keys(panel.field());
     for (int round = 0; round < rounds; ++round) {
         panel.show(QString());
         spin([&] { return panel.panel().isActiveWindow() && panel.results().empty(); });
         for (const char* key : {"h", "o", "u", "s", "e"}) {
             const int before = panel.field().text().size();
             answered = {};
+            keys.arrived = {};
             paints.reset();
             const auto sent = Clock::now();
             input.tap(key);
@@ -158,8 +175,8 @@ std::vector<Keystroke> typeIntoPanel(SearchPanelController& panel, testing::Fake
                 std::fprintf(stderr, "keystroke %s was not answered\n", key);
                 continue;
             }
-            out.push_back({ms(sent, *paints.painted), ms(sent, edited) + ms(answered, *paints.painted),
-                           ms(edited, answered)});
+            out.push_back({ms(sent, *paints.painted), ms(sent, edited), ms(edited, answered),
+                           ms(answered, *paints.painted), ms(keys.arrived, edited)});
         }
     }
     return out;
@@ -251,15 +268,21 @@ int main(int argc, char** argv) {
         SearchPanelController panel(std::move(env));
         typeIntoPanel(panel, input, 2);  // warm up caches and fonts
         const auto strokes = typeIntoPanel(panel, input, 12);
-        std::vector<double> total, ui, scan;
+        std::vector<double> total, ui, input, render, scan, handling;
         for (const auto& k : strokes) {
             total.push_back(k.total);
-            ui.push_back(k.ui);
+            ui.push_back(k.input + k.render);
+            input.push_back(k.input);
+            render.push_back(k.render);
             scan.push_back(k.scan);
+            handling.push_back(k.handling);
         }
         std::printf(" %zu tracks:\n", count);
         print("key to rows painted", summarise(total), bare.median);
         print("  user interface part", summarise(ui), bare.median);
+        print("    key to search started", summarise(input), 0);
+        print("      of which in the panel", summarise(handling), 0);
+        print("    answer to rows painted", summarise(render), 0);
         print("  scan part", summarise(scan), 0);
         panel.hide(false, true);
     }
