@@ -39,7 +39,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -227,6 +227,23 @@ std::vector<double> shortcutToFocus(HotKeyManager& shortcut, const std::function
     return out;
 }
 
+// The panel over a synthetic index, searching on a queue of its own.
+struct PanelOverIndex {
+    explicit PanelOverIndex(size_t tracks) : snapshot(syntheticIndex(tracks)) {
+        SearchPanelController::Environment env;
+        env.engine = &engine;
+        env.presses = &presses;
+        env.availableVersion = &version;
+        panel = std::make_unique<SearchPanelController>(std::move(env));
+    }
+    SnapshotPtr snapshot;
+    dispatch::SerialQueue searchQueue{"cratel.search", dispatch::Priority::UserInitiated};
+    SearchEngine engine{[this] { return snapshot; }, searchQueue};
+    x11::FakeButtonPresses presses;
+    SearchPanelController::VersionSource version;
+    std::unique_ptr<SearchPanelController> panel;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,21 +275,15 @@ int main(int argc, char** argv) {
     std::printf("key event to rows painted, typing \"house\" (5 keys x 12 rounds):\n");
     print("baseline: bare line edit", bare, 0);
     for (size_t count : sizes) {
-        SnapshotPtr snapshot = syntheticIndex(count);
-        dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
-        SearchEngine engine([&] { return snapshot; }, searchQueue);
-        x11::FakeButtonPresses presses;
-        SearchPanelController::Environment env;
-        env.engine = &engine;
-        env.presses = &presses;
-        SearchPanelController panel(std::move(env));
+        PanelOverIndex over(count);
+        SearchPanelController& panel = *over.panel;
         typeIntoPanel(panel, input, 2);  // warm up caches and fonts
         const auto strokes = typeIntoPanel(panel, input, 12);
-        std::vector<double> total, ui, input, render, scan, handling;
+        std::vector<double> total, ui, toSearch, render, scan, handling;
         for (const auto& k : strokes) {
             total.push_back(k.total);
             ui.push_back(k.input + k.render);
-            input.push_back(k.input);
+            toSearch.push_back(k.input);
             render.push_back(k.render);
             scan.push_back(k.scan);
             handling.push_back(k.handling);
@@ -280,7 +291,7 @@ int main(int argc, char** argv) {
         std::printf(" %zu tracks:\n", count);
         print("key to rows painted", summarise(total), bare.median);
         print("  user interface part", summarise(ui), bare.median);
-        print("    key to search started", summarise(input), 0);
+        print("    key to search started", summarise(toSearch), 0);
         print("      of which in the panel", summarise(handling), 0);
         print("    answer to rows painted", summarise(render), 0);
         print("  scan part", summarise(scan), 0);
@@ -313,14 +324,8 @@ int main(int argc, char** argv) {
     const Figures base = summarise(baseline);
     print("baseline: bare tool window", base, 0);
     {
-        SnapshotPtr snapshot = syntheticIndex(sizes.back());
-        dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
-        SearchEngine engine([&] { return snapshot; }, searchQueue);
-        x11::FakeButtonPresses presses;
-        SearchPanelController::Environment env;
-        env.engine = &engine;
-        env.presses = &presses;
-        SearchPanelController panel(std::move(env));
+        PanelOverIndex over(sizes.back());
+        SearchPanelController& panel = *over.panel;
         const auto shown = shortcutToFocus(
             shortcut, [&] { panel.toggle(); },
             [&] { return panel.panel().isActiveWindow() && panel.field().hasFocus(); },

@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <QToolButton>
 
+#include "main/app/AppVersion.h"
+#include "main/app/Updater.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
@@ -22,7 +24,7 @@
 #include "main/panel/PassThroughLabel.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
@@ -30,10 +32,6 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/X11ButtonPresses.h"
 #include "platform/x11/XConnection.h"
-
-#ifndef CRATEL_PROJECT_VERSION
-#define CRATEL_PROJECT_VERSION "1.0"
-#endif
 
 namespace cratel {
 
@@ -85,8 +83,6 @@ struct SearchPanelController::Owned {
     std::unique_ptr<SearchEngine> engine;
     std::unique_ptr<x11::XConnection> connection;
     std::unique_ptr<x11::X11ButtonPresses> presses;
-    // No update check yet: a version that never arrives.
-    VersionSource noVersion;
 };
 
 SearchPanelController::SearchPanelController() : SearchPanelController(Environment{}) {}
@@ -97,9 +93,8 @@ SearchPanelController::SearchPanelController(Environment env)
       status_(env.status ? *env.status : IndexStatus::shared()),
       engine_(env.engine),
       presses_(env.presses),
-      availableVersion_(env.availableVersion ? *env.availableVersion : owned_->noVersion),
-      currentVersion_(env.currentVersion ? std::move(env.currentVersion)
-                                         : std::function<std::string()>([] { return CRATEL_PROJECT_VERSION; })) {
+      availableVersion_(env.availableVersion ? *env.availableVersion : Updater::shared().availableVersion),
+      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion) {
     if (!engine_) {
         if (env.indexer) {
             owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
@@ -129,6 +124,8 @@ SearchPanelController::~SearchPanelController() {
 }
 
 QLabel& SearchPanelController::footer() const { return *footer_; }
+
+const std::vector<SearchResult>& SearchPanelController::results() const { return table_->results(); }
 
 void SearchPanelController::build() {
     panel_ = new SearchPanel;
@@ -161,7 +158,7 @@ void SearchPanelController::build() {
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
-    table_ = new StandInResultsTable(results_, background_);
+    table_ = new ResultsTableView(background_);
     footer_ = new PassThroughLabel(background_);
     styleViews();
 
@@ -200,9 +197,12 @@ void SearchPanelController::styleViews() {
     updateBadge_->hide();
 
     separator_->setObjectName(QStringLiteral("separator"));
-    table_->setRowHeight(Theme::rowHeight());
+    table_->setSearchField(field_);
     table_->onMouseDown = [this] { userInteracted = true; };
     table_->onDoubleClickRow = [this](int) { revealSelected(); };
+    table_->onReveal = [this] { revealSelected(); };
+    table_->onOpen = [this] { openSelected(); };
+    table_->onLoadToDeck = [this](ResultsTableView::Deck side) { loadToDeck(static_cast<int>(side)); };
 
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setFont(systemFont(11, QFont::Normal));
@@ -231,7 +231,7 @@ void SearchPanelController::subscribe() {
         if (panel_->isVisible()) reloadTable();
     }));
     bag_.push_back(prefs.showPaths.subscribeChanges(onChange([](auto& c) {
-        c.table_->setRowHeight(Theme::rowHeight());
+        c.reloadTable();
         c.layoutPanel();
     })));
     bag_.push_back(status_.scanning.subscribeChanges(onChange([](auto& c) { c.updateFooter(); })));
@@ -260,7 +260,7 @@ dispatch::WorkItem SearchPanelController::after(double seconds, std::function<vo
 dispatch::TimePoint SearchPanelController::now() const { return dispatch::mainQueue().clock().now(); }
 
 void SearchPanelController::layoutPanel() {
-    const PanelLayout l = PanelLayout::compute(results_.size(), Theme::rowHeight());
+    const PanelLayout l = PanelLayout::compute(results().size(), Theme::rowHeight());
     const QRect old = panel_->geometry();
     panel_->setGeometry(old.x(), old.y(), Theme::width, l.height);
     auto place = [](QWidget* view, const PanelRect& r) { view->setGeometry(r.x, r.y, r.width, r.height); };
@@ -281,7 +281,7 @@ void SearchPanelController::updateFooter() {
     // A flashed message stays readable for its whole time; its restore writes the line again.
     if (footerAccent_) return;
     PanelText::FooterFacts facts;
-    facts.resultCount = results_.size();
+    facts.resultCount = results().size();
     facts.query = field_->text().toStdString();
     facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
     facts.scanning = status_.scanning.get();

@@ -37,7 +37,7 @@ class PassThroughLabel;
 class SearchEngine;
 class SearchFieldEditor;
 class SearchPanel;
-class StandInResultsTable;
+class ResultsTableView;
 
 namespace dispatch {
 class SerialQueue;
@@ -57,8 +57,8 @@ public:
         SearchEngine* engine = nullptr;        // one of its own over `indexer`
         IndexStatus* status = nullptr;         // IndexStatus::shared()
         x11::ButtonPresses* presses = nullptr;  // every press of the session through XInput 2
-        VersionSource* availableVersion = nullptr;  // a newer version found by the update check
-        std::function<std::string()> currentVersion;  // the program's own version
+        VersionSource* availableVersion = nullptr;  // Updater::shared().availableVersion
+        std::function<std::string()> currentVersion;  // AppVersion::currentVersion
     };
 
     SearchPanelController();
@@ -84,6 +84,7 @@ public:
     std::function<void()> onOpenSettings;
 
     // The commands that hand tracks on. Until they are built these only call the hooks below.
+    // The rows' repair mark and drags out come with them.
     void revealSelected();
     void openSelected();
     void loadToDeck(int side);  // 0 left, 1 right
@@ -106,8 +107,8 @@ public:
     QToolButton& gear() const { return *gear_; }
     QLabel& updateBadge() const { return *updateBadge_; }
     QLabel& footer() const;
-    StandInResultsTable& table() const { return *table_; }
-    const std::vector<SearchResult>& results() const { return results_; }
+    ResultsTableView& table() const { return *table_; }
+    const std::vector<SearchResult>& results() const;
     const std::vector<std::string>& displayTokens() const { return displayTokens_; }
     bool clickMonitorInstalled() const { return clickMonitor_; }
     bool footerFlashing() const { return footerAccent_; }
@@ -178,10 +179,9 @@ private:
     QToolButton* gear_ = nullptr;
     QLabel* updateBadge_ = nullptr;
     QWidget* separator_ = nullptr;
-    StandInResultsTable* table_ = nullptr;
+    ResultsTableView* table_ = nullptr;
     PassThroughLabel* footer_ = nullptr;
 
-    std::vector<SearchResult> results_;
     std::vector<std::string> displayTokens_;
     bool clickMonitor_ = false;
     bool footerAccent_ = false;

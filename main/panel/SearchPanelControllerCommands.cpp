@@ -10,7 +10,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 
 namespace cratel {
 
@@ -109,7 +109,7 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
     case Qt::Key_Left:
     case Qt::Key_Right:
         // With no results Shift-arrows extend the text selection as usual.
-        if (mods != Qt::ShiftModifier || results_.empty()) return false;
+        if (mods != Qt::ShiftModifier || results().empty()) return false;
         loadToDeck(event.key() == Qt::Key_Left ? 0 : 1);
         return true;
     case Qt::Key_Escape:
@@ -128,19 +128,10 @@ void SearchPanelController::clearTextOrHide() {
 }
 
 void SearchPanelController::moveSelection(int step) {
-    if (results_.empty()) return;
-    const int count = static_cast<int>(results_.size());
-    const int selected = table_->selectedRow();
-    const int target = selected < 0 ? 0 : std::clamp(selected + step, 0, count - 1);
-    table_->selectOnly(target);
+    if (!results().empty()) table_->moveSelection(step);
 }
 
-std::vector<TrackPtr> SearchPanelController::selectedTracks() const {
-    std::vector<TrackPtr> tracks;
-    for (int row : table_->selectedRows())
-        if (row >= 0 && static_cast<size_t>(row) < results_.size()) tracks.push_back(results_[size_t(row)].track());
-    return tracks;
-}
+std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return table_->selectedTracks(); }
 
 void SearchPanelController::activateSelected(bool command) { command ? openSelected() : revealSelected(); }
 
@@ -158,7 +149,7 @@ void SearchPanelController::openSelected() {
 }
 
 void SearchPanelController::loadToDeck(int side) {
-    if (results_.empty()) return;
+    if (results().empty()) return;
     if (onLoadToDeck) onLoadToDeck(side);
 }
 

@@ -12,7 +12,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
 #include "platform/x11/ButtonPresses.h"
@@ -96,10 +96,9 @@ void SearchPanelController::runSearch() {
 }
 
 // The engine only answers the newest search, so what arrives here is never stale.
-void SearchPanelController::searchCompleted(std::vector<SearchResult> results) {
-    results_ = std::move(results);
-    table_->resultsReplaced();
-    if (!results_.empty()) table_->selectOnly(0);
+void SearchPanelController::searchCompleted(std::vector<SearchResult> found) {
+    table_->setResults(std::move(found), displayTokens_);
+    if (!results().empty()) table_->selectOnly(0);
     layoutPanel();
     updateFooter();
 }

@@ -16,7 +16,7 @@
 #include "main/panel/PanelLayout.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
 #include "tests/panel/PanelTest.h"
 
@@ -56,7 +56,7 @@ TEST_F(ControllerTest, OnlyTheNewestSearchFillsTheList) {
     const auto names = resultNames();
     ASSERT_FALSE(names.empty());
     for (const auto& name : names) EXPECT_NE(name, "Techno Night");
-    EXPECT_EQ(panel().table().rowCount(), static_cast<int>(names.size()));
+    EXPECT_EQ(panel().table().model()->rowCount(), static_cast<int>(names.size()));
     EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
     EXPECT_EQ(panel().displayTokens(), std::vector<std::string>{"house"});
     EXPECT_EQ(footerText().rfind(std::to_string(names.size()) + " results", 0), 0u) << footerText();

@@ -18,7 +18,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/StandInResultsTable.h"
+#include "main/panel/ResultsTableView.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
@@ -53,6 +53,7 @@ protected:
             << IndexStatus::shared().count.get();
         SearchPanelController::Environment env;
         env.indexer = indexer.get();
+        env.availableVersion = &version;
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());
     }
@@ -82,6 +83,7 @@ protected:
     testing::IsolatedHome home;
     testing::FakeInput input;
     std::unique_ptr<Indexer> indexer;
+    SearchPanelController::VersionSource version;
     std::unique_ptr<SearchPanelController> controller;
 };
 
@@ -92,7 +94,7 @@ TEST_F(PanelOnDesktop, TypingFillsTheRowsAndAClickOnTheDesktopClosesThePanel) {
         << qPrintable(controller->field().text()) << " " << controller->results().size();
     QTest::qWait(50);
     EXPECT_TRUE(controller->table().isVisible());
-    EXPECT_EQ(controller->table().rowCount(), static_cast<int>(controller->results().size()));
+    EXPECT_EQ(controller->table().model()->rowCount(), static_cast<int>(controller->results().size()));
     EXPECT_GT(panel().height(), 88);
     screenshot("panel-typed-house");
 
