@@ -1,5 +1,6 @@
-// Indexer figures: the full scan of a synthetic DJ tree against `find` in the same run,
-// saving and loading the cache of 1,000,000 tracks, and resident memory per track.
+// Indexer figures: the full scan of a synthetic DJ tree against `find` in the same run (also
+// with the inotify watch that the first scan waits for), saving and loading the cache of
+// 1,000,000 tracks, and resident memory per track.
 //
 //   bench_indexer [tree folder]   (default: $TMPDIR or /tmp, + "/cratel-bench-tree"; kept for re-runs)
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "main/index/IndexCache.h"
 #include "main/index/Indexer.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/fswatch/InotifyWatcher.h"
 
 using namespace cratel;
 using namespace cratel::bench;
@@ -53,8 +56,9 @@ double timeWalk(const std::string& root, size_t& found) {
     return since(t);
 }
 
+// Watches nothing, ready at once: the scans alone.
 class NoWatcher final : public fswatch::FsWatcher {
-    void start(Options) override {}
+    void start(Options options) override { options.deliverOn->async(options.onReady); }
     void stop() override {}
     bool isPartial() const override { return false; }
 };
@@ -75,8 +79,10 @@ struct ScanTimes {
     double rescan = 1e9;  // a full scan over a full table of unchanged files
 };
 
-// Full scans as the indexer reports them (walk, merges, publishes, cache save).
-ScanTimes timeIndexerScans(const std::string& root, const std::string& support, size_t& count) {
+// Full scans as the indexer reports them (walk, merges, publishes, cache save). The first
+// scan waits until the watcher is ready.
+ScanTimes timeIndexerScans(const std::string& root, const std::string& support, size_t& count,
+                           std::shared_ptr<fswatch::FsWatcher> watcher) {
     ::unlink((support + "/" + IndexCache::kFileName).c_str());
     dispatch::SerialQueue mainQueue("bench.main");
     std::mutex mutex;
@@ -88,7 +94,7 @@ ScanTimes timeIndexerScans(const std::string& root, const std::string& support, 
     env.roots = [&] { return IndexRoots::Scope{{root}, {}}; };
     env.supportFolder = support;
     env.readTags = [](const std::string&) { return TagReader::Result{}; };
-    env.watcher = std::make_shared<NoWatcher>();
+    env.watcher = std::move(watcher);
     env.status = &status;
     env.tagWorkers = [](dispatch::Task) {};  // tag reading is not part of a scan
     auto sub = status.lastScanDate.subscribeChanges([&](const auto&) {
@@ -147,13 +153,17 @@ int main(int argc, char** argv) {
     size_t foundParallel = 0;
     double find = 1e9, walk = 1e9, parallel = 1e9;
     ScanTimes scan;
+    double watchedFirst = 1e9;
     for (int i = 0; i < 3; ++i) {
         find = std::min(find, timeFind(root));
         walk = std::min(walk, timeWalk(root, found));
         parallel = std::min(parallel, timeParallelWalk(root, foundParallel));
-        const ScanTimes times = timeIndexerScans(root, support, indexed);
+        const ScanTimes times = timeIndexerScans(root, support, indexed, std::make_shared<NoWatcher>());
         scan.first = std::min(scan.first, times.first);
         scan.rescan = std::min(scan.rescan, times.rescan);
+        const auto inotify = std::make_shared<fswatch::InotifyWatcher>();
+        watchedFirst = std::min(watchedFirst, timeIndexerScans(root, support, indexed, inotify).first);
+        if (inotify->isPartial()) std::printf("(the watch limit was reached: raise fs.inotify.max_user_watches)\n");
     }
     std::printf("tree: %d files in %d folders\n", kFiles, kFolders);
     std::printf("find -type f:           %7.3f s\n", find);
@@ -163,6 +173,8 @@ int main(int argc, char** argv) {
     std::printf("indexer first scan:     %7.3f s  (%zu tracks, %.2f x find; walk, merge, publish, cache save)\n",
                 scan.first, indexed, scan.first / find);
     std::printf("indexer rescan:         %7.3f s  (nothing changed, %.2f x find)\n", scan.rescan, scan.rescan / find);
+    std::printf("first scan, watched:    %7.3f s  (inotify watches every folder first, %.2f x find)\n", watchedFirst,
+                watchedFirst / find);
 
     constexpr size_t kTracks = 1'000'000;
     ::malloc_trim(0);

@@ -1,5 +1,7 @@
 // Tag-reading rate on a warm cache: our reader against TagLib (FileRef with fast audio
-// properties), over the real fixture corpus copied to about 5,000 files.
+// properties), over the real fixture corpus copied to about 5,000 files. Then the bytes read
+// from files whose tags lie behind many large boxes, blocks or chunks, against the bytes of
+// the headers a walk to the tags has to read.
 //
 //   bench_tagreader [AUDIO_FOLDER [FILE_COUNT]]
 //
@@ -41,6 +43,58 @@ public:
         return n;
     }
 };
+
+// ---- Spread-out layouts ----
+
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string box(const std::string& type, const std::string& body) { return be32(uint32_t(8 + body.size())) + type + body; }
+std::string flacBlock(int type, const std::string& body) { return char(type) + be32(uint32_t(body.size())).substr(1) + body; }
+std::string riffChunk(const std::string& id, const std::string& body) { return id + le32(uint32_t(body.size())) + body; }
+
+struct Layout {
+    const char* name;
+    std::string bytes;
+    size_t headerBytes;  // the headers a walk to the tags reads
+};
+
+// 510 "free" boxes, 62 padding blocks or 62 JUNK chunks of 20 KiB before the tags.
+std::vector<Layout> spreadOutLayouts() {
+    const std::string filler(20 << 10, '\0'), audio(1 << 20, '\0');
+    std::string boxes, blocks, chunks;
+    for (int i = 0; i < 510; ++i) boxes += box("free", filler);
+    for (int i = 0; i < 62; ++i) blocks += flacBlock(1, filler), chunks += riffChunk("JUNK", filler);
+    const std::string item = box("\xA9nam", box("data", be32(1) + be32(0) + "Title"));
+    const std::string moov = box("moov", box("udta", box("meta", be32(0) + box("ilst", item))));
+    const std::string comments = le32(4) + "test" + le32(1) + le32(11) + "TITLE=Title";
+    std::string streamInfo(18, '\0');
+    streamInfo[13] = char(15 << 4);
+    const std::string riff = "WAVE" + chunks + riffChunk("LIST", "INFO" + riffChunk("INAM", "Title ")) +
+                             riffChunk("data", audio);
+    return {
+        {"mp4, 510 free boxes", box("ftyp", "M4A " + be32(0)) + boxes + moov + box("mdat", audio), 513 * 16},
+        {"flac, 62 padding blocks",
+         "fLaC" + flacBlock(0, streamInfo) + blocks + flacBlock(4, comments) + flacBlock(0x81, audio), 65 * 4},
+        {"wave, 62 JUNK chunks", "RIFF" + le32(uint32_t(riff.size())) + riff, 64 * 8},
+    };
+}
+
+void printSpreadOut(const fs::path& folder) {
+    std::printf("spread-out layouts (tags behind 20 KiB bodies):\n");
+    fs::create_directories(folder);
+    for (const Layout& layout : spreadOutLayouts()) {
+        const fs::path path = folder / "spread";
+        std::ofstream(path, std::ios::binary) << layout.bytes;
+        CountingApi counting;
+        size_t found = 0;
+        {
+            cratel::files::ScopedFileApi scoped(counting);
+            found = cratel::TagReader::read(path.string()).tags == "Title";
+        }
+        std::printf("  %-26s %8zu bytes in %4zu reads (header bytes %zu)%s\n", layout.name, counting.bytes,
+                    counting.calls, layout.headerBytes, found ? "" : "  TAGS NOT FOUND");
+    }
+}
 
 std::vector<std::string> copyCorpus(const fs::path& source, const fs::path& target, size_t count) {
     std::vector<fs::path> originals;
@@ -139,6 +193,7 @@ int main(int argc, char** argv) {
 #else
     std::printf("TagLib: not built (install libtag1-dev and reconfigure)\n");
 #endif
+    printSpreadOut(scratch / "spread");
     std::error_code ec;
     fs::remove_all(scratch, ec);
     return 0;

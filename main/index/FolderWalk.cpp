@@ -83,6 +83,8 @@ private:
             if (!S_ISREG(st.st_mode)) return;
             size = st.st_size;
             mtime = st.st_mtim.tv_sec;
+        } else if (type == DT_LNK) {
+            return;  // dangling or a loop: an event on it would remove it again
         }
         const size_t base = path_.size();
         path_.append("/").append(name);

@@ -19,7 +19,8 @@ using Visitor = std::function<void(const std::string& path, uint8_t format, int6
 // never entering a folder that is hidden, excluded (whole-path match), skipped by name or
 // a package. The root itself is never tested; a root that is a symbolic link is followed,
 // links below it are not. Only regular files (or links to them) are reported; size and
-// mtime are 0 when the file vanished before it could be examined.
+// mtime are 0 when a file vanished before it could be examined. A link whose target cannot
+// be examined (gone, a loop) is not reported.
 void walk(const std::string& root, const std::set<std::string, std::less<>>& excluded, const Visitor& visit);
 
 // The same walk shared out folder by folder among the calling thread (worker 0) and up to

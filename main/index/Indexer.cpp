@@ -60,32 +60,30 @@ Indexer::Indexer(Environment env)
 Indexer::~Indexer() {
     watcher_->stop();
     coverageTimer_.stop();
+    // Work running on our own queue uses the members below: let it finish before they go.
+    ownQueue_.reset();
 }
 
 // ---- Public operations ----
 
 void Indexer::start() {
-    IndexRoots::Scope scope = rootsProvider_();
-    std::vector<std::string> roots = scope.roots;
-    q_.async([this, scope = std::move(scope)]() mutable {
+    q_.async([this, scope = rootsProvider_()]() mutable {
         scope_ = std::move(scope);
         loadCache();
         publish();
+        restartWatching();
         fullScan();
         coverageTimer_ = dispatch::RepeatingTimer(q_, dispatch::seconds(kCoverageRescanInterval),
                                                   [this] { checkWatchCoverage(); });
     });
-    restartWatching(std::move(roots));
 }
 
 void Indexer::reloadRoots() {
-    IndexRoots::Scope scope = rootsProvider_();
-    std::vector<std::string> roots = scope.roots;
-    q_.async([this, scope = std::move(scope)]() mutable {
+    q_.async([this, scope = rootsProvider_()]() mutable {
         scope_ = std::move(scope);
+        restartWatching();
         queueFullScan();
     });
-    restartWatching(std::move(roots));
 }
 
 void Indexer::volumeUnmounted(const std::string& volume) {
@@ -122,6 +120,12 @@ void Indexer::queueFullScan() {
 }
 
 void Indexer::fullScan() {
+    // A folder walked before its watch exists could gain a file that neither sees.
+    if (!watchReady_) {
+        if (!scanAwaitsWatch_) setScanning(+1);
+        scanAwaitsWatch_ = true;
+        return;
+    }
     const int64_t generation = ++scanGeneration_;
     const dispatch::TimePoint started = clock_.now();
     auto scope = std::make_shared<const IndexRoots::Scope>(scope_);
@@ -341,24 +345,36 @@ void Indexer::saveCache() { (void)IndexCache::save(tracks_, cachePath()); }
 
 // ---- Watching ----
 
-void Indexer::restartWatching(std::vector<std::string> roots) {
-    q_.async([this, roots = std::move(roots)] {
-        watcher_->stop();
-        const int64_t generation = ++watchGeneration_;
-        fswatch::FsWatcher::Options options;
-        for (const auto& root : roots) {
-            struct stat st {};
-            if (::stat(root.c_str(), &st) == 0) options.roots.push_back(root);
-        }
-        if (options.roots.empty()) return;
-        auto scope = std::make_shared<const IndexRoots::Scope>(scope_);
-        options.enterFolder = [scope](const std::string& folder) { return FileEvents::isWanted(folder, true, *scope); };
-        options.deliverOn = &q_;
-        options.onBatch = [this, generation](fswatch::FsBatch batch) {
-            if (generation == watchGeneration_) handle(batch);
-        };
-        watcher_->start(std::move(options));
-    });
+void Indexer::restartWatching() {
+    watcher_->stop();
+    const int64_t generation = ++watchGeneration_;
+    fswatch::FsWatcher::Options options;
+    for (const auto& root : scope_.roots) {
+        struct stat st {};
+        if (::stat(root.c_str(), &st) == 0) options.roots.push_back(root);
+    }
+    if (options.roots.empty()) {
+        watchStarted(generation);  // nothing to wait for
+        return;
+    }
+    watchReady_ = false;
+    auto scope = std::make_shared<const IndexRoots::Scope>(scope_);
+    options.enterFolder = [scope](const std::string& folder) { return FileEvents::isWanted(folder, true, *scope); };
+    options.deliverOn = &q_;
+    options.onBatch = [this, generation](fswatch::FsBatch batch) {
+        if (generation == watchGeneration_) handle(batch);
+    };
+    options.onReady = [this, generation] { watchStarted(generation); };
+    watcher_->start(std::move(options));
+}
+
+void Indexer::watchStarted(int64_t generation) {
+    if (generation != watchGeneration_) return;
+    watchReady_ = true;
+    if (!scanAwaitsWatch_) return;
+    scanAwaitsWatch_ = false;
+    fullScan();
+    setScanning(-1);
 }
 
 void Indexer::handle(const fswatch::FsBatch& batch) {

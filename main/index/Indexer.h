@@ -61,9 +61,11 @@ public:
     Indexer(const Indexer&) = delete;
     Indexer& operator=(const Indexer&) = delete;
 
-    // Main thread, once: computes the roots, loads the cache, publishes, scans and watches.
+    // Main thread, once: computes the roots, loads the cache, publishes, starts watching and
+    // scans once every folder is watched.
     void start();
-    // Main thread: the folder settings or the mounted volumes changed.
+    // Main thread: the folder settings or the mounted volumes changed: watches the new roots,
+    // then scans.
     void reloadRoots();
     // Main thread: drops the volume's tracks, then reloads the roots.
     void volumeUnmounted(const std::string& volume);
@@ -106,7 +108,8 @@ private:
     void saveCache();
     void retagNow(const std::string& path);
     void removeUnder(const std::string& volume);
-    void restartWatching(std::vector<std::string> roots);
+    void restartWatching();
+    void watchStarted(int64_t generation);
     void handle(const fswatch::FsBatch& batch);
     void checkWatchCoverage();
     bool recordingTouches() const { return walksPending_ > 0; }
@@ -140,6 +143,8 @@ private:
     bool tagsUnpublished_ = false;
     std::optional<dispatch::TimePoint> lastTagPublish_;
     int64_t watchGeneration_ = 0;
+    bool watchReady_ = false;       // every folder of the roots is watched (or found unwatchable)
+    bool scanAwaitsWatch_ = false;  // a full scan starts once it is
     dispatch::RepeatingTimer coverageTimer_;
 
     mutable std::mutex snapshotMutex_;

@@ -67,7 +67,7 @@ Result read(const std::string& path) {
     const files::ReadFile opened(path);
     if (!opened.isOpen()) return {};
     const File file(opened);
-    std::string head = file.read(0, headLength);
+    std::string head = file.readAhead(0, headLength);
     if (head.size() < headLength) return {};
     Extra extra;
     Texts id3;
@@ -75,7 +75,7 @@ Result read(const std::string& path) {
     if (hasAt(head, 0, "ID3")) {
         id3 = id3v2(file, 0, extra);
         start = afterId3(head);
-        head = file.read(start, headLength);
+        head = file.readAhead(start, headLength);
     }
     Read found = dispatch(file, head, start, std::move(id3), extra);
     if (found.texts.empty()) found.texts = id3v1(file);

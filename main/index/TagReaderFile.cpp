@@ -1,5 +1,6 @@
 #include "main/index/TagReaderFile.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "main/index/TagReader.h"
@@ -17,17 +18,36 @@ void Extra::offerKey(std::string_view text) {
 
 File::File(const files::ReadFile& file) : file_(file), size_(file.size()) {}
 
+bool File::inWindow(int64_t offset, int64_t count) const {
+    return offset >= windowStart_ && offset + count <= windowStart_ + static_cast<int64_t>(window_.size());
+}
+
+std::string File::fromWindow(int64_t offset, int64_t count) const {
+    return window_.substr(static_cast<size_t>(offset - windowStart_), static_cast<size_t>(count));
+}
+
 std::string File::read(int64_t offset, int64_t count) const {
     if (offset < 0 || count <= 0 || size_ - offset <= 0) return {};
     const int64_t n = std::min(count, size_ - offset);
-    const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
-    if (offset < windowStart_ || offset + n > windowEnd) {
-        if (n >= windowSize) return file_.readAt(offset, static_cast<size_t>(n));
-        window_ = file_.readAt(offset, static_cast<size_t>(std::min(windowSize, size_ - offset)));
-        windowStart_ = offset;
-    }
-    const auto from = static_cast<size_t>(offset - windowStart_);
-    return window_.substr(std::min(from, window_.size()), static_cast<size_t>(n));
+    if (inWindow(offset, n)) return fromWindow(offset, n);
+    // Tags often close a file: the last window's worth is read whole.
+    if (n < windowSize && size_ - offset <= windowSize) return fetchWindow(offset, n, size_);
+    return file_.readAt(offset, static_cast<size_t>(n));
+}
+
+std::string File::readAhead(int64_t offset, int64_t count, int64_t limit) const {
+    if (offset < 0 || count <= 0 || size_ - offset <= 0) return {};
+    const int64_t n = std::min(count, size_ - offset);
+    if (inWindow(offset, n)) return fromWindow(offset, n);
+    if (n >= windowSize) return file_.readAt(offset, static_cast<size_t>(n));
+    return fetchWindow(offset, n, limit);
+}
+
+std::string File::fetchWindow(int64_t offset, int64_t count, int64_t limit) const {
+    const int64_t length = std::max(count, std::min({windowSize, size_ - offset, limit - offset}));
+    window_ = file_.readAt(offset, static_cast<size_t>(length));
+    windowStart_ = offset;
+    return window_.substr(0, static_cast<size_t>(count));
 }
 
 int64_t plus(int64_t a, int64_t b) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the container readers share: bounded positional reads of one open file, the
 // tempo and key accumulator, and field access that never reads past the bytes at hand.
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,8 +31,12 @@ struct Extra {
 };
 
 // One open file, read with bounded preads through the file layer. The readers ask for many
-// small pieces (box, chunk and block headers) that lie close together: a small read fetches a
-// window of up to `windowSize` bytes and the next small reads inside it cost no system call.
+// small pieces (box, chunk and block headers). Where the next pieces follow closely (the head
+// of a file or of a container), a small read fetches a window of up to `windowSize` bytes and
+// the next small reads inside it cost no system call. Elsewhere a small read fetches just its
+// bytes (or the rest of the file, when that is less than a window): a header reached by
+// skipping a large body is seldom followed by another one nearby, and a window per header
+// would multiply the bytes read on files with many such bodies.
 class File {
 public:
     static constexpr int64_t windowSize = 0x4000;
@@ -40,8 +45,15 @@ public:
     int64_t size() const { return size_; }
     // Up to `count` bytes at `offset`; empty when nothing can be read there.
     std::string read(int64_t offset, int64_t count) const;
+    // The same, but a small read outside the window fetches a new window, ending no later than
+    // `limit` (the end of the container whose contents come next).
+    std::string readAhead(int64_t offset, int64_t count, int64_t limit = INT64_MAX) const;
 
 private:
+    bool inWindow(int64_t offset, int64_t count) const;
+    std::string fromWindow(int64_t offset, int64_t count) const;
+    std::string fetchWindow(int64_t offset, int64_t count, int64_t limit) const;
+
     const files::ReadFile& file_;
     int64_t size_;
     mutable int64_t windowStart_ = 0;

@@ -141,9 +141,10 @@ Texts id3Text(std::string_view frame) {
     return values;
 }
 
-Texts id3v2(const File& file, int64_t start, Extra& extra) {
+Texts id3v2(const File& file, int64_t start, Extra& extra, int64_t end) {
     if (start < 0 || start >= file.size()) return {};
-    const std::string header = file.read(start, 10);
+    // A small tag comes with its header.
+    const std::string header = file.readAhead(start, 10, end);
     if (header.size() != 10 || !hasAt(header, 0, "ID3")) return {};
     const int version = byteAt(header, 3);
     if (version < 2 || version > 4) return {};

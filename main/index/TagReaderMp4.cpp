@@ -23,13 +23,38 @@ bool isMp4Key(std::string_view name) {
     return std::find(mp4Keys.begin(), mp4Keys.end(), name) != mp4Keys.end();
 }
 
-int64_t averageKbps(const File& file, const std::pair<int64_t, int64_t>& moov) {
+using Span = std::pair<int64_t, int64_t>;
+
+// Calls `visit(type, bodyStart, bodyEnd)` for the boxes from `start` to `end` while it returns true.
+template <typename Visit>
+void walkBoxes(const File& file, int64_t start, int64_t end, Visit visit) {
+    if (start < 0 || start >= file.size() || plus(start, 8) > end) return;
+    int64_t p = start;
+    for (int i = 0; i < maxBoxes; ++i) {
+        // A container's first box usually leads a run of small ones; later boxes follow large bodies.
+        const int64_t want = std::min<int64_t>(16, file.size() - p);
+        const std::string h = i == 0 ? file.readAhead(p, want, end) : file.read(p, want);
+        if (h.size() < 8) return;
+        const int64_t field = be32(h, 0);
+        int64_t size = field, header = 8, minimum = 8;
+        if (field == 0) {
+            size = end - p;
+        } else if (field == 1 && h.size() == 16) {
+            size = be64(h, 8);
+            header = minimum = 16;
+        }
+        if (size < minimum) return;
+        if (!visit(std::string_view(h).substr(4, 4), p + header, std::min(plus(p, size), end))) return;
+        p = plus(p, size);
+        if (p < 0 || p >= file.size() || plus(p, 8) > end) return;
+    }
+}
+
+int64_t averageKbps(const File& file, const Span& moov, const std::optional<Span>& mdat) {
     const auto mvhd = findAtom(file, "mvhd", moov.first, moov.second);
-    if (!mvhd) return 0;
+    if (!mvhd || !mdat) return 0;
     const std::string header = file.read(mvhd->first, 32);
     if (header.size() != 32) return 0;
-    const auto mdat = findAtom(file, "mdat", 0, file.size());
-    if (!mdat) return 0;
     const bool wide = byteAt(header, 0) == 1;
     const int64_t timeScale = be32(header, wide ? 20 : 12);
     const int64_t duration = wide ? be64(header, 24) : be32(header, 16);
@@ -38,7 +63,7 @@ int64_t averageKbps(const File& file, const std::pair<int64_t, int64_t>& moov) {
     return roundedKbps(static_cast<double>(mdat->second - mdat->first) * 8 / seconds / 1000);
 }
 
-bool mentionsAlac(const File& file, const std::pair<int64_t, int64_t>& moov) {
+bool mentionsAlac(const File& file, const Span& moov) {
     const int64_t length = moov.second - moov.first;
     if (length <= 0 || length > maxMovieScan) return false;
     return file.read(moov.first, length).find("alac") != std::string::npos;
@@ -122,32 +147,25 @@ int64_t roundedKbps(double kbps) {
 }
 
 std::optional<std::pair<int64_t, int64_t>> findAtom(const File& file, std::string_view type, int64_t start, int64_t end) {
-    if (start < 0 || start >= file.size() || plus(start, 8) > end) return std::nullopt;
-    int64_t p = start;
-    for (int i = 0; i < maxBoxes; ++i) {
-        const std::string h = file.read(p, std::min<int64_t>(16, file.size() - p));
-        if (h.size() < 8) return std::nullopt;
-        const int64_t field = be32(h, 0);
-        int64_t size = field, header = 8, minimum = 8;
-        if (field == 0) {
-            size = end - p;
-        } else if (field == 1 && h.size() == 16) {
-            size = be64(h, 8);
-            header = minimum = 16;
-        }
-        if (size < minimum) return std::nullopt;
-        if (hasAt(h, 4, type)) return std::make_pair(p + header, std::min(plus(p, size), end));
-        p = plus(p, size);
-        if (p < 0 || p >= file.size() || plus(p, 8) > end) return std::nullopt;
-    }
-    return std::nullopt;
+    std::optional<Span> found;
+    walkBoxes(file, start, end, [&](std::string_view t, int64_t first, int64_t last) {
+        if (t == type) found = Span(first, last);
+        return !found;
+    });
+    return found;
 }
 
 Mp4Found mp4(const File& file, Extra& extra) {
-    const auto moov = findAtom(file, "moov", 0, file.size());
+    // One walk finds both top-level boxes: the boxes before them are walked only once.
+    std::optional<Span> moov, mdat;
+    walkBoxes(file, 0, file.size(), [&](std::string_view type, int64_t first, int64_t last) {
+        if (type == "moov" && !moov) moov = Span(first, last);
+        if (type == "mdat" && !mdat) mdat = Span(first, last);
+        return !(moov && mdat);
+    });
     if (!moov) return {};
     Mp4Found found;
-    found.kbps = averageKbps(file, *moov);
+    found.kbps = averageKbps(file, *moov, mdat);
     found.alac = mentionsAlac(file, *moov);
     found.texts = readTags(file, *moov, extra);
     return found;

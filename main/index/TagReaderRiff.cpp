@@ -80,7 +80,7 @@ Found riff(const File& file, Extra& extra) {
             const std::string format = file.read(d, std::min<int64_t>(16, file.size() - d));
             if (format.size() == 16) found.bits = static_cast<int>(le16(format, 14));
         } else if (isId3Chunk(id)) {
-            Texts texts = id3v2(file, d, extra);
+            Texts texts = id3v2(file, d, extra, plus(d, size));
             if (!texts.empty()) {
                 found = {std::move(texts), found.bits > 0 ? found.bits : canonicalBits(file)};
                 return false;
@@ -97,12 +97,12 @@ Found riff(const File& file, Extra& extra) {
 Found aiff(const File& file, Extra& extra) {
     if (file.size() < 20) return {};
     Found found;
-    walkChunks(file, true, [&](std::string_view id, int64_t, int64_t d) {
+    walkChunks(file, true, [&](std::string_view id, int64_t size, int64_t d) {
         if (id == "COMM" && d < file.size()) {
             const std::string common = file.read(d, std::min<int64_t>(8, file.size() - d));
             if (common.size() == 8) found.bits = static_cast<int>(be16(common, 6));
         } else if (isId3Chunk(id)) {
-            found.texts = id3v2(file, d, extra);
+            found.texts = id3v2(file, d, extra, plus(d, size));
         }
         return !(found.bits > 0 && !found.texts.empty());
     });

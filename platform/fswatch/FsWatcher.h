@@ -19,6 +19,9 @@ public:
         std::function<bool(const std::string& folder)> enterFolder;
         dispatch::Queue* deliverOn = nullptr;
         std::function<void(FsBatch)> onBatch;
+        // Called once on `deliverOn` when every folder there at the start is watched (or found
+        // unwatchable: see isPartial). A change made before then may go unreported.
+        std::function<void()> onReady;
         // Events are gathered for this long after the first one of a batch.
         dispatch::Duration latency = dispatch::seconds(1.0);
     };

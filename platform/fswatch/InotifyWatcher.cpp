@@ -57,13 +57,14 @@ public:
         if (inotifyFd_ < 0 || wakeFd_ < 0) {
             // No watch at all: the periodic full scan has to cover everything.
             partial_ = true;
-            ready_ = true;
+            becomeReady();
             return;
         }
         thread_ = std::thread([this] { run(); });
     }
 
     ~Session() {
+        stopping_ = true;
         const uint64_t one = 1;
         if (wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
         if (thread_.joinable()) thread_.join();
@@ -78,9 +79,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void becomeReady() {
+        ready_ = true;
+        if (options_.deliverOn && options_.onReady) options_.deliverOn->async(options_.onReady);
+    }
+
     void run() {
         for (const auto& root : options_.roots) addTree(root, true);
-        ready_ = true;
+        if (stopping_) return;
+        becomeReady();
         alignas(inotify_event) char buffer[64 * 1024];
         for (;;) {
             int timeout = -1;
@@ -164,7 +171,7 @@ private:
     void addTree(const std::string& top, bool isRoot) {
         std::vector<std::string> stack{top};
         bool first = true;
-        while (!stack.empty() && !partial_) {
+        while (!stack.empty() && !partial_ && !stopping_) {
             std::string folder = std::move(stack.back());
             stack.pop_back();
             const uint32_t mask = kFolderMask | ((isRoot && first) ? 0 : IN_DONT_FOLLOW);
@@ -221,6 +228,7 @@ private:
     std::unordered_set<std::string> roots_;
     int inotifyFd_ = -1;
     int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};  // a large first pass ends early when the watch is replaced
     std::atomic<bool> partial_{false};
     std::atomic<bool> ready_{false};
     std::atomic<size_t> count_{0};

@@ -1,7 +1,8 @@
 #pragma once
 // The recursive watcher on inotify: one watch per folder, placed by a thread of its own
-// (first over the whole trees, then on every folder created or moved in, before that
-// folder's event is handed on), events gathered for the latency and merged per path.
+// (first over the whole trees, which may take seconds on a large disk, then on every folder
+// created or moved in, before that folder's event is handed on), events gathered for the
+// latency and merged per path.
 #include <atomic>
 #include <memory>
 

@@ -89,22 +89,27 @@ TEST(FolderWalk, FollowsALinkedRootButNoLinkBelowIt) {
     fs::create_directory_symlink(dir.path() + "/real", dir.path() + "/linked");
     fs::create_directory_symlink(dir.path() + "/outside", dir.path() + "/real/Folder Link");
     fs::create_symlink(dir.path() + "/real/Song.mp3", dir.path() + "/real/Alias.mp3");
-    fs::create_symlink(dir.path() + "/real/gone.wav", dir.path() + "/real/Dangling.mp3");
 
     const std::string root = dir.path() + "/linked";
     const auto seen = walk(root);
-    EXPECT_EQ(names(seen, root), (std::set<std::string>{"Song.mp3", "Alias.mp3", "Dangling.mp3"}));
+    EXPECT_EQ(names(seen, root), (std::set<std::string>{"Song.mp3", "Alias.mp3"}));
     EXPECT_EQ(seen.at(root + "/Alias.mp3").size, 4) << "a link reports its target";
-    EXPECT_EQ(seen.at(root + "/Dangling.mp3"), (Seen{0, 0, 0})) << "cannot be examined";
 }
 
-TEST(FolderWalk, FifosAndLinksToFoldersAreNoFiles) {
+// Neither a FIFO, a link to one or to a folder, nor a link that leads nowhere (its target
+// is gone, or it points at itself) is an audio file.
+TEST(FolderWalk, OnlyLinksThatLeadToARegularFileAreFiles) {
     TempDir dir;
     dir.write("root/Song.mp3", "");
     const std::string root = dir.path() + "/root";
+    namespace fs = std::filesystem;
     ASSERT_EQ(::mkfifo((root + "/Radio.mp3").c_str(), 0644), 0);
-    std::filesystem::create_symlink(root + "/Radio.mp3", root + "/Radio Link.mp3");
-    std::filesystem::create_directory_symlink(dir.path(), root + "/Folder.mp3");
+    fs::create_symlink(root + "/Radio.mp3", root + "/Radio Link.mp3");
+    fs::create_directory_symlink(dir.path(), root + "/Folder.mp3");
+    fs::create_symlink(root + "/gone.wav", root + "/Dangling.mp3");
+    fs::create_symlink(root + "/Loop.mp3", root + "/Loop.mp3");
+    fs::create_symlink("Ping.flac", root + "/Pong.flac");
+    fs::create_symlink("Pong.flac", root + "/Ping.flac");
     EXPECT_EQ(names(walk(root), root), std::set<std::string>{"Song.mp3"});
 }
 

@@ -23,6 +23,7 @@ public:
     void start(Options o) override {
         options = std::move(o);
         ++starts;
+        if (!holdReady) becomeReady();
     }
     void stop() override { options.reset(); }
     bool isPartial() const override { return partial; }
@@ -30,10 +31,15 @@ public:
     void deliver(fswatch::FsBatch batch) {
         options->deliverOn->async([handler = options->onBatch, batch] { handler(batch); });
     }
+    // Reports that every folder is watched, as the real watcher does after its first pass.
+    void becomeReady() {
+        if (options->onReady) options->deliverOn->async(options->onReady);
+    }
 
     std::optional<Options> options;
     int starts = 0;
     bool partial = false;
+    bool holdReady = false;  // the test calls becomeReady itself
 };
 
 class IndexerHarness {

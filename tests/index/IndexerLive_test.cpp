@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/fswatch/InotifyWatcher.h"
@@ -22,6 +23,20 @@ bool pumpUntil(IndexerHarness& h, const std::function<bool()>& done) {
     }
     return false;
 }
+
+// The real watcher, started only when the test says: the walk may read the folders first.
+class LateWatcher final : public fswatch::FsWatcher {
+public:
+    void start(Options options) override { held_ = std::move(options); }
+    void stop() override { real.stop(); }
+    bool isPartial() const override { return real.isPartial(); }
+    void startNow() { real.start(std::move(*held_)); }
+
+    fswatch::InotifyWatcher real;
+
+private:
+    std::optional<Options> held_;
+};
 
 }  // namespace
 
@@ -45,4 +60,19 @@ TEST(IndexerLive, FollowsTheDiskThroughInotify) {
     EXPECT_EQ(h.paths(), std::set<std::string>{added});
     h.advance(Indexer::kSaveDelay);
     EXPECT_NE(h.cacheText().find(added), std::string::npos);
+}
+
+// A file made in a folder before the folder is watched is found once the watch is in place.
+TEST(IndexerLive, FindsFilesMadeBeforeTheWatchWasInPlace) {
+    IndexerHarness h;
+    auto watcher = std::make_shared<LateWatcher>();
+    h.realWatcher = watcher;
+    const std::string old = h.file("Crate/Old.mp3", "old");
+    h.make().start();
+    h.pump();
+    const std::string early = h.file("Crate/Early.mp3", "early");
+    watcher->startNow();
+    EXPECT_TRUE(pumpUntil(h, [&] { return h.track(old) && h.track(early); }));
+    const std::string later = h.file("Crate/Later.mp3", "later");
+    EXPECT_TRUE(pumpUntil(h, [&] { return h.track(later) != nullptr; }));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/index/IndexerHarness.h"
 
@@ -255,6 +256,33 @@ TEST(Indexer, EventsDuringAWalkSurviveItsMerge) {
     EXPECT_EQ(h.paths(), (std::set<std::string>{created, folder + "/01 Intro.mp3"}));
 }
 
+// The watch over a large tree takes seconds to set up. A file made in a folder that a walk
+// has already read, before that folder is watched, must still be found.
+TEST(Indexer, FilesMadeWhileTheWatchIsSetUpAreFound) {
+    IndexerHarness h;
+    h.watcher->holdReady = true;
+    const std::string old = h.file("Crate/Old.mp3");
+    const std::string other = h.tree.path() + "/other";
+    h.tree.write("other/Crate/Old.mp3", "");
+    h.make().start();
+    h.pump();
+    h.main.runUntilIdle();
+    EXPECT_TRUE(h.status.scanning.get());
+    const std::string early = h.file("Crate/Early.mp3");
+    h.watcher->becomeReady();
+    h.pump();
+    EXPECT_EQ(h.paths(), (std::set<std::string>{old, early}));
+
+    h.scope.roots = {h.root, other};
+    h.indexer->reloadRoots();
+    h.advance(Indexer::kScanDelay);
+    const std::string late = h.tree.write("other/Crate/Late.mp3", "");
+    h.watcher->becomeReady();
+    h.pump();
+    EXPECT_EQ(h.paths(), (std::set<std::string>{old, early, other + "/Crate/Old.mp3", late}));
+    EXPECT_FALSE(h.status.scanning.get());
+}
+
 TEST(Indexer, LostEventsAndMissingWatchesLeadToFullScans) {
     IndexerHarness h;
     h.make().start();
@@ -287,4 +315,31 @@ TEST(Indexer, TheWatchEntersOnlyFoldersAWalkWouldEnter) {
     EXPECT_FALSE(enter(h.root + "/Private"));
     EXPECT_FALSE(enter(h.root + "/Live.app"));
     EXPECT_TRUE(enter(h.root + "/Sets/Old")) << "inside the nested root";
+}
+
+// A link whose target cannot be examined stays out, whether a scan or an event meets it, until
+// its target appears.
+TEST(Indexer, ALinkThatLeadsNowhereIsNoTrackOnEitherPath) {
+    IndexerHarness h;
+    const std::string song = h.file("Song.mp3", "x");
+    const std::string dangling = h.root + "/Dangling.mp3";
+    const std::string loop = h.root + "/Loop.mp3";
+    ASSERT_EQ(::symlink((h.root + "/Target.mp3").c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    h.make().start();
+    h.pump();
+    EXPECT_EQ(h.paths(), std::set<std::string>{song});
+
+    namespace Flag = fswatch::Flag;
+    h.watcher->deliver({{dangling, Flag::itemIsFile | Flag::itemCreated}, {loop, Flag::itemIsFile | Flag::itemCreated}});
+    h.pump();
+    h.indexer->rescan();
+    h.advance(Indexer::kScanDelay);
+    EXPECT_EQ(h.paths(), std::set<std::string>{song});
+
+    h.file("Target.mp3", "abc");
+    h.indexer->rescan();
+    h.advance(Indexer::kScanDelay);
+    ASSERT_TRUE(h.track(dangling));
+    EXPECT_EQ(h.track(dangling)->size(), 3);
 }

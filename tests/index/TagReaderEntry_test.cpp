@@ -96,6 +96,53 @@ TEST(TagReaderEntry, ReadsAreBounded) {
     }
 }
 
+// Many large boxes, blocks or chunks before the tags: each header read costs about its own
+// bytes, not a whole window. Beyond the first window of the file, the reads stay within twice
+// the header bytes the walk needs plus the blocks that hold the tags.
+TEST(TagReaderEntry, SpreadOutLayoutsCostTheirHeadersNotAWindowEach) {
+    constexpr size_t window = TagReader::File::windowSize;
+    const std::string filler(20 << 10, '\0');
+    const std::string audio(64 << 10, '\0');  // so that no window is cut short by the end of the file
+    std::string freeBoxes, padding, junk, aiffJunk;
+    for (int i = 0; i < 510; ++i) freeBoxes += box("free", filler);
+    for (int i = 0; i < 62; ++i) {
+        padding += flacBlock(1, filler);
+        junk += riffChunk("JUNK", filler);
+        aiffJunk += aiffChunk("JUNK", filler);
+    }
+    const std::string comments = vorbisComments({"TITLE=Far Title"});
+    const std::string movie = ilstMoov(box("\xA9nam", dataBox("Far Title")), mvhd(1000, 2000));
+    const std::string info = "INFO" + riffChunk("INAM", "Far Title");
+    const std::string tag = id3(3, frame(3, "TIT2", latin1("Far Title")));
+    struct Case { const char* name; std::string bytes; size_t headers, blocks; };
+    const Case cases[] = {
+        // 512 top-level box headers; the movie box is the block (read whole for the lossless check)
+        {"spread.m4a", ftyp() + freeBoxes + movie + box("mdat", audio), 513 * 16, movie.size()},
+        // 64 block headers; the stream info and the comments are the blocks
+        {"spread.flac", "fLaC" + flacBlock(0, streamInfo(16)) + padding + flacBlock(4, comments) + flacBlock(1, audio, true),
+         65 * 4, 18 + comments.size()},
+        {"spread.wav", wave(junk + fmtChunk(16) + riffChunk("LIST", info) + riffChunk("data", audio)), 65 * 8,
+         16 + info.size()},
+        {"spread.aiff", aiff(aiffJunk + commChunk(16) + aiffChunk("ID3 ", tag) + aiffChunk("SSND", audio)), 65 * 8,
+         8 + tag.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        CountingFileApi api;
+        EXPECT_EQ(readCounted(dir.write(c.name, c.bytes), api).tags, "Far Title");
+        EXPECT_LE(api.totalRead(), window + 2 * c.headers + c.blocks);
+    }
+}
+
+// A tag body of exactly one window that ends the file: the read near the end of a file and the
+// read of a whole window each take the other's path.
+TEST(TagReaderEntry, AWindowSizedReadAtTheEndOfTheFile) {
+    const std::string title = frame(3, "TIT2", latin1("End"));
+    const size_t body = TagReader::File::windowSize;
+    EXPECT_EQ(readBytes(id3(3, title, 0, body - title.size())).tags, "End");
+}
+
 TEST(TagReaderEntry, ConcurrentReadsAgree) {
     TempDir dir;
     const std::string path = dir.write("a.mp3", id3(4, frame(4, "TIT2", utf8("שיר")) + frame(4, "TKEY", utf8("A minor"))) +

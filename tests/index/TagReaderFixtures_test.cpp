@@ -56,7 +56,8 @@ TEST(TagReaderFixtures, CorpusCoversEveryContainerAndTagKind) {
 }
 
 // No read of any real file goes past the bounds: 512 KiB per tag or block, 64 KiB for the
-// Ogg and MPEG scans, 4 MiB of an MP4 movie box; and every opened file is closed.
+// Ogg and MPEG scans, 4 MiB of an MP4 movie box; a file costs at most five reads; and every
+// opened file is closed.
 TEST(TagReaderFixtures, ReadsOfRealFilesStayWithinTheirBounds) {
     for (const auto& file : expected()) {
         const std::string name = file["file"];
@@ -68,6 +69,7 @@ TEST(TagReaderFixtures, ReadsOfRealFilesStayWithinTheirBounds) {
         }
         const bool mp4 = name.rfind("m4a", 0) == 0;
         EXPECT_LE(api.largestRead(), mp4 ? 0x400000u : 0x80000u);
+        EXPECT_LE(api.reads.size(), 5u);
         EXPECT_EQ(api.opens, 1);
         EXPECT_EQ(api.closes, 1);
         EXPECT_EQ(api.lastFlags & (O_NONBLOCK | O_CLOEXEC | O_NOCTTY), O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -25,9 +25,15 @@ protected:
         options.enterFolder = std::move(enter);
         options.deliverOn = &queue;
         options.onBatch = [this](FsBatch batch) { batches.push_back(std::move(batch)); };
+        options.onReady = [this] { ++readies; };
         options.latency = dispatch::seconds(0.15);
         watcher.start(std::move(options));
-        for (int i = 0; i < 500 && !watcher.isReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Readiness comes through the queue, once; from then on every change is reported.
+        for (int i = 0; i < 500 && readies == 0; ++i) {
+            queue.runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(readies, 1);
         ASSERT_TRUE(watcher.isReady());
     }
     // Pumps until an event for `path` has all of `flags`, or 5 seconds pass.
@@ -57,6 +63,7 @@ protected:
     dispatch::ManualQueue queue;
     InotifyWatcher watcher;
     std::vector<FsBatch> batches;
+    int readies = 0;
 };
 
 }  // namespace

@@ -14,11 +14,18 @@ FakeInput::~FakeInput() {
 
 void FakeInput::key(const std::string& name, bool down) {
     const KeySym sym = XStringToKeysym(name.c_str());
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
-    if (code == 0) throw std::invalid_argument("no key for " + name);
-    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    const KeyCode keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    if (keycode == 0) throw std::invalid_argument("no key for " + name);
+    code(keycode, down);
+}
+
+void FakeInput::code(int keycode, bool down) {
+    XTestFakeKeyEvent(display_, static_cast<unsigned>(keycode), down ? True : False, CurrentTime);
     XFlush(display_);
 }
+
+void FakeInput::pressCode(int keycode) { code(keycode, true); }
+void FakeInput::releaseCode(int keycode) { code(keycode, false); }
 
 void FakeInput::press(const std::string& key) { this->key(key, true); }
 void FakeInput::release(const std::string& key) { this->key(key, false); }

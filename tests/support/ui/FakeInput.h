@@ -19,6 +19,9 @@ public:
     void press(const std::string& key);
     void release(const std::string& key);
     void tap(const std::string& key);
+    // Keys by X key code, for keys the keymap gives no symbol of their own (F13 to F20).
+    void pressCode(int keycode);
+    void releaseCode(int keycode);
     void moveTo(int x, int y);
     void pressButton(int button = 1);
     void releaseButton(int button = 1);
@@ -27,6 +30,7 @@ public:
 
 private:
     void key(const std::string& name, bool down);
+    void code(int keycode, bool down);
     Display* display_ = nullptr;
 };
 

@@ -51,4 +51,15 @@ bool waitFor(const std::function<bool()>& ready, int timeoutMs) {
     return true;
 }
 
+bool showActive(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    // The window manager may pass over a request that comes while it maps the window.
+    for (int attempt = 0; attempt < 5 && !window.isActiveWindow(); ++attempt) {
+        window.activateWindow();
+        waitFor([&] { return window.isActiveWindow(); }, 1000);
+    }
+    return window.isActiveWindow();
+}
+
 }  // namespace cratel::testing

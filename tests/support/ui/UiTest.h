@@ -21,4 +21,8 @@ QString saveScreenshot(QWidget& widget, const QString& name);
 // Runs the event loop until `ready` holds or the timeout passes; returns `ready()`.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
 
+// Shows the window and makes it the active one (it gets the keyboard); false when it does not
+// become active.
+bool showActive(QWidget& window);
+
 }  // namespace cratel::testing

@@ -1,0 +1,46 @@
+#pragma once
+// Fakes of the key grabber and the raw key events for logic tests: a test decides what the
+// next grab answers and plays key events by hand.
+#include <optional>
+#include <utility>
+
+#include "platform/x11/KeyGrabber.h"
+#include "platform/x11/RawKeyEvents.h"
+
+namespace cratel::x11 {
+
+class FakeKeyGrabber final : public KeyGrabber {
+public:
+    Result answer = Result::grabbed;                         // of every later grab
+    std::optional<std::pair<uint32_t, uint32_t>> held;       // key code and modifiers grabbed now
+    int grabs = 0;                                           // grab requests made
+
+    Result grab(uint32_t keyCode, uint32_t carbonModifiers) override {
+        ungrab();
+        ++grabs;
+        if (answer == Result::grabbed) held = {keyCode, carbonModifiers};
+        return answer;
+    }
+    void ungrab() override { held.reset(); }
+    // The user presses the combination: only a grabbed one reaches the program.
+    void press() {
+        if (held && onPressed) onPressed();
+    }
+};
+
+class FakeRawKeyEvents final : public RawKeyEvents {
+public:
+    bool available = true;
+    bool running = false;
+
+    bool start() override { return running = running || available; }
+    void stop() override { running = false; }
+    void modifiers(uint64_t flags) {
+        if (running && onModifiersChanged) onModifiersChanged(flags);
+    }
+    void keyDown() {
+        if (running && onKeyDown) onKeyDown();
+    }
+};
+
+}  // namespace cratel::x11

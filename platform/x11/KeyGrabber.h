@@ -1,0 +1,27 @@
+#pragma once
+// A global key combination: the key is grabbed on the whole screen, whichever program has the
+// focus. Interface of the X11 grabber and of the fake that logic tests drive.
+#include <cstdint>
+#include <functional>
+
+namespace cratel::x11 {
+
+class KeyGrabber {
+public:
+    enum class Result {
+        grabbed,
+        taken,        // another program holds the combination
+        unsupported,  // no X server, a Wayland session, or no such key on this keyboard
+    };
+    virtual ~KeyGrabber() = default;
+
+    // Grabs a virtual key code with Carbon modifier bits, in place of any earlier grab.
+    virtual Result grab(uint32_t keyCode, uint32_t carbonModifiers) = 0;
+    virtual void ungrab() = 0;
+
+    // Called from the event loop once per physical press of the grabbed combination; held
+    // keys repeat without calling it again.
+    std::function<void()> onPressed;
+};
+
+}  // namespace cratel::x11

@@ -1,0 +1,26 @@
+#pragma once
+// Every key press and release of the session, seen without taking anything from the program
+// that has the focus: the source of double-tap and modifier-only shortcuts. Interface of the
+// X11 source and of the fake that logic tests drive.
+#include <cstdint>
+#include <functional>
+
+namespace cratel::x11 {
+
+class RawKeyEvents {
+public:
+    virtual ~RawKeyEvents() = default;
+
+    // False when the events cannot be had: no X server, a Wayland session, or an X server
+    // without XInput 2.1. Starting twice is harmless.
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+
+    // The held shortcut modifiers as event flags (HotKeyCombo::shiftFlag, ...), after every
+    // change of them.
+    std::function<void(uint64_t flags)> onModifiersChanged;
+    // A key other than the four modifiers went down.
+    std::function<void()> onKeyDown;
+};
+
+}  // namespace cratel::x11

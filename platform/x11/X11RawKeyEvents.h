@@ -1,0 +1,42 @@
+#pragma once
+// Raw key events on X11: XInput 2.1 delivers every key press and release of the master
+// keyboards to the root window of any client that asks, without a grab and without taking
+// the keys from anyone. Raw events carry no modifier state, so the held modifiers are kept
+// here as a set of key codes (a release may be reported twice: removing is idempotent).
+#include <set>
+
+#include "platform/observable/Signal.h"
+#include "platform/x11/Keymap.h"
+#include "platform/x11/RawKeyEvents.h"
+
+typedef union _XEvent XEvent;
+
+namespace cratel::x11 {
+
+class XConnection;
+
+class X11RawKeyEvents final : public RawKeyEvents {
+public:
+    explicit X11RawKeyEvents(XConnection& connection);
+    ~X11RawKeyEvents() override;
+
+    bool start() override;
+    void stop() override;
+
+private:
+    bool hasXInput21();
+    void select(bool on);
+    void onEvent(XEvent* event);
+    void onKey(uint8_t keycode, bool down);
+
+    XConnection& connection_;
+    Subscription events_;
+    int opcode_ = -1;  // XInput's major opcode, -1 before it was asked for
+    bool available_ = false;
+    bool running_ = false;
+    Keymap keymap_;
+    std::set<uint8_t> held_;
+    uint64_t flags_ = 0;
+};
+
+}  // namespace cratel::x11
