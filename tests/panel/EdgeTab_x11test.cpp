@@ -27,6 +27,9 @@ namespace {
 
 using testing::waitFor;
 
+// A loaded machine can take seconds to map a window.
+constexpr int slowDesktop = 20000;
+
 class EdgeTabDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(input.ok()); }
@@ -38,7 +41,7 @@ protected:
     }
     // The tab shows at `expected` (Qt pixels) once the window manager has placed it.
     static ::testing::AssertionResult tabAt(EdgeTabWindow& tab, const QRect& expected) {
-        if (!QTest::qWaitForWindowExposed(&tab)) return ::testing::AssertionFailure() << "tab not shown";
+        if (!QTest::qWaitForWindowExposed(&tab, slowDesktop)) return ::testing::AssertionFailure() << "tab not shown";
         if (waitFor([&] { return tab.geometry() == expected; })) return ::testing::AssertionSuccess();
         const QRect g = tab.geometry();
         return ::testing::AssertionFailure() << "tab at " << g.x() << "," << g.y() << " " << g.width() << "x"
@@ -55,7 +58,7 @@ TEST_F(EdgeTabDesktopTest, DroppedAtTheEdgeThenOpenedByRestingOnTheTab) {
     testing::StandInPanel panel(prefs);
     panel.setPanelTopLeft({300, 600});
     panel.present();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.window, slowDesktop));
 
     movePointer({3, 400});
     panel.docking.panelDropped(panel.screens.pointer());
@@ -69,7 +72,7 @@ TEST_F(EdgeTabDesktopTest, DroppedAtTheEdgeThenOpenedByRestingOnTheTab) {
 
     movePointer({200, 400});
     movePointer({5, 420});
-    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }));
     EXPECT_TRUE(panel.docking.openedFromTab());
     EXPECT_FALSE(panel.tab.isVisible());
     EXPECT_TRUE(waitFor([&] { return panel.window.geometry().topLeft() == QPoint(22, 800 - 430); }))
@@ -77,7 +80,7 @@ TEST_F(EdgeTabDesktopTest, DroppedAtTheEdgeThenOpenedByRestingOnTheTab) {
     testing::saveScreenshot("docking-opened-from-tab");
 
     movePointer({900, 700});
-    EXPECT_TRUE(waitFor([&] { return !panel.window.isVisible(); }, 2000)) << "the pointer wandered off";
+    EXPECT_TRUE(waitFor([&] { return !panel.window.isVisible(); })) << "the pointer wandered off";
     EXPECT_TRUE(panel.tab.isVisible());
 }
 
@@ -97,7 +100,7 @@ TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
     EXPECT_FALSE(panel.window.isVisible()) << "a drag is not a click";
 
     input.click(1273, 250);
-    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return panel.window.geometry().topLeft() == QPoint(1280 - 722, 800 - 580); }));
 }
 
@@ -123,8 +126,7 @@ TEST_F(EdgeTabDesktopTest, TabOnBothEdgesInLightAndDark) {
         ASSERT_TRUE(tabAt(right, QRect(1266, 352, 14, 96)));
         const QString name = QString("docking-tabs-") + look;
         const QString path = testing::saveScreenshot(name);
-        const QImage shot(path);
-        ASSERT_FALSE(shot.isNull());
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         const QString folder = QFileInfo(path).absolutePath();
         for (const auto& [x, side] : {std::pair{0, "left"}, std::pair{1280 - 40, "right"}})
             shot.copy(x, 320, 40, 160).scaled(160, 640).save(folder + "/" + name + "-" + side + "-zoom.png");

@@ -21,6 +21,9 @@ namespace {
 
 using testing::waitFor;
 
+// A loaded machine can take seconds to map a window.
+constexpr int slowDesktop = 20000;
+
 class TwoScreensTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(input.ok()); }
@@ -33,7 +36,8 @@ protected:
     ::testing::AssertionResult opensAt(testing::StandInPanel& panel, QPoint topLeft) {
         panel.hide(false, true);
         panel.open();
-        if (waitFor([&] { return panel.window.isVisible() && panel.window.geometry().topLeft() == topLeft; }))
+        if (QTest::qWaitForWindowExposed(&panel.window, slowDesktop) &&
+            waitFor([&] { return panel.window.geometry().topLeft() == topLeft; }))
             return ::testing::AssertionSuccess();
         const QPoint at = panel.window.geometry().topLeft();
         return ::testing::AssertionFailure() << "panel at " << at.x() << "," << at.y();
@@ -81,9 +85,10 @@ TEST_F(TwoScreensTest, DocksToTheSecondScreensEdgeAndOpensBesideIt) {
     movePointer({1500, 300});
     ASSERT_TRUE(opensAt(panel, {1442, 154}));
     movePointer({2300, 400});
+    const DockRect frame = panel.panelFrame();
     panel.docking.panelDropped(panel.screens.pointer());
     ASSERT_TRUE(waitFor([&] { return !panel.window.isVisible() && panel.tab.isVisible(); }));
-    EXPECT_EQ(prefs.dockEdge(), "right");
+    EXPECT_EQ(prefs.dockEdge(), "right") << ::testing::PrintToString(frame);
     EXPECT_DOUBLE_EQ(prefs.dockX(), 1792);
     EXPECT_TRUE(waitFor([&] { return panel.tab.geometry() == QRect(2304 - 14, 352, 14, 96); }))
         << "tab at " << panel.tab.geometry().x() << "," << panel.tab.geometry().y();

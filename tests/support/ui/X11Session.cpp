@@ -162,6 +162,39 @@ bool windowManagerRunning(const std::string& display) {
     return running;
 }
 
+bool hasProperty(Display* dpy, Window w, Atom property) {
+    Atom type = None;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// openbox names its check window before its event loop runs, and a window mapped in between is
+// never managed (it stays unmapped for good). A probe window that the manager takes in (gives it
+// WM_STATE) proves the loop runs; a probe that is passed over is replaced by a new one.
+bool windowManagerManagesWindows(const std::string& display, std::chrono::milliseconds timeout) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    auto old = XSetErrorHandler(ignoreErrors);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    const auto end = Clock::now() + timeout;
+    bool managed = false;
+    while (!managed && Clock::now() < end) {
+        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(dpy, probe);
+        XSync(dpy, False);
+        managed = waitUntil([&] { return hasProperty(dpy, probe, wmState); }, std::chrono::milliseconds(500));
+        XDestroyWindow(dpy, probe);
+        XSync(dpy, False);
+    }
+    XSetErrorHandler(old);
+    XCloseDisplay(dpy);
+    return managed;
+}
+
 std::string openboxConfigWithoutKeys() {
     std::ifstream in("/etc/xdg/openbox/rc.xml");
     std::stringstream all;
@@ -241,7 +274,8 @@ bool X11Session::startWindowManager() {
     const std::string rc = workDir_ + "/rc.xml";
     std::ofstream(rc) << openboxConfigWithoutKeys();
     start({"openbox", "--config-file", rc});
-    if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20))) {
+    if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20)) ||
+        !windowManagerManagesWindows(display_, std::chrono::seconds(20))) {
         error_ = "openbox did not start";
         return false;
     }
