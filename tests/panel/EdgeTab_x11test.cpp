@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "main/core/Prefs.h"
 #include "main/ui/Theme.h"
@@ -20,6 +23,7 @@
 #include "support/ui/UiTest.h"
 
 // After Qt: Xlib's macros break Qt's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace cratel {
@@ -102,6 +106,53 @@ TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
     input.click(1273, 250);
     ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return panel.window.geometry().topLeft() == QPoint(1280 - 722, 800 - 580); }));
+}
+
+// A window property as the window manager keeps it: a list of 32-bit items.
+std::vector<unsigned long> property(QWidget& window, const char* name) {
+    Display* dpy = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, window.winId(), XInternAtom(dpy, name, False), 0, 64, False, AnyPropertyType, &type,
+                       &format, &count, &after, &data);
+    std::vector<unsigned long> items;
+    // Xlib hands 32-bit items over as longs, sign-extended.
+    for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+        items.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
+    if (data) XFree(data);
+    return items;
+}
+
+std::vector<std::string> windowStates(QWidget& window) {
+    Display* dpy = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    std::vector<std::string> names;
+    for (unsigned long atom : property(window, "_NET_WM_STATE")) {
+        char* name = XGetAtomName(dpy, atom);
+        names.emplace_back(name);
+        XFree(name);
+    }
+    return names;
+}
+
+TEST_F(EdgeTabDesktopTest, TabIsOnEveryDesktopAboveOthersAndOutOfTheTaskbar) {
+    EdgeTabWindow tab;
+    for (int round = 0; round < 2; ++round) {  // the manager drops the states when a window hides
+        tab.place(Edge::left, 400, QtDockScreens::toDock(QGuiApplication::primaryScreen()->geometry()));
+        ASSERT_TRUE(tabAt(tab, QRect(0, 352, 14, 96)));
+        EXPECT_TRUE(waitFor([&] {
+            const auto states = windowStates(tab);
+            for (const char* wanted :
+                 {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+                if (std::find(states.begin(), states.end(), wanted) == states.end()) return false;
+            return true;
+        })) << round << ": " << ::testing::PrintToString(windowStates(tab));
+        EXPECT_EQ(property(tab, "_NET_WM_DESKTOP"), std::vector<unsigned long>{0xFFFFFFFF}) << "every desktop";
+        EXPECT_FALSE(tab.isActiveWindow());
+        tab.orderOut();
+        ASSERT_TRUE(waitFor([&] { return windowStates(tab).empty(); }));
+    }
 }
 
 // The root window's colour, as a desktop's wallpaper.
