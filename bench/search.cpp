@@ -219,8 +219,13 @@ void benchmark(size_t count) {
     t0 = Clock::now();
     const auto snapshot = std::make_shared<const IndexSnapshot>(std::move(tracks), 1, names, comments);
     const double snapshotMs = msSince(t0);
+    SearchKeys::SparseKeys libKeys, commentKeys;
+    for (size_t i = 0; i < snapshot->size(); ++i) {
+        if (!snapshot->libKeys()[i].empty()) libKeys.emplace_back(i, snapshot->libKeys()[i]);
+        if (!snapshot->commentKeys()[i].empty()) commentKeys.emplace_back(i, snapshot->commentKeys()[i]);
+    }
     t0 = Clock::now();
-    const SearchKeys layout(snapshot->tracks(), snapshot->libKeys(), snapshot->commentKeys());
+    const SearchKeys layout(snapshot->tracks(), libKeys, commentKeys);
     const double layoutMs = msSince(t0);
     const SearchKeys& keys = snapshot->searchKeys();
     const double floorMs = memchrFloor(keys);

@@ -2,6 +2,7 @@
 // back the same through the writer (apart from paths the writer leaves out).
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "main/index/IndexCache.h"
@@ -15,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!first.empty()) std::abort();  // invalid text must load nothing
         return 0;
     }
-    const LargeBuffer written = IndexCache::encode(first);
+    std::string written;
+    IndexCache::encode(first, [&](std::string_view piece) { return written.append(piece), true; });
     TrackTable second;
-    if (!IndexCache::decode(written.view(), second)) std::abort();
+    if (!IndexCache::decode(written, second)) std::abort();
     size_t storable = 0;
     first.forEach([&](const TrackPtr& t) {
         if (!IndexCache::isStorablePath(t->path())) return;

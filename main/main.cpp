@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "main/app/AppMover.h"
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
 #include "platform/defaults/Defaults.h"
@@ -26,6 +27,8 @@ void printProbe() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A copy that has just moved itself starts this one and ends: wait until it has.
+    cratel::AppMover::waitForPreviousCopy();
     QCoreApplication app(argc, argv);
     cratel::qtdispatch::QtMainQueue mainQueue(app);
     cratel::dispatch::setMainQueue(&mainQueue);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "main/index/FolderWalk.h"
@@ -19,8 +20,12 @@ namespace {
 
 // Large tables are written and read by a few threads at once; the file is the same.
 constexpr unsigned kHelpers = 3;
-constexpr size_t kTracksPerChunk = 8192;
-constexpr size_t kBytesPerPiece = 4 << 20;
+constexpr size_t kTracksPerChunk = 4096;
+constexpr size_t kChunksPerGroup = 8;
+constexpr size_t kBytesPerPiece = 2 << 20;
+
+// Reading the cache is what a restart waits for before the first search: every core helps.
+unsigned readHelpers() { return std::max(1u, std::thread::hardware_concurrency()) - 1; }
 
 // Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
 bool isValidText(std::string_view s) {
@@ -43,19 +48,11 @@ bool hasLineBreakOrTab(std::string_view s) {
     return false;
 }
 
-// Measures a line (Out = Counter) or writes it (Out = Writer), so both passes agree.
-struct Counter {
-    size_t size = 0;
-    void add(std::string_view s) { size += s.size(); }
-    void add(char) { ++size; }
-};
+// Appends the text of lines to a piece.
 struct Writer {
-    char* at;
-    void add(std::string_view s) {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    }
-    void add(char c) { *at++ = c; }
+    std::string& text;
+    void add(std::string_view s) { text.append(s); }
+    void add(char c) { text.push_back(c); }
 };
 
 template <typename Out, typename T>
@@ -163,15 +160,23 @@ std::vector<std::string_view> pieces(std::string_view text) {
     return out;
 }
 
+struct Decoded {
+    TrackPtr track;
+    uint64_t hash;  // of its path, for the table
+};
+
 // Reads one piece: false when it is not valid UTF-8.
-bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
+bool decodePiece(std::string_view piece, std::vector<Decoded>& out) {
     if (!isValidText(piece)) return false;
     size_t start = 0;
     while (start < piece.size()) {
         const size_t end = lineEnd(piece, start);
         const std::string_view line = piece.substr(start, end == std::string_view::npos ? end : end - start);
         if (!line.empty()) {
-            if (TrackPtr t = decodeLine(line)) out.push_back(std::move(t));
+            if (TrackPtr t = decodeLine(line)) {
+                const uint64_t hash = TrackTable::hashOf(t->path());
+                out.push_back({std::move(t), hash});
+            }
         }
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -183,49 +188,47 @@ bool decodePiece(std::string_view piece, std::vector<TrackPtr>& out) {
 
 bool isStorablePath(std::string_view path) { return !hasLineBreakOrTab(path) && isValidText(path); }
 
-LargeBuffer encode(const TrackTable& tracks) {
-    // Bucket ranges of the table are measured, then written, by several threads at once;
-    // each range's lines land at the offset that the ranges before it add up to.
+bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
+    // Ranges of the table's slots are measured and written by several threads at once, a
+    // group of ranges at a time, and handed on in order: the text never sits whole in memory.
     const size_t buckets = tracks.bucketCount();
     const size_t chunk = std::max<size_t>(1, buckets / std::max<size_t>(1, tracks.size() / kTracksPerChunk));
     const size_t chunks = (buckets + chunk - 1) / chunk;
-    std::vector<size_t> offsets(chunks + 1, 0);
-    dispatch::forChunks(
-        buckets, chunk,
-        [&](size_t begin, size_t end) {
-            Counter counter;
-            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(counter, *t); });
-            offsets[begin / chunk + 1] = counter.size;
-        },
-        kHelpers, dispatch::WorkerPool::utility());
-    for (size_t c = 0; c < chunks; ++c) offsets[c + 1] += offsets[c];
-    LargeBuffer text(offsets.back());
-    if (!text.ok()) return text;
-    dispatch::forChunks(
-        buckets, chunk,
-        [&](size_t begin, size_t end) {
-            Writer writer{text.data() + offsets[begin / chunk]};
-            tracks.forEachInBuckets(begin, end, [&](const TrackPtr& t) { addLine(writer, *t); });
-        },
-        kHelpers, dispatch::WorkerPool::utility());
-    return text;
+    std::vector<std::string> texts(std::min(chunks, kChunksPerGroup));
+    for (size_t first = 0; first < chunks; first += texts.size()) {
+        const size_t count = std::min(texts.size(), chunks - first);
+        dispatch::forChunks(
+            count, 1,
+            [&](size_t begin, size_t end) {
+                for (size_t c = begin; c < end; ++c) {
+                    const size_t from = (first + c) * chunk, to = std::min(buckets, from + chunk);
+                    texts[c].clear();
+                    Writer writer{texts[c]};
+                    tracks.forEachInBuckets(from, to, [&](const TrackPtr& t) { addLine(writer, *t); });
+                }
+            },
+            kHelpers, dispatch::WorkerPool::utility());
+        for (size_t c = 0; c < count; ++c) {
+            if (!write(texts[c])) return false;
+        }
+    }
+    return true;
 }
 
 bool save(const TrackTable& tracks, const std::string& file) {
-    const LargeBuffer text = encode(tracks);
-    return text.ok() && files::writeAtomically(file, text.view());
+    return files::writeAtomically(file, [&](const files::PieceWriter& write) { return encode(tracks, write); });
 }
 
 bool decode(std::string_view text, TrackTable& tracks) {
     const std::vector<std::string_view> parts = pieces(text);
-    std::vector<std::vector<TrackPtr>> found(parts.size());
+    std::vector<std::vector<Decoded>> found(parts.size());
     std::vector<char> valid(parts.size(), 1);
     dispatch::forChunks(
         parts.size(), 1,
         [&](size_t begin, size_t end) {
             for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
         },
-        kHelpers, dispatch::WorkerPool::utility());
+        readHelpers(), dispatch::WorkerPool::utility());
     for (char ok : valid) {
         if (!ok) return false;
     }
@@ -233,7 +236,7 @@ bool decode(std::string_view text, TrackTable& tracks) {
     for (const auto& f : found) count += f.size();
     tracks.reserve(tracks.size() + count);
     for (auto& f : found) {
-        for (auto& t : f) tracks.put(std::move(t));  // in file order: a later line wins
+        for (auto& [track, hash] : f) tracks.put(std::move(track), hash);  // in file order: a later line wins
     }
     return true;
 }

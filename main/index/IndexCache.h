@@ -30,6 +30,7 @@
 
 #include "main/index/LargeBuffer.h"
 #include "main/index/TrackTable.h"
+#include "platform/files/AtomicFile.h"
 
 namespace cratel::IndexCache {
 
@@ -38,9 +39,8 @@ inline constexpr const char* kFileName = "index.txt";
 // Valid UTF-8 without a tab, line feed or carriage return.
 bool isStorablePath(std::string_view path);
 
-
-// Not ok() when the memory for the text cannot be had.
-LargeBuffer encode(const TrackTable& tracks);
+// Hands the text to `write` in pieces, in order; false when `write` failed.
+bool encode(const TrackTable& tracks, const files::PieceWriter& write);
 // Writes atomically; false (and the old file untouched) on failure.
 bool save(const TrackTable& tracks, const std::string& file);
 

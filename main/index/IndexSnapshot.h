@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,21 @@ public:
     using TextMap = std::unordered_map<std::string, std::string>;
     using FormatCounts = std::array<int64_t, Formats::count>;
 
+    // One folded DJ-library text per track, empty where the library has none. The texts
+    // live once, in the search block.
+    class Keys {
+    public:
+        size_t size() const;
+        bool empty() const { return size() == 0; }
+        std::string_view operator[](size_t i) const;
+
+    private:
+        friend class IndexSnapshot;
+        Keys(const SearchKeys& keys, bool comments) : keys_(keys), comments_(comments) {}
+        const SearchKeys& keys_;
+        bool comments_;
+    };
+
     IndexSnapshot(std::vector<TrackPtr> tracks, int64_t version, const TextMap& libraryNames = {},
                   const TextMap& comments = {});
 
@@ -29,8 +45,8 @@ public:
     static const SnapshotPtr& empty();
 
     const std::vector<TrackPtr>& tracks() const { return tracks_; }
-    const std::vector<std::string>& libKeys() const { return libKeys_; }
-    const std::vector<std::string>& commentKeys() const { return commentKeys_; }
+    Keys libKeys() const { return Keys(*searchKeys_, false); }
+    Keys commentKeys() const { return Keys(*searchKeys_, true); }
     int64_t version() const { return version_; }
     const FormatCounts& formatCounts() const { return formatCounts_; }
     size_t size() const { return tracks_.size(); }
@@ -39,8 +55,6 @@ public:
 
 private:
     std::vector<TrackPtr> tracks_;
-    std::vector<std::string> libKeys_;
-    std::vector<std::string> commentKeys_;
     int64_t version_;
     FormatCounts formatCounts_{};
     std::shared_ptr<const SearchKeys> searchKeys_;

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <atomic>
 
 #include "main/core/AppPaths.h"
 #include "main/index/FileEvents.h"
@@ -55,13 +55,32 @@ Indexer::Indexer(Environment env)
       watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
       libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : libraryNamesMaps),
       status_(env.status ? *env.status : IndexStatus::shared()),
-      releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }) {}
+      releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }),
+      life_(std::make_shared<Life>(this)) {}
 
 Indexer::~Indexer() {
     watcher_->stop();
     coverageTimer_.stop();
+    life_->end();
     // Work running on our own queue uses the members below: let it finish before they go.
     ownQueue_.reset();
+}
+
+Indexer* Indexer::Life::enter() {
+    std::lock_guard lock(mutex);
+    if (self) ++inside;
+    return self;
+}
+
+void Indexer::Life::leave() {
+    std::lock_guard lock(mutex);
+    if (--inside == 0) idle.notify_all();
+}
+
+void Indexer::Life::end() {
+    std::unique_lock lock(mutex);
+    self = nullptr;
+    idle.wait(lock, [&] { return inside == 0; });
 }
 
 // ---- Public operations ----
@@ -144,75 +163,85 @@ void Indexer::fullScan() {
     for (const auto& root : roots) {
         group.enter();
         setScanning(+1);
-        walkWorkers_([this, generation, scope, &root, group]() mutable {
-            std::vector<Found> found = walkRoot(root, scope->excluded);
-            q_.async([this, generation, scope, &root, group, found = std::move(found)]() mutable {
-                mergeWalk(generation, *scope, root, std::move(found));
+        walkWorkers_([life = life_, generation, scope, &root, group]() mutable {
+            Indexer* self = life->enter();
+            if (!self) return;
+            auto found = std::make_shared<FoundLists>(walkRoot(root, scope->excluded));
+            self->q_.async([self, generation, scope, &root, group, found]() mutable {
+                self->mergeWalk(generation, *scope, root, std::move(*found));
                 group.leave();
-                setScanning(-1);
+                self->setScanning(-1);
             });
+            life->leave();
         });
     }
     group.notify(q_, [this, generation, started] { completeScan(generation, started); });
 }
 
-std::vector<Indexer::Found> Indexer::walkRoot(const std::string& root,
-                                              const std::set<std::string, std::less<>>& excluded) {
+Indexer::FoundLists Indexer::walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded) {
     dispatch::WorkerPool& helpers = dispatch::WorkerPool::utility();
     const unsigned threads = std::min(kWalkThreads, helpers.threadCount());
-    std::vector<std::vector<Found>> perWorker(threads);
+    FoundLists perWorker(std::max(1u, threads));
     FolderWalk::walk(
         root, excluded,
         [&](size_t worker, const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
-            perWorker[worker].push_back({path, format, size, mtime});
+            perWorker[worker].add(path, format, size, mtime);
         },
         threads, helpers);
-    std::vector<Found> found = std::move(perWorker[0]);
-    for (size_t w = 1; w < perWorker.size(); ++w) {
-        found.insert(found.end(), std::make_move_iterator(perWorker[w].begin()),
-                     std::make_move_iterator(perWorker[w].end()));
-    }
-    return found;
+    return perWorker;
 }
 
 void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
-                        std::vector<Found> found) {
+                        FoundLists found) {
     if (generation != scanGeneration_) return;  // a newer scan replaced this one
     const bool hadTracks = !tracks_.empty();
-    // Files whose size and time are unchanged keep their track (and tags); what an event
-    // changed while the walk ran is newer than what the walk saw.
-    std::vector<size_t> fresh;
-    for (size_t i = 0; i < found.size(); ++i) {
-        const Found& f = found[i];
-        if (touched_.covers(f.path)) continue;
-        const TrackPtr* old = tracks_.find(f.path);
-        if (!old || (*old)->size() != f.size || (*old)->mtime() != f.mtime) fresh.push_back(i);
+    // On a few threads while the table stays as it is: tracks for new and changed files, and
+    // the slots of the tracks the walk saw. What an event changed while the walk ran is newer
+    // than what the walk saw.
+    std::vector<uint8_t> seen(hadTracks ? tracks_.bucketCount() : 0);
+    std::vector<std::vector<TrackPtr>> made(found.size());
+    for (size_t w = 0; w < found.size(); ++w) {
+        const FoundFiles& list = found[w];
+        made[w].resize(list.size());
+        dispatch::forChunks(
+            list.size(), 4096,
+            [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i) {
+                    const FoundFiles::File& f = list[i];
+                    if (touched_.covers(f.path())) continue;
+                    const TrackPtr* old = hadTracks ? tracks_.find(f.path()) : nullptr;
+                    if (old) std::atomic_ref<uint8_t>(seen[tracks_.slotOf(old)]).store(1, std::memory_order_relaxed);
+                    if (old && (*old)->size() == f.size && (*old)->mtime() == f.mtime) continue;
+                    made[w][i] = Track::make(std::string(f.path()), f.format, f.size, f.mtime);
+                }
+            },
+            kWalkThreads - 1, dispatch::WorkerPool::utility());
+        found[w] = FoundFiles();
     }
-    std::vector<TrackPtr> made(fresh.size());
-    dispatch::forChunks(
-        fresh.size(), 4096,
-        [&](size_t begin, size_t end) {
-            for (size_t k = begin; k < end; ++k) {
-                const Found& f = found[fresh[k]];
-                made[k] = Track::make(f.path, f.format, f.size, f.mtime);
-            }
-        },
-        kWalkThreads - 1, dispatch::WorkerPool::utility());
-    tracks_.reserve(tracks_.size() + made.size());
-    for (auto& track : made) tracks_.put(std::move(track));
-    if (hadTracks) removeVanished(scope, root, found);
+    if (hadTracks) removeVanished(scope, root, seen);
+    std::vector<uint8_t>().swap(seen);
+    size_t count = tracks_.size();
+    for (const auto& list : made) count += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
+    tracks_.reserve(count);
+    for (auto& list : made) {
+        for (auto& track : list) {
+            if (track) tracks_.put(std::move(track));
+        }
+        std::vector<TrackPtr>().swap(list);
+    }
     if (--walksPending_ == 0) touched_.clear();
     publish();
 }
 
-void Indexer::removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found) {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(found.size());
-    for (const Found& f : found) seen.insert(f.path);
-    tracks_.eraseIf([&](const Track& t) {
-        const std::string* owner = IndexRoots::owningRoot(t.path(), scope.roots);
-        return owner && *owner == root && !seen.contains(t.path()) && !touched_.covers(t.path());
+// Tracks of this root that the walk did not see (and no event touched) are gone.
+void Indexer::removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<uint8_t>& seen) {
+    std::vector<TrackPtr> gone;
+    tracks_.forEach([&](const TrackPtr& t) {
+        if (seen[tracks_.slotOf(&t)]) return;
+        const std::string* owner = IndexRoots::owningRoot(t->path(), scope.roots);
+        if (owner && *owner == root && !touched_.covers(t->path())) gone.push_back(t);
     });
+    for (const TrackPtr& t : gone) tracks_.erase(t->path());
 }
 
 void Indexer::completeScan(int64_t generation, dispatch::TimePoint started) {
@@ -271,16 +300,21 @@ void Indexer::queueTagging() {
         return;
     }
     tagging_ = true;
-    tagWorkers_([this, batch = std::move(batch)]() mutable {
+    tagWorkers_([life = life_, batch = std::move(batch)]() mutable {
+        Indexer* self = life->enter();
+        if (!self) return;
         // Two files at a time: this thread and one helper take the next file in turn.
         std::vector<TagReader::Result> results(batch.size());
         dispatch::forChunks(
             batch.size(), 1,
             [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i) results[i] = readTags_(batch[i]->path());
+                for (size_t i = begin; i < end; ++i) results[i] = self->readTags_(batch[i]->path());
             },
             1, dispatch::WorkerPool::background());
-        q_.async([this, batch = std::move(batch), results = std::move(results)] { mergeTags(batch, results); });
+        self->q_.async([self, batch = std::move(batch), results = std::move(results)] {
+            self->mergeTags(batch, results);
+        });
+        life->leave();
     });
 }
 
@@ -291,7 +325,7 @@ void Indexer::mergeTags(const std::vector<TrackPtr>& batch, const std::vector<Ta
         if (!current || (*current)->tagged() || (*current)->size() != batch[i]->size() ||
             (*current)->mtime() != batch[i]->mtime())
             continue;  // removed, changed or read again meanwhile
-        tracks_.put(std::make_shared<const Track>(**current, results[i]));
+        tracks_.put(Track::make(**current, results[i]));
     }
     tagsUnpublished_ = true;
     const dispatch::TimePoint now = clock_.now();

@@ -3,6 +3,7 @@
 // fills it from the cache file, from full scans of the roots and from file-system events,
 // reads tags in background batches and publishes immutable snapshots for the search.
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "main/index/FoundFiles.h"
 #include "main/index/IndexRoots.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
@@ -84,19 +86,14 @@ public:
     std::function<void()> onChange;
 
 private:
-    struct Found {
-        std::string path;
-        uint8_t format;
-        int64_t size;
-        int64_t mtime;
-    };
+    using FoundLists = std::vector<FoundFiles>;  // one per walking thread
 
-    static std::vector<Found> walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
+    static FoundLists walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
     void queueFullScan();
     void fullScan();
     void mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
-                   std::vector<Found> found);
-    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<Found>& found);
+                   FoundLists found);
+    void removeVanished(const IndexRoots::Scope& scope, const std::string& root, const std::vector<uint8_t>& seen);
     void completeScan(int64_t generation, dispatch::TimePoint started);
     void setScanning(int64_t change);
     void publish();
@@ -128,6 +125,20 @@ private:
     LibraryMaps libraryMaps_;
     IndexStatus& status_;
     std::function<void()> releaseMemory_;
+
+    // Walks and tag batches run on pool threads and come back to q_: they reach the indexer
+    // only while it lives. The destructor waits for those inside, later ones find it gone.
+    struct Life {
+        explicit Life(Indexer* indexer) : self(indexer) {}
+        Indexer* enter();  // null once the indexer is going
+        void leave();
+        void end();
+        std::mutex mutex;
+        std::condition_variable idle;
+        Indexer* self;
+        int inside = 0;
+    };
+    std::shared_ptr<Life> life_;
 
     // On q_ only.
     TrackTable tracks_;

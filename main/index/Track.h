@@ -1,34 +1,37 @@
 #pragma once
 // One indexed audio file, never changed after it is made: a track whose tags are read,
 // or whose file changed, is replaced by a new instance. Shared read-only across threads.
+//
+// A million of these stay in memory, so a track keeps little beyond its path: the keys of
+// an ASCII name and folder are derived from the path when asked for (folding ASCII is a
+// byte-wise lower-casing); only folded non-ASCII keys and read tags take a second block.
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "main/index/TagReaderResult.h"
+#include "main/index/TrackPtr.h"
 
 namespace cratel {
-
-class Track;
-using TrackPtr = std::shared_ptr<const Track>;
 
 class Track {
 public:
     // `path` is raw bytes and the identity; it need not be valid UTF-8.
     Track(std::string path, uint8_t format, int64_t size, int64_t mtime, std::optional<std::string_view> tags,
-          uint16_t quality = 0, uint16_t bpm = 0, std::string musicKey = {});
+          uint16_t quality = 0, uint16_t bpm = 0, std::string_view musicKey = {});
     // The same file with its tags read: keeps path, format, size, time and the name keys.
     Track(const Track& old, const TagReader::Result& read);
+    ~Track();
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
 
     static TrackPtr make(std::string path, uint8_t format, int64_t size, int64_t mtime,
                          std::optional<std::string_view> tags = std::nullopt, uint16_t quality = 0,
-                         uint16_t bpm = 0, std::string musicKey = {}) {
-        return std::make_shared<const Track>(std::move(path), format, size, mtime, tags, quality, bpm,
-                                             std::move(musicKey));
-    }
+                         uint16_t bpm = 0, std::string_view musicKey = {});
+    static TrackPtr make(const Track& old, const TagReader::Result& read);
 
     // (name, parent): the file name without extension, and the last two parent folders "A/B".
     static std::pair<std::string_view, std::string_view> split(std::string_view path);
@@ -36,13 +39,13 @@ public:
     static std::pair<int64_t, int64_t> fileInfo(const std::string& path);
 
     const std::string& path() const { return path_; }
-    const std::string& key() const { return key_; }
-    const std::string& dirKey() const { return dirKey_; }
-    const std::string& tagKey() const { return tagKey_; }
+    std::string key() const;     // fold of the name
+    std::string dirKey() const;  // fold of the parent
+    const std::string& tagKey() const;
     bool tagged() const { return tagged_; }
     uint16_t quality() const { return quality_; }
     uint16_t bpm() const { return bpm_; }
-    const std::string& musicKey() const { return musicKey_; }
+    const std::string& musicKey() const;
     int64_t size() const { return size_; }
     int64_t mtime() const { return mtime_; }
     uint8_t format() const { return format_; }
@@ -51,18 +54,33 @@ public:
     std::string dir() const;   // parent folder path
     std::string ext() const;   // lower-case extension, "" when none
 
+    // The keys' bytes without making strings, for laying out search blocks: the size, and
+    // a copy to `out` that returns the end of what it wrote.
+    size_t keySize() const;
+    char* copyKey(char* out) const;
+    size_t dirKeySize() const;
+    char* copyDirKey(char* out) const;
+
 private:
-    std::string path_;
-    std::string key_;
-    std::string dirKey_;
-    std::string tagKey_;
-    std::string musicKey_;
-    int64_t size_;
-    int64_t mtime_;
+    friend class TrackPtr;
+    struct TagText;
+
+    void setExtra(const TagReader::Result* tags, std::string_view key, std::string_view dirKey);
+    const TagText* tagText() const;
+    std::string_view storedKey() const;
+    std::string_view storedDirKey() const;
+
+    mutable std::atomic<uint32_t> refs_{0};
     uint16_t quality_;
     uint16_t bpm_;
+    int64_t size_;
+    int64_t mtime_;
+    std::string path_;
+    // Tag texts, then the folded name, then the folded parent, each only when kept.
+    char* extra_ = nullptr;
     uint8_t format_;
     bool tagged_;
+    uint8_t kept_ = 0;  // which parts `extra_` holds
 };
 
 }  // namespace cratel

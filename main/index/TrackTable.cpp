@@ -1,57 +1,105 @@
 #include "main/index/TrackTable.h"
 
+#include <functional>
+#include <utility>
+
 namespace cratel {
 
+namespace {
+// Slots filled at most to three quarters: linear probing stays short.
+bool overfull(size_t count, size_t capacity) { return count * 4 > capacity * 3; }
+}  // namespace
+
+uint64_t TrackTable::hashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
+void TrackTable::reserve(size_t count) {
+    size_t capacity = slots_.empty() ? 16 : slots_.size();
+    while (overfull(count, capacity)) capacity *= 2;
+    if (capacity != slots_.size()) grow(capacity);
+}
+
 void TrackTable::clear() {
-    map_.clear();
+    std::vector<TrackPtr>().swap(slots_);
+    std::vector<uint8_t>().swap(marks_);
+    count_ = 0;
     cursor_ = 0;
 }
 
-const TrackPtr* TrackTable::find(std::string_view path) const {
-    auto it = map_.find(path);
-    return it == map_.end() ? nullptr : &it->second;
-}
-
-void TrackTable::put(TrackPtr track) {
-    auto it = map_.find(track->path());
-    if (it == map_.end()) {
-        const std::string_view key = track->path();
-        map_.emplace(key, std::move(track));
-        return;
+size_t TrackTable::probe(std::string_view path, uint64_t h) const {
+    const size_t mask = slots_.size() - 1;
+    const uint8_t m = mark(h);
+    for (size_t s = h & mask;; s = (s + 1) & mask) {
+        if (marks_[s] == 0) return s;
+        if (marks_[s] == m && slots_[s]->path() == path) return s;
     }
-    // The old key points into the old track: swap both before the old track can go.
-    auto node = map_.extract(it);
-    node.key() = track->path();
-    node.mapped() = std::move(track);
-    map_.insert(std::move(node));
 }
 
-bool TrackTable::erase(std::string_view path) { return map_.erase(path) > 0; }
+const TrackPtr* TrackTable::find(std::string_view path) const {
+    if (count_ == 0) return nullptr;
+    const size_t s = probe(path, hashOf(path));
+    return marks_[s] ? &slots_[s] : nullptr;
+}
+
+void TrackTable::put(TrackPtr track, uint64_t h) {
+    if (slots_.empty() || overfull(count_ + 1, slots_.size())) reserve(count_ + 1);
+    const size_t s = probe(track->path(), h);
+    if (!marks_[s]) ++count_;
+    marks_[s] = mark(h);
+    slots_[s] = std::move(track);
+}
+
+bool TrackTable::erase(std::string_view path) {
+    if (count_ == 0) return false;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = probe(path, hashOf(path));
+    if (!marks_[hole]) return false;
+    slots_[hole].reset();
+    marks_[hole] = 0;
+    --count_;
+    // Moves later members of the run back into the hole, so no search stops short of them.
+    for (size_t s = (hole + 1) & mask; marks_[s]; s = (s + 1) & mask) {
+        const size_t home = hashOf(slots_[s]->path()) & mask;
+        if (((s - home) & mask) < ((s - hole) & mask)) continue;
+        slots_[hole] = std::move(slots_[s]);
+        marks_[hole] = std::exchange(marks_[s], 0);
+        hole = s;
+    }
+    return true;
+}
+
+void TrackTable::grow(size_t capacity) {
+    std::vector<TrackPtr> old = std::exchange(slots_, std::vector<TrackPtr>(capacity));
+    std::vector<uint8_t> oldMarks = std::exchange(marks_, std::vector<uint8_t>(capacity, 0));
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (!oldMarks[i]) continue;
+        const uint64_t h = hashOf(old[i]->path());
+        size_t s = h & mask;
+        while (marks_[s]) s = (s + 1) & mask;
+        marks_[s] = mark(h);
+        slots_[s] = std::move(old[i]);
+    }
+    cursor_ = 0;
+}
 
 std::vector<TrackPtr> TrackTable::all() const {
     std::vector<TrackPtr> out;
-    out.reserve(map_.size());
-    for (const auto& [path, track] : map_) out.push_back(track);
+    out.reserve(count_);
+    forEach([&](const TrackPtr& t) { out.push_back(t); });
     return out;
 }
 
 std::vector<TrackPtr> TrackTable::untagged(size_t max) {
     std::vector<TrackPtr> out;
-    const size_t buckets = map_.bucket_count();
-    if (map_.empty() || max == 0) return out;
-    if (buckets != cursorBuckets_) {
-        cursorBuckets_ = buckets;
-        cursor_ = 0;
-    }
-    for (size_t step = 0; step < buckets; ++step) {
-        const size_t b = (cursor_ + step) % buckets;
-        for (auto it = map_.begin(b); it != map_.end(b); ++it) {
-            if (it->second->tagged()) continue;
-            out.push_back(it->second);
-            if (out.size() == max) {
-                cursor_ = b;  // this bucket may hold more
-                return out;
-            }
+    const size_t capacity = slots_.size();
+    if (count_ == 0 || max == 0) return out;
+    for (size_t step = 0; step < capacity; ++step) {
+        const size_t s = (cursor_ + step) % capacity;
+        if (!marks_[s] || slots_[s]->tagged()) continue;
+        out.push_back(slots_[s]);
+        if (out.size() == max) {
+            cursor_ = s + 1;
+            return out;
         }
     }
     return out;

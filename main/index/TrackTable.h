@@ -1,10 +1,11 @@
 #pragma once
-// The indexer's table of tracks keyed by path. Keys are views of each track's own path,
-// so a path is stored once; replacing a track re-points its key at the new object.
-// Used on the indexer's queue only.
+// The indexer's table of tracks keyed by path: one open-addressed array of track references
+// and a byte per slot with a few bits of each path's hash, so a lookup compares paths only
+// on a likely hit and the table costs some twenty bytes per track. Used on the indexer's
+// queue only; finds may run on several threads at once while nobody changes the table.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "main/index/Track.h"
@@ -13,35 +14,49 @@ namespace cratel {
 
 class TrackTable {
 public:
-    size_t size() const { return map_.size(); }
-    bool empty() const { return map_.empty(); }
-    void reserve(size_t count) { map_.reserve(count); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Room for `count` tracks without growing.
+    void reserve(size_t count);
     void clear();
 
     // Null when the path is not in the table.
     const TrackPtr* find(std::string_view path) const;
     // Stores the track under its path, replacing any track there.
-    void put(TrackPtr track);
+    void put(TrackPtr track) {
+        const uint64_t h = hashOf(track->path());
+        put(std::move(track), h);
+    }
+    // The same with the path's hash worked out beforehand (by hashOf), perhaps on another thread.
+    void put(TrackPtr track, uint64_t hash);
+    static uint64_t hashOf(std::string_view path);
     bool erase(std::string_view path);
     // Removes every track for which `pred(const Track&)` holds; returns how many went.
     template <typename Pred>
     size_t eraseIf(Pred pred) {
-        return std::erase_if(map_, [&](const auto& entry) { return pred(*entry.second); });
+        std::vector<TrackPtr> doomed;
+        forEach([&](const TrackPtr& t) {
+            if (pred(*t)) doomed.push_back(t);
+        });
+        for (const TrackPtr& t : doomed) erase(t->path());
+        return doomed.size();
     }
 
     template <typename F>
     void forEach(F f) const {
-        for (const auto& [path, track] : map_) f(track);
+        forEachInBuckets(0, slots_.size(), f);
     }
-    // The tracks of buckets [first, last): disjoint ranges may be read by several threads
-    // at once while nobody changes the table.
-    size_t bucketCount() const { return map_.bucket_count(); }
+    // The tracks of slots [first, last): disjoint ranges may be read by several threads at
+    // once while nobody changes the table.
+    size_t bucketCount() const { return slots_.size(); }
     template <typename F>
     void forEachInBuckets(size_t first, size_t last, F f) const {
-        for (size_t b = first; b < last; ++b) {
-            for (auto it = map_.begin(b); it != map_.end(b); ++it) f(it->second);
+        for (size_t s = first; s < last; ++s) {
+            if (marks_[s]) f(slots_[s]);
         }
     }
+    // The slot of an entry that find() or forEach() gave; valid until the table changes.
+    size_t slotOf(const TrackPtr* entry) const { return static_cast<size_t>(entry - slots_.data()); }
     // Every track, in the table's own order.
     std::vector<TrackPtr> all() const;
 
@@ -50,9 +65,15 @@ public:
     std::vector<TrackPtr> untagged(size_t max);
 
 private:
-    std::unordered_map<std::string_view, TrackPtr> map_;
+    static uint8_t mark(uint64_t h) { return static_cast<uint8_t>(0x80 | (h >> 57)); }
+    // The slot holding `path`, or the empty slot where it would go.
+    size_t probe(std::string_view path, uint64_t h) const;
+    void grow(size_t capacity);
+
+    std::vector<TrackPtr> slots_;  // a power of two long, or empty
+    std::vector<uint8_t> marks_;   // 0: empty; else 0x80 | the top bits of the hash
+    size_t count_ = 0;
     size_t cursor_ = 0;
-    size_t cursorBuckets_ = 0;
 };
 
 }  // namespace cratel

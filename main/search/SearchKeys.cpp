@@ -35,17 +35,16 @@ std::unique_ptr<char[]> block(size_t size) {
     return bytes;
 }
 
-// Appends `key` and its separator at `at`; returns the next free offset.
-uint64_t put(char* out, uint64_t at, std::string_view key) {
-    std::memcpy(out + at, key.data(), key.size());
-    out[at + key.size()] = SearchKeys::separator;
-    return at + key.size() + 1;
+// Writes `key` and its separator at `out`; returns the end.
+char* put(char* out, std::string_view key) {
+    if (!key.empty()) std::memcpy(out, key.data(), key.size());  // an absent key has no bytes at all
+    out[key.size()] = SearchKeys::separator;
+    return out + key.size() + 1;
 }
 
 }  // namespace
 
-SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys,
-                       const std::vector<std::string>& commentKeys) {
+SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys, const SparseKeys& commentKeys) {
     layOutKeys(tracks, libKeys);
     layOutComments(commentKeys);
     sample();
@@ -53,24 +52,36 @@ SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const std::vector<st
 
 // Per slice: the per-track values and the byte count; then each slice copies its keys to
 // where the counts before it end.
-void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys) {
+void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys) {
     const size_t n = tracks.size();
     const size_t parts = partsFor(n);
     formats_.resize(n);
     sizes_.resize(n);
     ranks_.resize(n);
     pathHashes_.resize(n);
-    offsets_.resize(4 * n + 1);
+    starts_.resize(n + 1);
+    fields_.resize(n);
+    // The library key of track i, walking `libKeys` along with i.
+    const auto libraryKeys = [&](size_t begin) {
+        return std::lower_bound(libKeys.begin(), libKeys.end(), begin,
+                                [](const auto& entry, size_t i) { return entry.first < i; });
+    };
     std::vector<uint64_t> partBytes(parts + 1, 0);
     inParts(n, parts, [&](size_t begin, size_t end, size_t part) {
         uint64_t bytes = 0;
+        auto lib = libraryKeys(begin);
         for (size_t i = begin; i < end; ++i) {
             const Track& t = *tracks[i];
             formats_[i] = t.format();
             sizes_[i] = t.size();
             ranks_[i] = static_cast<uint16_t>(Quality::rank(t));
             pathHashes_[i] = PathKey::hash(t.path());
-            bytes += t.key().size() + t.tagKey().size() + libKeys[i].size() + t.dirKey().size() + 4;
+            const size_t name = t.keySize() + 1, tag = t.tagKey().size() + 1;
+            size_t library = 1;
+            if (lib != libKeys.end() && lib->first == i) library += (lib++)->second.size();
+            fields_[i] = {static_cast<uint32_t>(name), static_cast<uint32_t>(name + tag),
+                          static_cast<uint32_t>(name + tag + library)};
+            bytes += name + tag + library + t.dirKeySize() + 1;
         }
         partBytes[part + 1] = bytes;
     });
@@ -80,36 +91,45 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const std::vect
     inParts(n, parts, [&](size_t begin, size_t end, size_t part) {
         char* out = bytes_.get();
         uint64_t at = partBytes[part];
+        auto lib = libraryKeys(begin);
         for (size_t i = begin; i < end; ++i) {
             const Track& t = *tracks[i];
-            offsets_[4 * i + Name] = at;
-            at = put(out, at, t.key());
-            offsets_[4 * i + Tag] = at;
-            at = put(out, at, t.tagKey());
-            offsets_[4 * i + Library] = at;
-            at = put(out, at, libKeys[i]);
-            offsets_[4 * i + Folder] = at;
-            at = put(out, at, t.dirKey());
+            starts_[i] = at;
+            char* p = t.copyKey(out + at);
+            *p++ = separator;
+            p = put(p, t.tagKey());
+            p = put(p, lib != libKeys.end() && lib->first == i ? (lib++)->second : std::string_view());
+            p = t.copyDirKey(p);
+            *p++ = separator;
+            at = static_cast<uint64_t>(p - out);
         }
     });
-    offsets_[4 * n] = partBytes[parts];
+    starts_[n] = partBytes[parts];
 }
 
-void SearchKeys::layOutComments(const std::vector<std::string>& commentKeys) {
+void SearchKeys::layOutComments(const SparseKeys& commentKeys) {
     uint64_t total = padding;
-    for (size_t i = 0; i < commentKeys.size(); ++i) {
-        if (commentKeys[i].empty()) continue;
-        commented_.push_back(static_cast<uint32_t>(i));
-        total += commentKeys[i].size() + 1;
+    for (const auto& [i, key] : commentKeys) {
+        if (key.empty()) continue;
+        commented_.push_back(i);
+        total += key.size() + 1;
     }
     comments_ = block(total);
     commentOffsets_.reserve(commented_.size() + 1);
+    char* out = comments_.get();
     uint64_t at = padding;
-    for (uint32_t i : commented_) {
+    for (const auto& [i, key] : commentKeys) {
+        if (key.empty()) continue;
         commentOffsets_.push_back(at);
-        at = put(comments_.get(), at, commentKeys[i]);
+        at = static_cast<uint64_t>(put(out + at, key) - out);
     }
     commentOffsets_.push_back(at);
+}
+
+std::string_view SearchKeys::commentOf(size_t i) const {
+    const auto it = std::lower_bound(commented_.begin(), commented_.end(), i);
+    if (it == commented_.end() || *it != i) return {};
+    return comment(static_cast<size_t>(it - commented_.begin()));
 }
 
 void SearchKeys::sample() {
@@ -119,7 +139,7 @@ void SearchKeys::sample() {
     const auto* b = reinterpret_cast<const uint8_t*>(bytes_.get());
     for (size_t i = 0; i < n; i += stride) {
         ++stats_.tracks;
-        for (uint64_t p = trackStart(i); p < offsets_[4 * i + 4]; ++p) {
+        for (uint64_t p = trackStart(i); p < trackStart(i + 1); ++p) {
             ++stats_.bytes[b[p]];
             ++stats_.pairs[(b[p] << 8) | b[p + 1]];
             if (!isWordChar(b[p - 1])) ++stats_.wordStarts[b[p]];

@@ -4,10 +4,12 @@
 // space (a byte no query token holds, so no occurrence spans two keys), the DJ-library
 // comments in a second block, and the per-track values a scan filters on in flat arrays.
 // Built once with each snapshot and never changed, so any thread may read it.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "main/index/Track.h"
@@ -31,18 +33,22 @@ public:
         uint32_t pair(uint8_t a, uint8_t b) const { return pairs[(a << 8) | b]; }
     };
 
-    SearchKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys,
-               const std::vector<std::string>& commentKeys);
+    // Non-empty keys of some tracks: (track index, key), ascending by index.
+    using SparseKeys = std::vector<std::pair<uint32_t, std::string>>;
+
+    SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys, const SparseKeys& commentKeys);
 
     size_t size() const { return formats_.size(); }
 
     // The key block: track i's keys lie in [trackStart(i), trackStart(i + 1)).
     const char* bytes() const { return bytes_.get(); }
-    size_t byteCount() const { return offsets_.back(); }
-    uint64_t trackStart(size_t i) const { return offsets_[4 * i]; }
+    size_t byteCount() const { return starts_.back(); }
+    uint64_t trackStart(size_t i) const { return starts_[i]; }
     std::string_view key(size_t i, Field f) const {
-        const uint64_t begin = offsets_[4 * i + f];
-        return {bytes_.get() + begin, offsets_[4 * i + f + 1] - 1 - begin};
+        const uint64_t start = starts_[i];
+        const uint64_t begin = start + (f == Name ? 0 : fields_[i][f - 1]);
+        const uint64_t end = f == Folder ? starts_[i + 1] : start + fields_[i][f];
+        return {bytes_.get() + begin, end - 1 - begin};
     }
 
     uint8_t format(size_t i) const { return formats_[i]; }
@@ -55,16 +61,20 @@ public:
     std::string_view comment(size_t k) const {
         return {comments_.get() + commentOffsets_[k], commentOffsets_[k + 1] - 1 - commentOffsets_[k]};
     }
+    // Track i's comment, empty when it has none.
+    std::string_view commentOf(size_t i) const;
 
     const Stats& stats() const { return stats_; }
 
 private:
-    void layOutKeys(const std::vector<TrackPtr>& tracks, const std::vector<std::string>& libKeys);
-    void layOutComments(const std::vector<std::string>& commentKeys);
+    void layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys);
+    void layOutComments(const SparseKeys& commentKeys);
     void sample();
 
     std::unique_ptr<char[]> bytes_;
-    std::vector<uint64_t> offsets_;  // 4 per track, plus the end
+    std::vector<uint64_t> starts_;  // per track, plus the end
+    // Per track: where its tag, library and folder keys start, from the track's start.
+    std::vector<std::array<uint32_t, 3>> fields_;
     std::vector<uint8_t> formats_;
     std::vector<int64_t> sizes_;
     std::vector<uint16_t> ranks_;

@@ -91,6 +91,10 @@ bool makeFolders(const std::string& path) {
 }
 
 bool writeAtomically(const std::string& path, std::string_view bytes) {
+    return writeAtomically(path, [bytes](const PieceWriter& write) { return write(bytes); });
+}
+
+bool writeAtomically(const std::string& path, const std::function<bool(const PieceWriter& write)>& fill) {
     const std::optional<std::string> target = linkTarget(path);
     if (!target) return false;
     const std::string folder = parentOf(*target);
@@ -102,7 +106,7 @@ bool writeAtomically(const std::string& path, std::string_view bytes) {
     const int fd = api.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     if (replacing) (void)::fchmod(fd, old.st_mode & 07777);  // a private file stays private
-    bool ok = writeAll(api, fd, bytes) && api.fsync(fd) == 0;
+    bool ok = fill([&](std::string_view piece) { return writeAll(api, fd, piece); }) && api.fsync(fd) == 0;
     ok = (api.close(fd) == 0) && ok;
     if (ok && api.rename(temp.c_str(), target->c_str()) == 0) {
         syncFolder(folder);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that never leave a half-written file: the bytes go to a temporary
 // sibling, are synced, and replace the target by rename.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,12 @@ namespace cratel::files {
 // A symbolic link at `path` stays: the file it leads to is replaced, in that file's folder.
 // A replaced file keeps its permission bits.
 bool writeAtomically(const std::string& path, std::string_view bytes);
+
+// The same for a file made piece by piece, so a large file never sits whole in memory:
+// `fill` hands each piece in order to `write` and returns false to give up (as does a
+// `write` that fails); the file is replaced only when every piece was written.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+bool writeAtomically(const std::string& path, const std::function<bool(const PieceWriter& write)>& fill);
 
 // Appends one line (`line` ends with a line feed) to `path`, created when missing, and syncs
 // it to disk before returning. False when any byte could not be written or synced; the file

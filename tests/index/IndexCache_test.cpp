@@ -112,9 +112,10 @@ TEST(IndexCache, OddPathsAreLeftOutAndOddTextsRepaired) {
     }
     table.put(Track::make("/a/fine.mp3", 0, 1, 1));
     table.put(Track::make("/a/tagged.mp3", 0, 1, 1, "x", 0, 0, "a\tb"));
-    const auto text = IndexCache::encode(table);
+    std::string text;
+    ASSERT_TRUE(IndexCache::encode(table, [&](std::string_view piece) { return text.append(piece), true; }));
     TrackTable back;
-    ASSERT_TRUE(IndexCache::decode(text.view(), back));
+    ASSERT_TRUE(IndexCache::decode(text, back));
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(describe(back, "/a/tagged.mp3"), "1 1 T 0 0 a b|x f0");
     EXPECT_TRUE(IndexCache::isStorablePath("/a/ünïcode.mp3"));
@@ -134,6 +135,40 @@ TEST(IndexCache, AFailedWriteLeavesTheOldFile) {
         EXPECT_FALSE(IndexCache::save(table, file));
     }
     EXPECT_EQ(dir.read("index.txt"), "1\t1\t/a/old.mp3\n");
+}
+
+// A large table goes out in several pieces: every line arrives once, and a piece that
+// cannot be written stops the save before the old file is replaced.
+TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
+    TrackTable table;
+    constexpr int kTracks = 150'000;
+    for (int i = 0; i < kTracks; ++i) table.put(Track::make("/m/" + std::to_string(i) + ".mp3", 0, i, 1));
+    TempDir dir;
+    const std::string file = dir.file("index.txt");
+    ASSERT_TRUE(IndexCache::save(table, file));
+    TrackTable back;
+    ASSERT_TRUE(IndexCache::load(file, back));
+    ASSERT_EQ(back.size(), table.size());
+    for (int i = 0; i < kTracks; i += 997) {
+        const std::string path = "/m/" + std::to_string(i) + ".mp3";
+        EXPECT_EQ(describe(back, path), describe(table, path));
+    }
+
+    struct FailingLaterWrite : files::FileApi {
+        int writes = 0;
+        ssize_t write(int fd, const void* data, size_t size) override {
+            return ++writes > 2 ? -1 : files::FileApi::write(fd, data, size);
+        }
+    } failing;
+    {
+        files::ScopedFileApi scoped(failing);
+        table.put(Track::make("/m/new.mp3", 0, 1, 1));
+        EXPECT_FALSE(IndexCache::save(table, file));
+    }
+    EXPECT_GT(failing.writes, 2);
+    TrackTable old;
+    ASSERT_TRUE(IndexCache::load(file, old));
+    EXPECT_EQ(old.size(), static_cast<size_t>(kTracks));
 }
 
 TEST(IndexCache, AReadErrorLoadsNothing) {

@@ -105,3 +105,20 @@ TEST(IndexerTagging, ResultsForTracksThatChangedMeanwhileAreDropped) {
     EXPECT_TRUE(h.track(changed)->tagged());
     EXPECT_EQ(h.track(changed)->size(), 10);
 }
+
+// A batch or a walk that starts after its indexer went away reads nothing and hands
+// nothing back (the indexer's table and reader are gone by then).
+TEST(IndexerTagging, WorkLeftOverFromADestroyedIndexerDoesNothing) {
+    IndexerHarness h;
+    scanWithoutTagging(h, 3);  // the first tag batch waits on its pool
+    h.indexer->rescan();
+    h.q.runUntilIdle();
+    h.clock.advance(dispatch::seconds(Indexer::kScanDelay));
+    h.q.runUntilIdle();  // and now a walk too
+    const size_t reads = h.readsSoFar().size();
+    h.indexer.reset();
+    EXPECT_GT(h.taggers.runUntilIdle(), 0u);
+    EXPECT_GT(h.walkers.runUntilIdle(), 0u);
+    EXPECT_EQ(h.readsSoFar().size(), reads);
+    EXPECT_EQ(h.q.runUntilIdle(), 0u);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 
 using namespace cratel;
@@ -27,7 +29,7 @@ TEST(TrackTable, UntaggedBatchesGoRoundTheWholeTable) {
         const auto batch = table.untagged(256);
         for (const auto& t : batch) {
             EXPECT_TRUE(seen.insert(t->path()).second) << "offered again while still untagged after tagging";
-            table.put(std::make_shared<const Track>(*t, TagReader::Result{"tags", 0, 0, ""}));
+            table.put(Track::make(*t, TagReader::Result{"tags", 0, 0, ""}));
         }
     }
     EXPECT_EQ(seen.size(), 600u);
@@ -38,4 +40,34 @@ TEST(TrackTable, UntaggedBatchesGoRoundTheWholeTable) {
     const auto again = table.untagged(256);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]->path(), "/m/7.mp3");
+}
+
+// Puts and erases in a random order against a plain map: erasing moves later members of a
+// probe run back, growing rehashes, and neither may lose or duplicate a path.
+TEST(TrackTable, AgreesWithAMapThroughPutsErasesAndGrowth) {
+    TrackTable table;
+    std::map<std::string, int64_t> model;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const std::string path = "/m/" + std::to_string(random() % 3000) + ".mp3";
+        if (random() % 3 == 0) {
+            EXPECT_EQ(table.erase(path), model.erase(path) > 0) << path;
+        } else {
+            table.put(Track::make(path, 0, step, 0));
+            model[path] = step;
+        }
+    }
+    ASSERT_EQ(table.size(), model.size());
+    for (const auto& [path, size] : model) {
+        const TrackPtr* t = table.find(path);
+        ASSERT_NE(t, nullptr) << path;
+        EXPECT_EQ((*t)->size(), size);
+    }
+    EXPECT_EQ(table.eraseIf([](const Track& t) { return t.size() % 2 == 0; }),
+              static_cast<size_t>(std::count_if(model.begin(), model.end(), [](const auto& e) { return e.second % 2 == 0; })));
+    std::erase_if(model, [](const auto& e) { return e.second % 2 == 0; });
+    std::set<std::string> left;
+    table.forEach([&](const TrackPtr& t) { EXPECT_TRUE(left.insert(t->path()).second); });
+    EXPECT_EQ(left.size(), model.size());
+    for (const auto& [path, size] : model) EXPECT_NE(table.find(path), nullptr) << path;
 }

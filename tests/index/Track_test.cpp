@@ -84,6 +84,32 @@ TEST(Track, KeysTagsAndComputedMembers) {
     EXPECT_TRUE(Track(untagged, TagReader::Result{}).tagged());
 }
 
+// Keys of ASCII names and folders are derived from the path, others kept folded; both
+// must read exactly as fold() of the name and the parent, with and without tags.
+TEST(Track, KeysEqualTheFoldsOfNameAndParent) {
+    const char* const paths[] = {
+        "/Music/House/Don't Stop (Rock`n Mix).mp3",  // ASCII with apostrophes
+        "/Música/Ünder/Déjà Vu.flac",                // both kept
+        "/Música/House/Plain Name.mp3",              // ASCII name, kept folder
+        "/Music/House/L’Amour.mp3",                  // kept name, ASCII folder
+        "/x.mp3",                                    // no folder
+    };
+    TagReader::Result read{"Ärtist – Title", 320, 1280, "8A"};
+    for (const char* path : paths) {
+        const auto [name, parent] = Track::split(path);
+        for (const TrackPtr& t : {Track::make(path, 0, 1, 2), Track::make(path, 0, 1, 2, "Tag Text", 0, 0, "Am"),
+                                  Track::make(*Track::make(path, 0, 1, 2), read)}) {
+            EXPECT_EQ(t->key(), fold(name)) << path;
+            EXPECT_EQ(t->dirKey(), fold(parent)) << path;
+            EXPECT_EQ(t->keySize(), fold(name).size()) << path;
+            EXPECT_EQ(t->dirKeySize(), fold(parent).size()) << path;
+            EXPECT_EQ(t->path(), path);
+        }
+        EXPECT_EQ(Track::make(path, 0, 1, 2, "Tag Text", 0, 0, "Am")->tagKey(), "tag text");
+        EXPECT_EQ(Track::make(*Track::make(path, 0, 1, 2), read)->musicKey(), "8A");
+    }
+}
+
 TEST(Track, RawBytePathsStayUsable) {
     const std::string path = "/music/caf\xE9 - mix.mp3";  // Latin-1 byte, not UTF-8
     const Track t(path, 0, 0, 0, std::nullopt);
@@ -100,14 +126,20 @@ TEST(Track, FileInfo) {
     EXPECT_EQ(Track::fileInfo(dir.file("missing.mp3")), std::make_pair(int64_t(0), int64_t(0)));
 }
 
+std::vector<std::string> texts(const IndexSnapshot::Keys& keys) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < keys.size(); ++i) out.emplace_back(keys[i]);
+    return out;
+}
+
 TEST(IndexSnapshot, FoldsLibraryTextsPerTrackAndCountsFormats) {
     std::vector<TrackPtr> tracks = {Track::make("/a/one.mp3", 0, 1, 1), Track::make("/a/two.flac", 3, 1, 1),
                                     Track::make("/a/three.mp3", 0, 1, 1)};
     const IndexSnapshot::TextMap names = {{"/a/one.mp3", "Déjà Vu"}, {"/a/two.flac", ""}, {"/nowhere.mp3", "X"}};
     const IndexSnapshot::TextMap comments = {{"/a/three.mp3", "Closing SONG"}};
     const IndexSnapshot s(tracks, 7, names, comments);
-    EXPECT_EQ(s.libKeys(), (std::vector<std::string>{"deja vu", "", ""}));
-    EXPECT_EQ(s.commentKeys(), (std::vector<std::string>{"", "", "closing song"}));
+    EXPECT_EQ(texts(s.libKeys()), (std::vector<std::string>{"deja vu", "", ""}));
+    EXPECT_EQ(texts(s.commentKeys()), (std::vector<std::string>{"", "", "closing song"}));
     EXPECT_EQ(s.version(), 7);
     EXPECT_EQ(s.formatCounts()[0], 2);
     EXPECT_EQ(s.formatCounts()[3], 1);

@@ -89,7 +89,7 @@ inline std::vector<SearchResult> run(const ScanQuery& q, const IndexSnapshot& sn
         if (track.size() < q.minSize) continue;
         int64_t notes = 0, score = 0;
         if (!q.noteTokens.empty()) {
-            const std::string& comment = snap.commentKeys()[i];
+            const std::string_view comment = snap.commentKeys()[i];
             if (comment.empty()) continue;
             for (const auto& note : q.noteTokens) {
                 const int s = matchToken(note, comment).score;

@@ -1,0 +1,99 @@
+#include "main/app/LoginItem.h"
+
+#include <unistd.h>
+
+#include "main/app/AppBundle.h"
+#include "main/app/AppVersion.h"
+#include "platform/autostart/DesktopEntry.h"
+#include "platform/defaults/Defaults.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadWhole.h"
+#include "platform/files/XdgPaths.h"
+
+namespace cratel::LoginItem {
+
+namespace {
+
+constexpr size_t maxEntryBytes = 64 * 1024;
+
+std::optional<autostart::ReadEntry> readEntryFile() {
+    std::string text;
+    if (files::readWhole(entryPath(), text, maxEntryBytes) != files::ReadStatus::read) return std::nullopt;
+    return autostart::readEntry(text);
+}
+
+constexpr const char* env = "/usr/bin/env";
+
+// GLib looks for an entry's program before it turns "%%" into "%", so it would not find a
+// program whose path holds a percent sign and would skip the entry: env runs it instead.
+std::vector<std::string> execFor(const std::string& program) {
+    if (program.find('%') != std::string::npos) return {env, program};
+    return {program};
+}
+
+bool pointsHere(const autostart::ReadEntry& entry) { return entry.exec == execFor(AppBundle::running().executable); }
+
+void removeEntry() { ::unlink(entryPath().c_str()); }
+
+std::string tag() { return AppBundle::running().executable + " " + AppVersion::currentVersion(); }
+
+}  // namespace
+
+std::string entryPath() { return files::configHome() + "/autostart/com.cratel.app.desktop"; }
+
+bool wanted() { return Defaults::standard().boolValue(wantedKey); }
+void setWanted(bool on) { Defaults::standard().set(wantedKey, on); }
+
+bool inApplications() { return AppBundle::running().inApplications(files::homeFolder()); }
+
+bool entryInstalled() {
+    const auto entry = readEntryFile();
+    return entry && entry->enabled;
+}
+
+bool entryPointsHere() {
+    const auto entry = readEntryFile();
+    return entry && pointsHere(*entry);
+}
+
+State state() {
+    if (!entryInstalled()) return State::off;
+    return inApplications() ? State::on : State::notInApplications;
+}
+
+std::optional<std::string> set(bool on) {
+    setWanted(on);
+    if (!on) {
+        removeEntry();
+        return std::nullopt;
+    }
+    const auto text = autostart::entryText({.name = "Cratel",
+                                            .comment = "Find a track in your music as you type",
+                                            .icon = "com.cratel.app",
+                                            .exec = execFor(AppBundle::running().executable)});
+    if (!text || !files::writeAtomically(entryPath(), *text)) return std::string(writeFailure);
+    return std::nullopt;
+}
+
+void repairAtLaunch() {
+    const auto entry = readEntryFile();
+    if (entry && !entry->enabled) {
+        // Switched off in the desktop's own list of startup programs: that is the user's answer.
+        setWanted(false);
+        return;
+    }
+    if (entry) setWanted(true);
+    if (!wanted() || !inApplications()) return;
+    auto& store = Defaults::standard();
+    if (store.string(madeForKey) != tag()) {
+        removeEntry();
+        (void)set(true);
+        store.set(madeForKey, tag());
+        return;
+    }
+    if (!entry || !pointsHere(*entry)) (void)set(true);
+}
+
+void openSystemSettings() {}
+
+}  // namespace cratel::LoginItem

@@ -1,0 +1,96 @@
+#include "main/app/UpdateDialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+#include <utility>
+
+#include "main/core/AppLanguage.h"
+#include "main/core/L.h"
+
+namespace cratel {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+UpdateDialog::UpdateDialog() : openPage([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+UpdateDialog::~UpdateDialog() {
+    // The shared instance outlives the application object; its windows went with it.
+    if (box_ && QCoreApplication::instance()) {
+        box_->disconnect();
+        delete box_.data();
+    }
+}
+
+void UpdateDialog::begin(std::function<void()> closed) {
+    box_ = new QMessageBox();
+    box_->setAttribute(Qt::WA_DeleteOnClose);
+    box_->setWindowModality(Qt::NonModal);
+    box_->setWindowTitle(QStringLiteral("Cratel"));
+    box_->setIcon(QMessageBox::Information);
+    box_->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // Closed once, however the window goes: a button, Escape, the title bar or quitting.
+    auto once = std::make_shared<std::function<void()>>(std::move(closed));
+    auto fire = [once] {
+        if (auto f = std::exchange(*once, nullptr)) f();
+    };
+    QObject::connect(box_, &QMessageBox::finished, box_, fire);
+    QObject::connect(box_, &QObject::destroyed, fire);
+    fill(q(L("Checking for updates…")), {});
+    box_->addButton(q(L("Cancel")), QMessageBox::RejectRole);
+    box_->show();
+    raise();
+}
+
+void UpdateDialog::fill(const QString& text, const QString& details) {
+    for (QAbstractButton* b : box_->buttons()) {
+        box_->removeButton(b);
+        b->deleteLater();
+    }
+    box_->setText(text);
+    box_->setInformativeText(details);
+}
+
+void UpdateDialog::show(const update::CheckOutcome& outcome) {
+    if (!box_) return;
+    using Kind = update::CheckOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::newer: {
+            fill(q(L("Cratel %@ is available", outcome.newest->displayVersion)),
+                 q(L("You have version %@. Open the download page to get the new version.", outcome.currentVersion)));
+            QAbstractButton* open = box_->addButton(q(L("Open Download Page")), QMessageBox::AcceptRole);
+            box_->addButton(q(L("Not Now")), QMessageBox::RejectRole);
+            box_->setDefaultButton(qobject_cast<QPushButton*>(open));
+            const QUrl page(q(outcome.downloadPage));
+            QObject::connect(open, &QAbstractButton::clicked, box_, [this, page] {
+                if (openPage) openPage(page);
+            });
+            break;
+        }
+        case Kind::upToDate:
+            fill(q(L("You're up to date")), q(L("Cratel %@ is the newest version.", outcome.currentVersion)));
+            box_->addButton(QMessageBox::Ok);
+            break;
+        case Kind::failed:
+            box_->setIcon(QMessageBox::Warning);
+            fill(q(L("Couldn't check for updates")),
+                 q(L("Check your internet connection and try again later. (%@)", outcome.error)));
+            box_->addButton(QMessageBox::Ok);
+            break;
+    }
+    box_->adjustSize();
+    raise();
+}
+
+void UpdateDialog::raise() {
+    if (!box_) return;
+    box_->raise();
+    box_->activateWindow();
+}
+
+}  // namespace cratel

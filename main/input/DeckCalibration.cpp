@@ -1,0 +1,88 @@
+#include "main/input/DeckCalibration.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "main/core/L.h"
+#include "platform/x11/X11RawButtonEvents.h"
+
+namespace cratel {
+
+// Kept for the whole run and never destroyed: its banner must not outlive the application object.
+DeckCalibration& DeckCalibration::shared() {
+    static DeckCalibration* calibration =
+        new DeckCalibration({DeckLoader::shared(), *new x11::X11RawButtonEvents, dispatch::mainQueue(), isOwnWindow});
+    return *calibration;
+}
+
+DeckCalibration::DeckCalibration(Services services) : services_(std::move(services)) {}
+
+DeckCalibration::~DeckCalibration() {
+    stop();
+    services_.clicks.onLeftPress = nullptr;
+}
+
+bool DeckCalibration::isOwnWindow(uint64_t window) {
+    if (window == 0) return false;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == window) return true;
+    return false;
+}
+
+void DeckCalibration::start() {
+    stop();
+    points_.clear();
+    target_.reset();
+    ++generation_;
+    banner_ = new CalibrationBanner([this] { stop(); });
+    sayStep();
+    banner_->present();
+    services_.clicks.onLeftPress = [this](x11::Point at, uint64_t window) { clicked(at, window); };
+    services_.clicks.start();
+    listening_ = true;
+}
+
+void DeckCalibration::stop() {
+    if (listening_) {
+        services_.clicks.stop();
+        listening_ = false;
+    }
+    if (banner_) {
+        banner_->hide();
+        banner_->deleteLater();
+        banner_ = nullptr;
+    }
+}
+
+void DeckCalibration::sayStep() {
+    if (points_.empty()) say(L("Click the track name on the LEFT deck of your DJ app"), false);
+    else say(L("Now click the track name on the RIGHT deck"), false);
+}
+
+void DeckCalibration::say(const std::string& text, bool warn) {
+    if (banner_) banner_->say(text, warn);
+}
+
+void DeckCalibration::clicked(x11::Point at, uint64_t window) {
+    if (!listening_ || (services_.ownsWindow && services_.ownsWindow(window))) return;
+    const std::optional<DeckLoader::Target> t = services_.loader.findDJWindow(at);
+    if (!t || (target_ && t->app.key != target_->app.key)) {
+        say(L("That wasn't on Serato, Traktor or rekordbox. Click the track name on the deck."), true);
+        return;
+    }
+    target_ = t;
+    points_.push_back(at);
+    if (points_.size() < 2) return sayStep();
+
+    services_.loader.save(points_, t->app, t->window);
+    say(L("Done! ⇧← and ⇧→ now load to the decks of %@.", t->app.name), false);
+    services_.clicks.stop();
+    listening_ = false;
+    // Closes this calibration's banner only: a newer one started meanwhile stays.
+    services_.queue.asyncAfter(dispatch::seconds(closeAfterDone),
+                               [this, alive = std::weak_ptr<bool>(alive_), generation = generation_] {
+                                   if (alive.lock() && generation == generation_) stop();
+                               });
+}
+
+}  // namespace cratel

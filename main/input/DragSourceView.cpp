@@ -1,0 +1,135 @@
+#include "main/input/DragSourceView.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+namespace cratel {
+
+namespace {
+
+constexpr int kSide = 24;
+
+// A file URL straight from the path's bytes, so a name that is not valid UTF-8 keeps its
+// bytes; the characters a path segment may hold as they are stay unescaped, as file managers
+// write them.
+QUrl fileUrl(const std::string& path) {
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/!$&'()*+,;=:@"), QUrl::StrictMode);
+}
+
+// Screen pixels to Qt's logical coordinates, on the screen that holds the point.
+QPoint logical(x11::Point at) {
+    const QPoint native(qRound(at.x), qRound(at.y));
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect g = screen->geometry();
+        const QRect nativeRect(g.topLeft(), g.size() * ratio);
+        if (nativeRect.contains(native)) return g.topLeft() + (native - g.topLeft()) / ratio;
+    }
+    return native;
+}
+
+// The drop target's first answer that it takes the file (an XdndStatus message that accepts),
+// seen on its way into Qt. Qt's own signal for it fires only when the action differs from the
+// last drag's, so it stays silent from the second load on.
+class TargetAnswers final : public QAbstractNativeEventFilter {
+public:
+    explicit TargetAnswers(std::function<void()> accepted) : accepted_(std::move(accepted)) {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+            xcb_connection_t* c = x11->connection();
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 10, "XdndStatus"), nullptr);
+            if (reply) status_ = reply->atom;
+            free(reply);
+        }
+        if (status_ != XCB_NONE) qGuiApp->installNativeEventFilter(this);
+    }
+    ~TargetAnswers() override { qGuiApp->removeNativeEventFilter(this); }
+    TargetAnswers(const TargetAnswers&) = delete;
+    TargetAnswers& operator=(const TargetAnswers&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !accepted_) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->type == status_ && client->format == 32 && (client->data.data32[1] & 1)) {
+            const auto accepted = std::move(accepted_);
+            accepted_ = nullptr;
+            accepted();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> accepted_;
+    xcb_atom_t status_ = XCB_NONE;
+};
+
+}  // namespace
+
+class DragSourceView::Window final : public QWidget {
+public:
+    Window()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(kSide, kSide);
+    }
+
+    QUrl url;
+    Events events;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // Nearly clear, yet painted, so the window takes the press where a compositor runs.
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, 5));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || url.isEmpty()) return;
+        // This drag's own callbacks: a later load may replace the members while it runs.
+        const Events own = events;
+        auto* drag = new QDrag(this);
+        // Until the target has answered that it takes the file, a release cancels the drag.
+        TargetAnswers answers(own.accepted);
+        auto* mime = new QMimeData;
+        mime->setUrls({url});
+        drag->setMimeData(mime);
+        QPixmap image(2, 2);
+        image.fill(Qt::transparent);
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(1, 1));
+        if (own.started) own.started();
+        drag->exec(Qt::CopyAction);
+        if (own.ended) own.ended();
+    }
+};
+
+DragSourceView::DragSourceView() : window_(new Window) {}
+
+DragSourceView::~DragSourceView() { delete window_.data(); }
+
+void DragSourceView::showAt(const std::string& path, x11::Point at, Events events) {
+    window_->url = fileUrl(path);
+    window_->events = std::move(events);
+    window_->move(logical(at) - QPoint(kSide / 2, kSide / 2));
+    window_->show();
+    window_->raise();
+}
+
+void DragSourceView::remove() { window_->hide(); }
+
+uint64_t DragSourceView::windowId() { return window_->winId(); }
+
+}  // namespace cratel
