@@ -31,7 +31,7 @@ void EdgeTabWindow::place(Edge edge, double y, const DockRect& screenFrame) {
     setWindowOpacity(1.0);
     applyShape();
     if (!isVisible()) {
-        x11::showOnAllDesktopsOnly(*this);
+        x11::floatOnAllDesktops(winId());
         show();
     }
     raise();

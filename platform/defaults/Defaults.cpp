@@ -1,8 +1,10 @@
 #include "platform/defaults/Defaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/files/XdgPaths.h"
 #include "platform/text/Base64.h"
 #include "platform/text/Numbers.h"
@@ -42,10 +44,34 @@ json parseStore(const std::string& bytes) {
 
 Defaults::Defaults(std::string filePath, bool readOnly) : file_(std::move(filePath)), readOnly_(readOnly) { load(); }
 
+Defaults::~Defaults() { flush(); }
+
+void Defaults::coalesceWrites(dispatch::Duration interval, dispatch::Queue* queue) {
+    if (!queue) {
+        ownWriter_ = std::make_unique<dispatch::SerialQueue>("cratel.defaults", dispatch::Priority::Utility);
+        queue = ownWriter_.get();
+    }
+    std::lock_guard lock(mutex_);
+    writer_ = queue;
+    interval_ = interval;
+}
+
+void Defaults::flush() {
+    {
+        std::lock_guard lock(mutex_);
+        scheduled_.cancel();
+        scheduled_ = {};
+    }
+    writePending();
+}
+
 Defaults& Defaults::standard() {
     std::lock_guard lock(standardMutex);
     auto& slot = standardSlot();
-    if (!slot) slot = std::make_unique<Defaults>(files::configHome() + "/Cratel/defaults.json");
+    if (!slot) {
+        slot = std::make_unique<Defaults>(files::configHome() + "/Cratel/defaults.json");
+        slot->coalesceWrites();
+    }
     return *slot;
 }
 
@@ -66,10 +92,35 @@ void Defaults::load() {
     values_ = std::move(parsed);
 }
 
-void Defaults::save() {
-    if (readOnly_) return;
-    // Replace rather than throw on text that is not UTF-8: one odd value must not block every save.
-    const std::string bytes = values_.dump(-1, ' ', false, json::error_handler_t::replace);
+bool Defaults::changed() {
+    if (readOnly_) return false;
+    dirty_ = true;
+    // Not coalescing: the file follows every change before set() returns.
+    if (!writer_) return true;
+    if (scheduled_.isValid()) return false;
+    const dispatch::TimePoint now = writer_->clock().now();
+    const dispatch::TimePoint due = std::max(now, lastWrite_ + interval_);
+    scheduled_ = writer_->asyncAfter(due - now, [this] {
+        {
+            std::lock_guard lock(mutex_);
+            scheduled_ = {};
+            lastWrite_ = writer_->clock().now();
+        }
+        writePending();
+    });
+    return false;
+}
+
+void Defaults::writePending() {
+    std::lock_guard order(writeMutex_);
+    std::string bytes;
+    {
+        std::lock_guard lock(mutex_);
+        if (!dirty_) return;
+        dirty_ = false;
+        // Replace rather than throw on text that is not UTF-8: one odd value must not block every save.
+        bytes = values_.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
     (void)file_.write(bytes);
 }
 
@@ -159,9 +210,12 @@ std::optional<std::string> Defaults::data(const std::string& key) const {
 }
 
 void Defaults::set(const std::string& key, json value) {
-    std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-    save();
+    {
+        std::lock_guard lock(mutex_);
+        values_[key] = std::move(value);
+        if (!changed()) return;
+    }
+    writePending();
 }
 
 void Defaults::setData(const std::string& key, const std::string& bytes) {
@@ -169,9 +223,12 @@ void Defaults::setData(const std::string& key, const std::string& bytes) {
 }
 
 void Defaults::remove(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    values_.erase(key);
-    save();
+    {
+        std::lock_guard lock(mutex_);
+        values_.erase(key);
+        if (!changed()) return;
+    }
+    writePending();
 }
 
 }  // namespace cratel

@@ -1,7 +1,9 @@
 #pragma once
 // A typed per-user key-value store kept in one JSON file. Lists, text, Booleans,
 // integers and doubles keep their JSON types; a data value is {"$data":"<base64>"}.
-// Every change rewrites the file whole and atomically. A file that cannot be read, fails
+// Every change rewrites the file whole and atomically, at once or, once writes are coalesced,
+// at most once per interval on a writer queue (every value is visible to readers at once;
+// flush() or the destructor writes what is pending). A file that cannot be read, fails
 // to parse or is nested deeper than any setting needs starts the store empty and is renamed
 // aside (".corrupt-<time>") at the first save, so it is never overwritten.
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/dispatch/Queue.h"
 #include "platform/files/StoreFile.h"
 
 namespace cratel {
@@ -20,8 +23,13 @@ class Defaults {
 public:
     // The store kept at `filePath`. A read-only store never writes (another program's domain).
     explicit Defaults(std::string filePath, bool readOnly = false);
+    // Writes what is still pending.
+    ~Defaults();
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
 
-    // The program's own store: $XDG_CONFIG_HOME/Cratel/defaults.json.
+    // The program's own store: $XDG_CONFIG_HOME/Cratel/defaults.json, writes coalesced on a
+    // writer thread of its own every kWriteInterval.
     static Defaults& standard();
     // Another program's domain, read only: $XDG_CONFIG_HOME/<domain>.json, empty when absent.
     static std::unique_ptr<Defaults> domain(const std::string& name);
@@ -51,14 +59,34 @@ public:
     void setData(const std::string& key, const std::string& bytes);
     void remove(const std::string& key);
 
+    // A live colour drag or slider sets dozens of values a second, and one synced file write
+    // costs more than a frame: from now on the file is written on `queue` (a writer thread of
+    // the store's own when null), at most once per `interval`. Call before any set.
+    static constexpr dispatch::Duration kWriteInterval = dispatch::seconds(0.2);
+    void coalesceWrites(dispatch::Duration interval = kWriteInterval, dispatch::Queue* queue = nullptr);
+    // Writes pending changes now, on the calling thread; returns when they are on disk (or
+    // the write failed). The program calls it before it quits.
+    void flush();
+
 private:
     void load();
-    void save();  // caller holds the lock
+    bool changed();  // caller holds mutex_; true: write now, on the calling thread
+    void writePending();
 
     StoreFile file_;
     bool readOnly_;
     mutable std::mutex mutex_;
     nlohmann::json values_ = nlohmann::json::object();
+
+    // Coalescing: guarded by mutex_.
+    dispatch::Queue* writer_ = nullptr;
+    dispatch::Duration interval_{};
+    bool dirty_ = false;
+    dispatch::WorkItem scheduled_;
+    dispatch::TimePoint lastWrite_{};
+    // Held from taking the bytes until they are written, so writes land in the order taken.
+    std::mutex writeMutex_;
+    std::unique_ptr<dispatch::Queue> ownWriter_;  // last: stops before the members its work uses
 };
 
 }  // namespace cratel

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/defaults/Defaults.h"
+#include "platform/dispatch/ManualQueue.h"
 #include "platform/files/FileApi.h"
 #include "support/TempDir.h"
 
@@ -187,4 +188,82 @@ TEST(Defaults, OtherDomainIsReadOnly) {
     EXPECT_FALSE(serato->has("display_online_view_mode"));
     serato->set("x", 1);
     EXPECT_FALSE(std::filesystem::exists(home.configHome() + "/com.serato.seratodj.json"));
+}
+
+// Coalesced writes: readers see each value at once, the file gets at most one write per
+// interval holding the latest values, and nothing pending is lost at a flush or at the end.
+class CoalescedDefaults : public ::testing::Test {
+protected:
+    // The value the file holds for `key` now, as a fresh reader would see it.
+    std::optional<int64_t> onDisk(const std::string& key) const { return Defaults(path).asInt(key); }
+
+    cratel::testing::TempDir dir;
+    const std::string path = dir.file("defaults.json");
+    dispatch::ManualClock clock;
+    dispatch::ManualQueue writer{"writer", clock};
+};
+
+TEST_F(CoalescedDefaults, AtMostOneWritePerIntervalWithTheLatestValues) {
+    Defaults d(path);
+    d.coalesceWrites(Defaults::kWriteInterval, &writer);
+    d.set("size", 1);
+    EXPECT_EQ(d.asInt("size"), 1);
+    EXPECT_EQ(onDisk("size"), std::nullopt) << "written on the writer queue, not by set()";
+    writer.runUntilIdle();
+    EXPECT_EQ(onDisk("size"), 1) << "a first change is written without waiting";
+
+    for (int v = 2; v <= 40; ++v) d.set("size", v);
+    EXPECT_EQ(d.asInt("size"), 40);
+    clock.advance(dispatch::seconds(0.1));
+    writer.runUntilIdle();
+    EXPECT_EQ(onDisk("size"), 1) << "no second write within the interval";
+    clock.advance(dispatch::seconds(0.1));
+    EXPECT_EQ(writer.runUntilIdle(), 1u);
+    EXPECT_EQ(onDisk("size"), 40);
+
+    d.remove("size");
+    clock.advance(dispatch::seconds(0.2));
+    writer.runUntilIdle();
+    EXPECT_EQ(onDisk("size"), std::nullopt);
+}
+
+TEST_F(CoalescedDefaults, FlushWritesWhatIsPendingAndTheScheduledWriteThenDoesNothing) {
+    Defaults d(path);
+    d.coalesceWrites(Defaults::kWriteInterval, &writer);
+    d.set("size", 5);
+    d.flush();
+    EXPECT_EQ(onDisk("size"), 5);
+    std::filesystem::remove(path);
+    clock.advance(dispatch::seconds(1));
+    writer.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing was left to write";
+    d.set("size", 6);
+    writer.runUntilIdle();
+    EXPECT_EQ(onDisk("size"), 6) << "a flush does not stop later changes from being written";
+}
+
+TEST_F(CoalescedDefaults, NothingIsLostWhenTheStoreEnds) {
+    {
+        Defaults d(path);
+        d.coalesceWrites(Defaults::kWriteInterval, &writer);
+        d.set("first", 1);
+        writer.runUntilIdle();
+        d.set("last", 2);  // its write is not due yet
+    }
+    EXPECT_EQ(onDisk("first"), 1);
+    EXPECT_EQ(onDisk("last"), 2);
+}
+
+TEST(Defaults, OwnWriterThreadKeepsTheLastOfManyQuickChanges) {
+    cratel::testing::TempDir dir;
+    const std::string path = dir.file("defaults.json");
+    {
+        Defaults d(path);
+        d.coalesceWrites();
+        for (int i = 0; i <= 500; ++i) d.set("colour", "#0000" + std::string(i % 2 ? "FF" : "00"));
+        d.set("count", 500);
+    }
+    Defaults reread(path);
+    EXPECT_EQ(reread.string("colour"), "#000000");
+    EXPECT_EQ(reread.asInt("count"), 500);
 }

@@ -1,0 +1,239 @@
+#include "main/panel/TrackCellView.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QToolTip>
+#include <algorithm>
+
+#include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/panel/FileIcons.h"
+#include "main/panel/ResultsModel.h"
+#include "main/panel/TrackRowView.h"
+#include "main/ui/SystemFont.h"
+#include "main/ui/Theme.h"
+
+namespace cratel {
+
+namespace {
+
+const QString starText = QStringLiteral("★");
+const QString pinText = QStringLiteral("📌");
+const QString fixText = QStringLiteral("⇄");
+
+int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
+int advance(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+
+QColor systemYellow(bool dark) { return dark ? QColor(255, 214, 10) : QColor(255, 204, 0); }
+QColor systemOrange(bool dark) { return dark ? QColor(255, 159, 10) : QColor(255, 149, 0); }
+
+// One line whose direction comes from its own letters, against the leading edge of `area`.
+void drawLeading(QPainter& painter, const QString& text, const QFont& font, const QList<QTextLayout::FormatRange>& formats,
+                 const QRect& area, Qt::LayoutDirection direction, const QColor& color) {
+    if (text.isEmpty() || area.width() <= 0) return;
+    QTextLayout layout(text, font, painter.device());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setLineWidth(line.naturalTextWidth());  // any alignment then leaves the text in place
+    }
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const qreal width = line.naturalTextWidth();
+    const qreal x = direction == Qt::RightToLeft ? area.right() + 1 - width : area.left();
+    painter.setPen(color);
+    layout.draw(&painter, QPointF(x, area.top() + (area.height() - line.height()) / 2));
+}
+
+void drawCentred(QPainter& painter, const QString& text, const QFont& font, const QRect& area, const QColor& color) {
+    if (text.isEmpty() || area.width() <= 0) return;
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(area, Qt::AlignCenter, text);  // clipped to the area
+}
+
+// The units a middle-elided text kept at its start and end.
+std::pair<int, int> keptEnds(const QString& full, const QString& elided) {
+    int tail = 0;
+    while (tail + 1 < elided.size() && elided[elided.size() - 1 - tail] == full[full.size() - 1 - tail]) ++tail;
+    return {int(elided.size()) - 1 - tail, tail};
+}
+
+}  // namespace
+
+TrackCellView::TrackCellView(const ResultsModel& model, const Prefs& prefs, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), prefs_(prefs) {
+    using SystemFont::monospaced, SystemFont::monospacedDigits, SystemFont::regular;
+    fonts_ = {
+        .title = regular(14.5),
+        .titleMarked = regular(14.5, QFont::Bold),
+        .subtitle = regular(11),
+        .badge = monospaced(10, QFont::Bold),
+        .quality = monospacedDigits(9.5, QFont::DemiBold),
+        .tempo = monospacedDigits(12.5, QFont::DemiBold),
+        .keyInTempo = regular(11, QFont::DemiBold),
+        .musicKey = regular(10, QFont::DemiBold),
+        .star = regular(13),
+        .pin = regular(12),
+        .fix = regular(13, QFont::DemiBold),
+    };
+}
+
+TrackCellView::Layout TrackCellView::layout(int row, const QRect& cell, Qt::LayoutDirection direction) const {
+    const ResultsModel::Row& r = model_.row(row);
+    const TrackCellContent& c = r.content;
+    const int left = cell.left(), top = cell.top(), width = cell.width(), height = cell.height();
+    auto centred = [&](int x, int w, int h, int rise) { return QRect(x, top + (height - h) / 2 - rise, w, h); };
+
+    Layout l;
+    l.icon = centred(left + 18, 28, 28, 0);
+    l.badge = centred(left + width - 18 - 42, 42, lineHeight(fonts_.badge) + 1, c.badgeRise);
+    const int qualityWidth = advance(fonts_.quality, r.quality) + 4;
+    l.quality = QRect(l.badge.left() + (l.badge.width() - qualityWidth) / 2, l.badge.bottom() + 1, qualityWidth,
+                      lineHeight(fonts_.quality));
+    const QFont& tempoFont = c.tempoIsKey ? fonts_.keyInTempo : fonts_.tempo;
+    l.tempo = centred(l.badge.left() - 10 - c.tempoWidth, c.tempoWidth, lineHeight(tempoFont), c.tempoRise);
+    l.musicKey = QRect(l.tempo.left(), l.tempo.bottom(), c.tempoWidth, lineHeight(fonts_.musicKey));
+    const int starWidth = advance(fonts_.star, starText) + 2, pinWidth = advance(fonts_.pin, pinText) + 2;
+    const int fixWidth = advance(fonts_.fix, fixText) + 8;
+    l.star = centred(l.tempo.left() - 6 - starWidth, starWidth, lineHeight(fonts_.star), 0);
+    l.pin = centred(l.star.left() - 2 - pinWidth, pinWidth, lineHeight(fonts_.pin), 0);
+    l.fix = centred(l.pin.left() - 4 - fixWidth, fixWidth, lineHeight(fonts_.fix) + 2, 0);
+
+    const int textLeft = l.icon.right() + 1 + 10, titleHeight = lineHeight(fonts_.title);
+    const int titleTop = c.showsPath ? top + 5 : top + (height - titleHeight) / 2;
+    l.title = QRect(textLeft, titleTop, std::max(0, l.fix.left() - 6 - textLeft), titleHeight);
+    l.subtitle = QRect(textLeft, l.title.bottom() + 2, std::max(0, l.tempo.left() - 10 - textLeft),
+                       lineHeight(fonts_.subtitle));
+
+    for (QRect* part : {&l.icon, &l.title, &l.subtitle, &l.badge, &l.quality, &l.tempo, &l.musicKey, &l.star, &l.pin,
+                        &l.fix})
+        *part = QStyle::visualRect(direction, cell, *part);
+    return l;
+}
+
+TrackCellView::Part TrackCellView::partAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
+    if (!cell.contains(point)) return Part::none;
+    const TrackCellContent& c = model_.row(row).content;
+    const Layout l = layout(row, cell, direction);
+    if (c.fix && l.fix.contains(point)) return Part::fix;
+    if (c.pin && l.pin.contains(point)) return Part::pin;
+    if (c.star && l.star.contains(point)) return Part::star;
+    if (!c.tempoToolTip.empty() && l.tempo.contains(point)) return Part::tempo;
+    return Part::cell;
+}
+
+QString TrackCellView::toolTipAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
+    const ResultsModel::Row& r = model_.row(row);
+    switch (partAt(row, cell, direction, point)) {
+        case Part::none:
+            return {};
+        case Part::fix:
+            return QString::fromStdString(L("Fix reversed Hebrew in the tags"));
+        case Part::pin:
+            return QString::fromStdString(L("Pinned: waits under the search bar until you play it"));
+        case Part::star:
+            return QString::fromStdString(L("Learned: you drag this one often"));
+        case Part::tempo:
+            return r.tempoToolTip;
+        case Part::cell:
+            break;
+    }
+    return r.toolTip;
+}
+
+TrackCellView::Title TrackCellView::fittedTitle(int row, int maxWidth) const {
+    const ResultsModel::Row& r = model_.row(row);
+    // Measured as if every letter were bold, so marked words never push the end out of view.
+    const QFont& widest = r.content.marks.empty() ? fonts_.title : fonts_.titleMarked;
+    const QString elided = QFontMetrics(widest).elidedText(r.title, Qt::ElideMiddle, maxWidth);
+    if (elided == r.title) return {r.title, r.content.marks};
+    const auto [head, tail] = keptEnds(r.title, elided);
+    return {elided, TitleHighlight::afterEliding(r.content.marks, int(r.title.size()), head, tail)};
+}
+
+void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= model_.rowCount()) return;
+    const int row = index.row();
+    const ResultsModel::Row& r = model_.row(row);
+    const TrackCellContent& c = r.content;
+    const bool dark = Theme::isDark(option.palette);
+    const QColor label = option.palette.color(QPalette::WindowText), secondary = Theme::secondaryLabel(option.palette);
+
+    painter->save();
+    if (option.state & QStyle::State_Selected) TrackRowView::drawSelection(*painter, option.rect);
+    const Layout l = layout(row, option.rect, option.direction);
+    painter->drawPixmap(l.icon, FileIcons::pixmap(r.ext, l.icon.width(), painter->device()->devicePixelRatioF()));
+
+    const Title title = fittedTitle(row, l.title.width());
+    QList<QTextLayout::FormatRange> marks;
+    for (const TitleHighlight::Range& m : title.marks) {
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        bold.setForeground(Theme::accentText(option.palette));
+        marks.push_back({m.start, m.length, bold});
+    }
+    drawLeading(*painter, title.text, fonts_.title, marks, l.title, option.direction, label);
+    if (c.showsPath) {
+        const QString folder = QFontMetrics(fonts_.subtitle).elidedText(r.folder, Qt::ElideLeft, l.subtitle.width());
+        drawLeading(*painter, folder, fonts_.subtitle, {}, l.subtitle, option.direction, secondary);
+    }
+
+    QPainterPath badge;
+    badge.addRoundedRect(QRectF(l.badge), 4, 4);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(badge, badgeColor(r.ext.toStdString()));
+    drawCentred(*painter, r.badge, fonts_.badge, l.badge, Qt::black);
+    drawCentred(*painter, r.quality, fonts_.quality, l.quality, secondary);
+    drawCentred(*painter, r.tempo, c.tempoIsKey ? fonts_.keyInTempo : fonts_.tempo, l.tempo,
+                c.tempoIsKey ? secondary : label);
+    drawCentred(*painter, r.musicKey, fonts_.musicKey, l.musicKey, secondary);
+    if (c.star) drawCentred(*painter, starText, fonts_.star, l.star, systemYellow(dark));
+    if (c.pin) drawCentred(*painter, pinText, fonts_.pin, l.pin, label);
+    if (c.fix) drawCentred(*painter, fixText, fonts_.fix, l.fix, systemOrange(dark));
+    painter->restore();
+}
+
+QSize TrackCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width() > 0 ? option.rect.width() : Theme::width, Theme::rowHeight(prefs_)};
+}
+
+bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipAt(index.row(), option.rect, option.direction, event->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // The tip stays while the pointer stays on what it describes.
+    const Layout l = layout(index.row(), option.rect, option.direction);
+    QRect area = option.rect;
+    switch (partAt(index.row(), option.rect, option.direction, event->pos())) {
+        case Part::tempo: area = l.tempo; break;
+        case Part::star: area = l.star; break;
+        case Part::pin: area = l.pin; break;
+        case Part::fix: area = l.fix; break;
+        case Part::none: case Part::cell: break;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), area);
+    return true;
+}
+
+QColor TrackCellView::badgeColor(const std::string& ext) {
+    const HexColor c = TrackCellContent::badgeColorFor(ext);
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+}
+
+}  // namespace cratel

@@ -1,0 +1,14 @@
+#pragma once
+// The look of a selected result row: a rounded cyan-to-purple gradient, the same whether or
+// not the panel has the keyboard focus. Main thread only.
+#include <QRect>
+
+class QPainter;
+
+namespace cratel::TrackRowView {
+
+// Fills the selection of the row occupying `row`; the gradient runs left to right in either
+// layout direction.
+void drawSelection(QPainter& painter, const QRect& row);
+
+}  // namespace cratel::TrackRowView

@@ -1,0 +1,10 @@
+#include "main/settings/SettingsNav.h"
+
+namespace cratel {
+
+SettingsNav& SettingsNav::shared() {
+    static SettingsNav nav;
+    return nav;
+}
+
+}  // namespace cratel

@@ -1,0 +1,63 @@
+#include "main/settings/SettingsServices.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
+
+#include "main/core/L.h"
+#include "main/index/Indexer.h"
+#include "main/input/DeckCalibration.h"
+#include "main/input/DeckLoader.h"
+#include "platform/files/XdgPaths.h"
+
+namespace cratel {
+
+namespace {
+
+std::optional<std::vector<std::string>> runFolderChooser(QWidget* parent) {
+    QFileDialog dialog(parent);
+    // Qt's own dialog: the desktop's folder chooser takes one folder only.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+        if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(L("Choose")));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::optional<std::string> runExportChooser(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("*.xml"));
+    dialog.setDirectory(QString::fromStdString(files::homeFolder() + "/Music"));
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(L("Choose")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+SettingsServices SettingsServices::standard() {
+    return {
+        .rescan = [] { Indexer::shared().rescan(); },
+        .rekordboxStatus = [] { return LibraryNames::shared().rekordboxStatus(); },
+        .refreshLibraries = [] { LibraryNames::shared().refresh(); },
+        .librariesChanged = []() -> Signal<>& { return LibraryNames::changed(); },
+        .isRekordboxXML = [](const std::string& path) { return LibraryNames::isRekordboxXML(path); },
+        .chooseFolders = runFolderChooser,
+        .chooseExport = runExportChooser,
+        .decks = {.hasPermission = [] { return DeckLoader::shared().hasPermission(); },
+                  .requestPermission = [] { DeckLoader::shared().requestPermission(); },
+                  .openAccessibilitySettings = [] { DeckLoader::shared().openAccessibilitySettings(); },
+                  .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
+                  .startCalibration = [] { DeckCalibration::shared().start(); }},
+    };
+}
+
+}  // namespace cratel

@@ -1,0 +1,46 @@
+#include "main/settings/SettingsWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "main/core/L.h"
+#include "main/settings/SettingsView.h"
+#include "main/ui/Theme.h"
+#include "platform/dispatch/Queue.h"
+
+namespace cratel {
+
+SettingsWindow::SettingsWindow(Prefs& prefs, SettingsServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+      prefs_(prefs) {
+    setObjectName("settingsWindow");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new SettingsView(prefs, SettingsNav::shared(), std::move(services), IndexStatus::shared());
+    layout->addWidget(view_);
+    setFixedSize(view_->size());
+    retitle();
+    Theme::follow(*this, Theme::Surface::window, prefs_);
+    languageChanges_ = prefs_.language.subscribeChanges([window = QPointer(this)](const std::string&) {
+        dispatch::mainQueue().async([window] {
+            if (window) window->retitle();
+        });
+    });
+}
+
+void SettingsWindow::retitle() { setWindowTitle(QString::fromStdString(L("Cratel Settings"))); }
+
+void SettingsWindow::open() {
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace cratel

@@ -1,0 +1,11 @@
+#pragma once
+// A path as the user reads it: the home folder at its start written as "~".
+#include <string>
+
+namespace cratel {
+
+// "~" for the home folder itself, "~/rest" for a path inside it, any other path unchanged.
+std::string abbreviatingTilde(const std::string& path, const std::string& home);
+std::string abbreviatingTilde(const std::string& path);  // the user's home folder
+
+}  // namespace cratel

@@ -1,0 +1,94 @@
+// Result rows saved as pictures to look at: English and Hebrew (right to left), light, dark and
+// a custom panel colour, with and without folders.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "main/ui/Theme.h"
+#include "support/ui/UiTest.h"
+#include "tests/panel/RowsTest.h"
+
+namespace cratel {
+namespace {
+
+using testing::Made;
+using testing::made;
+
+class RowsGallery : public testing::RowsTest {
+protected:
+    void SetUp() override {
+        RowsTest::SetUp();
+        library["/media/usb/Sets/" + longName + ".flac"] = {1255, "11B"};
+        tempoFix.change("/media/usb/Sets/" + longName + ".flac", 1255, -1);
+    }
+
+    std::vector<SearchResult> rows() const {
+        return made({
+            {.path = "/home/dj/Music/House/Deep House Mix.mp3", .quality = 320, .bpm = 1280, .key = "8A", .learned = true},
+            {.path = "/home/dj/Music/House/Lighthouse House (Extended Mix).wav", .quality = 0x8000 | 24, .bpm = 1240,
+             .key = "Am", .pinned = true},
+            {.path = "/media/usb/Sets/" + longName + ".flac", .quality = 0x8000 | 16},
+            {.path = "/home/dj/Music/עברית/מחרוזת שירים ישראליים - האוס.mp3", .quality = 256, .bpm = 1260,
+             .tags = "םירישה לכ"},
+            {.path = "/home/dj/Music/Chill/Café del Mar.m4a", .quality = 0xFFFF, .key = "Dm"},
+            {.path = "/home/dj/Videos/Intro Clip.mov"},
+            {.path = "/home/dj/Music/Misc/Ambient Loop.ogg", .quality = 160, .bpm = 900, .key = "C#m", .learned = true,
+             .pinned = true},
+        });
+    }
+
+    void shoot(const QString& name, std::optional<Appearance> look, bool hebrew) {
+        prefs.language = hebrew ? "he" : "en";
+        testing::RowsHost host(sources());
+        host.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+        Theme::apply(host, look);
+        host.field->setText("house cafe");
+        host.showResults(rows(), {"house", "cafe"});
+        host.table->selectionModel()->select(host.table->model()->index(3, 0), QItemSelectionModel::Select);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(host, name)));
+    }
+
+    const std::string longName =
+        "A Very Long Track Name That Keeps Going With Several Featured Artists And A House Remix Extended Edit";
+};
+
+TEST_F(RowsGallery, LooksAndLanguages) {
+    for (bool hebrew : {false, true})
+        for (Appearance look : {Appearance::light, Appearance::dark})
+            for (bool paths : {true, false}) {
+                prefs.showPaths = paths;
+                shoot(QString("rows-%1-%2-%3")
+                          .arg(hebrew ? "he" : "en", look == Appearance::dark ? "dark" : "light",
+                               paths ? "paths" : "nopaths"),
+                      look, hebrew);
+            }
+}
+
+TEST_F(RowsGallery, LongListScrolled) {
+    for (bool hebrew : {false, true}) {
+        prefs.language = hebrew ? "he" : "en";
+        testing::RowsHost host(sources());
+        host.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+        Theme::apply(host, Appearance::dark);
+        std::vector<SearchResult> many;
+        for (int i = 0; i < 4; ++i)
+            for (SearchResult& r : rows()) many.push_back(r);
+        host.showResults(many, {"house"});
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        host.table->selectOnly(17);
+        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(host, hebrew ? "rows-he-scrolled" : "rows-en-scrolled")));
+    }
+}
+
+TEST_F(RowsGallery, CustomPanelColour) {
+    prefs.panelColor = "#2E6B5E";
+    for (bool hebrew : {false, true})
+        shoot(QString("rows-%1-tint").arg(hebrew ? "he" : "en"), Theme::panelAppearance(prefs), hebrew);
+}
+
+}  // namespace
+}  // namespace cratel

@@ -1,0 +1,179 @@
+// The "rekordbox" tab: connecting and disconnecting the export, the connection status and
+// its timed re-reads, and the deck permission that refreshes itself while shown.
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <ctime>
+
+#include "main/settings/DeckPermissionView.h"
+#include "main/settings/ElidedLabel.h"
+#include "main/settings/RekordboxTab.h"
+#include "main/ui/IconLabel.h"
+#include "platform/dispatch/ManualQueue.h"
+#include "tests/settings/SettingsTest.h"
+
+namespace cratel {
+namespace {
+
+using Form = RekordboxTab::Form;
+
+// The tab's timed steps run on a main queue that the test pumps with its own clock.
+class Rekordbox : public testing::SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        dispatch::setMainQueue(&queue);
+    }
+    void TearDown() override {
+        dispatch::setMainQueue(previous);
+        SettingsTest::TearDown();
+    }
+    void after(double seconds) {
+        clock.advance(dispatch::seconds(seconds));
+        queue.runUntilIdle();
+    }
+    std::string exportFile(const std::string& name) { return dir.write(name, "<?xml?><DJ_PLAYLISTS>"); }
+
+    dispatch::Queue* previous = &dispatch::mainQueue();
+    dispatch::ManualClock clock;
+    dispatch::ManualQueue queue{"main", clock};
+};
+
+TEST_F(Rekordbox, StatusTakesTheFirstFormThatApplies) {
+    struct Case {
+        std::string path;
+        bool exists;
+        int64_t tracks;
+        Form form;
+    };
+    const std::vector<Case> cases = {
+        {"", false, 500, Form::notConnected}, {"", true, 0, Form::notConnected},   {"/x.xml", false, 500, Form::missing},
+        {"/x.xml", true, 0, Form::reading},   {"/x.xml", true, -1, Form::reading}, {"/x.xml", true, 1, Form::connected},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RekordboxTab::form(c.path, c.exists, c.tracks), c.form) << c.path << c.tracks;
+}
+
+TEST_F(Rekordbox, ConnectedTextGroupsTheCountAndShowsMediumDateShortTime) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 5;
+    local.tm_hour = 15;
+    local.tm_min = 7;
+    local.tm_isdst = -1;
+    const auto date = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    const std::string text = RekordboxTab::connectedText({12345, date});
+    EXPECT_TRUE(text.starts_with("Connected: 12,345 tracks · exported Jan 5, 2026")) << text;
+    EXPECT_TRUE(text.ends_with("3:07\u202FPM") || text.ends_with("3:07 PM")) << text;
+    EXPECT_EQ(RekordboxTab::connectedText({12345, std::nullopt}), "Connected: 12,345 tracks · exported ");
+}
+
+TEST_F(Rekordbox, WrongFileWarnsAndKeepsTheConnection) {
+    const std::string good = exportFile("good.xml");
+    prefs.rekordboxXML = good;
+    libraryStatus = {250, std::nullopt};
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    queue.runUntilIdle();
+    EXPECT_EQ(tab.shownForm(), Form::connected);
+    EXPECT_FALSE(tab.wrongFileWarning()->isVisible());
+
+    chosenExport = dir.write("playlist.xml", "<playlist/>");
+    QTest::mouseClick(tab.chooseButton(), Qt::LeftButton);
+    EXPECT_TRUE(tab.wrongFile());
+    EXPECT_TRUE(tab.wrongFileWarning()->isVisible());
+    EXPECT_EQ(prefs.rekordboxXML.get(), good);
+    EXPECT_EQ(tab.shownForm(), Form::connected);
+    EXPECT_EQ(libraryRefreshes, 0);
+
+    // Cancelling and disconnecting leave the warning; a good file removes it.
+    chosenExport = std::nullopt;
+    QTest::mouseClick(tab.chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(tab.disconnectButton(), Qt::LeftButton);
+    queue.runUntilIdle();
+    EXPECT_TRUE(tab.wrongFile());
+    EXPECT_EQ(tab.shownForm(), Form::notConnected) << "at once, from the setting";
+    EXPECT_FALSE(tab.disconnectButton()->isVisible());
+    chosenExport = good;
+    QTest::mouseClick(tab.chooseButton(), Qt::LeftButton);
+    EXPECT_FALSE(tab.wrongFile());
+    EXPECT_FALSE(tab.wrongFileWarning()->isVisible());
+}
+
+TEST_F(Rekordbox, ConnectingRereadsTheStatusAtHalfTwoAndFiveSeconds) {
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    queue.runUntilIdle();
+    chosenExport = exportFile("good.xml");
+    QTest::mouseClick(tab.chooseButton(), Qt::LeftButton);
+    EXPECT_EQ(prefs.rekordboxXML.get(), *chosenExport);
+    EXPECT_EQ(libraryRefreshes, 1);
+    queue.runUntilIdle();
+    EXPECT_EQ(tab.shownForm(), Form::reading);
+
+    libraryStatus = {10, std::nullopt};
+    after(0.4);
+    EXPECT_EQ(tab.shownForm(), Form::reading) << "not before 0.5 s";
+    after(0.1);
+    EXPECT_EQ(tab.shownForm(), Form::connected);
+    libraryStatus = {20, std::nullopt};
+    after(1.5);
+    EXPECT_EQ(tab.status().tracks, 20);
+    libraryStatus = {30, std::nullopt};
+    after(2.9);
+    EXPECT_EQ(tab.status().tracks, 20);
+    after(0.1);
+    EXPECT_EQ(tab.status().tracks, 30);
+    libraryStatus = {40, std::nullopt};
+    after(60);
+    EXPECT_EQ(tab.status().tracks, 30) << "three re-reads, no more";
+    librariesChanged.emit();
+    EXPECT_EQ(tab.status().tracks, 40) << "a library change is read at once";
+}
+
+TEST_F(Rekordbox, MissingExportAndTheConnectedPathUseTheTilde) {
+    const std::string gone = home.home() + "/Music/gone/rekordbox.xml";
+    prefs.rekordboxXML = gone;
+    libraryStatus = {99, std::nullopt};
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    EXPECT_EQ(tab.shownForm(), Form::missing);
+    EXPECT_EQ(tab.statusLabel()->text(), "The file is missing: ~/Music/gone/rekordbox.xml");
+    EXPECT_EQ(prefs.rekordboxXML.get(), gone) << "the setting is not cleared";
+
+    const std::string there = dir.write("exports/good.xml", "<DJ_PLAYLISTS>");
+    prefs.rekordboxXML = there;
+    queue.runUntilIdle();
+    EXPECT_EQ(tab.shownForm(), Form::connected);
+    ASSERT_NE(tab.pathLabel(), nullptr);
+    EXPECT_EQ(tab.pathLabel()->text().toStdString(), there) << "outside the home folder: in full";
+}
+
+TEST_F(Rekordbox, DeckPermissionIsReadEveryTwoSecondsOnlyWhileShown) {
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    queue.runUntilIdle();
+    DeckPermissionView* view = tab.deckPermission();
+    EXPECT_FALSE(view->permission());
+    EXPECT_TRUE(view->allowButton()->isVisible());
+    QTest::mouseClick(view->allowButton(), Qt::LeftButton);
+    EXPECT_EQ(deckCalls, (std::vector<std::string>{"request", "open"}));
+
+    deckPermission = true;
+    after(1.9);
+    EXPECT_FALSE(view->permission());
+    after(0.1);
+    EXPECT_TRUE(view->permission());
+    EXPECT_TRUE(view->allowedLabel()->isVisible());
+    EXPECT_FALSE(view->allowButton()->isVisible());
+
+    tab.hide();
+    deckPermission = false;
+    after(10);
+    EXPECT_TRUE(view->permission()) << "no reads while hidden";
+    tab.show();
+    EXPECT_FALSE(view->permission()) << "read when shown again";
+}
+
+}  // namespace
+}  // namespace cratel
