@@ -15,6 +15,7 @@
 #include "panel/DockPrinters.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/ManualQueue.h"
+#include "support/TempDir.h"
 #include "support/ui/UiTest.h"
 
 namespace cratel {
@@ -46,6 +47,7 @@ protected:
         QCoreApplication::sendEvent(&tab.tabView(), &event);
     }
 
+    testing::IsolatedHome home;  // the tab's look reads the settings
     dispatch::ManualClock clock;
     dispatch::ManualQueue queue{"main", clock};
     dispatch::Queue* previousQueue = nullptr;

@@ -1,6 +1,6 @@
-// Docking on a real desktop: the tab appears where the panel was dropped, opens the panel when
-// the pointer rests on it, moves along the edge when dragged, and looks right on light and dark
-// desktops.
+// Docking on a real desktop: the panel dragged to an edge fades into the tab, the tab opens the
+// panel when the pointer rests on it and moves along the edge when dragged, the window manager
+// keeps it on every desktop above others, and it looks right on light and dark desktops.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "main/core/Prefs.h"
+#include "main/panel/PanelDocking.h"
+#include "main/panel/QtDockScreens.h"
+#include "main/panel/SearchFieldEditor.h"
 #include "main/ui/Theme.h"
 #include "panel/DockPrinters.h"
-#include "panel/StandInPanel.h"
-#include "platform/defaults/Defaults.h"
-#include "support/TempDir.h"
-#include "support/ui/FakeInput.h"
-#include "support/ui/UiTest.h"
+#include "tests/panel/DesktopPanel.h"
 
 // After Qt: Xlib's macros break Qt's headers.
 #include <X11/Xatom.h>
@@ -29,83 +28,109 @@
 namespace cratel {
 namespace {
 
+using testing::slowDesktop;
 using testing::waitFor;
 
-// A loaded machine can take seconds to map a window.
-constexpr int slowDesktop = 20000;
+class EdgeTabDesktopTest : public testing::DesktopPanel {};
 
-class EdgeTabDesktopTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(input.ok()); }
+TEST_F(EdgeTabDesktopTest, PanelDraggedToTheLeftEdgeDocksAndRestingOnTheTabOpensIt) {
+    start();
+    ASSERT_TRUE(opensByShortcut());
+    ASSERT_TRUE(shownAt(panel(), {640 - 350, 160})) << "free: centred a fifth down the screen";
+    controller->field().setText("house");
 
-    void movePointer(QPoint p) {
-        input.moveTo(p.x(), p.y());
-        ASSERT_TRUE(waitFor([&] { return QCursor::pos() == p; })) << "pointer at " << QCursor::pos().x() << ","
-                                                                   << QCursor::pos().y();
-    }
-    // The tab shows at `expected` (Qt pixels) once the window manager has placed it.
-    static ::testing::AssertionResult tabAt(EdgeTabWindow& tab, const QRect& expected) {
-        if (!QTest::qWaitForWindowExposed(&tab, slowDesktop)) return ::testing::AssertionFailure() << "tab not shown";
-        if (waitFor([&] { return tab.geometry() == expected; })) return ::testing::AssertionSuccess();
-        const QRect g = tab.geometry();
-        return ::testing::AssertionFailure() << "tab at " << g.x() << "," << g.y() << " " << g.width() << "x"
-                                             << g.height();
-    }
-
-    testing::TempDir dir;
-    Defaults defaults{dir.file("defaults.json")};
-    Prefs prefs{defaults, {"en_US"}, dir.path()};
-    testing::FakeInput input;
-};
-
-TEST_F(EdgeTabDesktopTest, DroppedAtTheEdgeThenOpenedByRestingOnTheTab) {
-    testing::StandInPanel panel(prefs);
-    panel.setPanelTopLeft({300, 600});
-    panel.present();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.window, slowDesktop));
-
-    movePointer({3, 400});
-    panel.docking.panelDropped(panel.screens.pointer());
-    ASSERT_TRUE(waitFor([&] { return !panel.window.isVisible() && panel.tab.isVisible(); }));
-    EXPECT_EQ(prefs.dockEdge(), "left");
-    EXPECT_DOUBLE_EQ(prefs.dockY(), 400);
-    EXPECT_TRUE(tabAt(panel.tab, QRect(0, 352, 14, 96)));
+    dragPanel({8, 30}, {3, 400});
+    ASSERT_TRUE(waitFor([&] { return !panel().isVisible() && tab().isVisible(); }, slowDesktop));
+    EXPECT_EQ(Prefs::shared().dockEdge(), "left");
+    EXPECT_DOUBLE_EQ(Prefs::shared().dockY(), 400);
+    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 640);
+    EXPECT_TRUE(shownAt(tab(), {0, 352}));
+    EXPECT_EQ(controller->field().text(), "house") << "docking is no closing";
     QTest::qWait(500);
-    EXPECT_FALSE(panel.window.isVisible()) << "the tab appeared under the resting pointer: no hover";
+    EXPECT_FALSE(panel().isVisible()) << "the tab appeared under the resting pointer: no hover";
     testing::saveScreenshot("docking-tab-after-drop");
 
     movePointer({200, 400});
     movePointer({5, 420});
-    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }));
-    EXPECT_TRUE(panel.docking.openedFromTab());
-    EXPECT_FALSE(panel.tab.isVisible());
-    EXPECT_TRUE(waitFor([&] { return panel.window.geometry().topLeft() == QPoint(22, 800 - 430); }))
-        << "panel at " << panel.window.geometry().x() << "," << panel.window.geometry().y();
+    ASSERT_TRUE(waitFor([&] { return panel().isVisible(); }, slowDesktop));
+    EXPECT_TRUE(controller->openedFromTab());
+    EXPECT_FALSE(controller->userInteracted);
+    EXPECT_FALSE(tab().isVisible());
+    EXPECT_TRUE(shownAt(panel(), {22, 800 - 430})) << "beside the tab, the field level with its centre";
     testing::saveScreenshot("docking-opened-from-tab");
 
     movePointer({900, 700});
-    EXPECT_TRUE(waitFor([&] { return !panel.window.isVisible(); })) << "the pointer wandered off";
-    EXPECT_TRUE(panel.tab.isVisible());
+    EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "the pointer wandered off";
+    EXPECT_TRUE(tab().isVisible());
+    EXPECT_TRUE(controller->field().text().isEmpty()) << "an ordinary closing";
+}
+
+TEST_F(EdgeTabDesktopTest, PanelDraggedAwayFromTheEdgeUndocksAndOpensWhereItWasLeft) {
+    Prefs::shared().setDockEdge("right");
+    start();
+    ASSERT_TRUE(waitFor([&] { return tab().isVisible(); }));
+    ASSERT_TRUE(opensByShortcut());
+    ASSERT_TRUE(shownAt(panel(), {1280 - 722, 800 - 430}));
+    EXPECT_FALSE(tab().isVisible());
+
+    dragPanel({8, 30}, {300, 200});
+    ASSERT_TRUE(waitFor([&] { return Prefs::shared().panelTopLeft().has_value(); }));
+    const QPoint left = panel().geometry().topLeft();
+    EXPECT_EQ(Prefs::shared().dockEdge(), std::nullopt);
+    QTest::qWait(300);
+    EXPECT_TRUE(panel().isVisible()) << "it stays open where it was dropped";
+    EXPECT_FALSE(tab().isVisible());
+    const DockPoint stored = QtDockScreens::toDock(left);
+    EXPECT_EQ(Prefs::shared().panelTopLeft(), std::make_pair(stored.x, stored.y));
+
+    controller->hide(false, true);
+    EXPECT_FALSE(tab().isVisible());
+    ASSERT_TRUE(opensByShortcut());
+    EXPECT_TRUE(shownAt(panel(), left));
 }
 
 TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
-    prefs.setDockEdge("right");
-    prefs.setDockY(400);
-    testing::StandInPanel panel(prefs);
-    ASSERT_TRUE(tabAt(panel.tab, QRect(1266, 352, 14, 96)));
+    Prefs::shared().setDockEdge("right");
+    Prefs::shared().setDockY(400);
+    start();
+    ASSERT_TRUE(shownAt(tab(), {1266, 352}));
 
     movePointer({1273, 400});
     input.pressButton();
     for (int y : {396, 380, 340, 300, 250}) movePointer({1273, y});
     input.releaseButton();
-    EXPECT_TRUE(tabAt(panel.tab, QRect(1266, 202, 14, 96)));
-    EXPECT_DOUBLE_EQ(prefs.dockY(), 550);
+    EXPECT_TRUE(shownAt(tab(), {1266, 202}));
+    EXPECT_DOUBLE_EQ(Prefs::shared().dockY(), 550);
     QTest::qWait(400);
-    EXPECT_FALSE(panel.window.isVisible()) << "a drag is not a click";
+    EXPECT_FALSE(panel().isVisible()) << "a drag is not a click";
 
     input.click(1273, 250);
-    ASSERT_TRUE(waitFor([&] { return panel.window.isVisible(); }));
-    EXPECT_TRUE(waitFor([&] { return panel.window.geometry().topLeft() == QPoint(1280 - 722, 800 - 580); }));
+    ASSERT_TRUE(waitFor([&] { return panel().isVisible(); }, slowDesktop));
+    EXPECT_TRUE(shownAt(panel(), {1280 - 722, 800 - 580}));
+}
+
+// The docked panel opened from its tab in Hebrew, with rows, in either look.
+TEST_F(EdgeTabDesktopTest, TabOpenedPanelInHebrew) {
+    Prefs& prefs = Prefs::shared();
+    prefs.language = "he";
+    prefs.setDockEdge("right");
+    prefs.setDockY(600);
+    for (const char* look : {"light", "dark"}) {
+        prefs.appearance = look;
+        start();
+        ASSERT_TRUE(shownAt(tab(), {1266, 152}));
+        movePointer({1000, 150});
+        movePointer({1273, 160});
+        ASSERT_TRUE(waitFor([&] { return panel().isVisible() && panel().isActiveWindow(); }, slowDesktop));
+        for (const char* key : {"h", "o", "u", "s", "e"}) input.tap(key);
+        ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 2; }));
+        EXPECT_TRUE(controller->userInteracted) << "typing ends the pointer watch";
+        movePointer({200, 700});
+        QTest::qWait(1000);
+        EXPECT_TRUE(panel().isVisible());
+        testing::saveScreenshot(QString("docking-opened-he-") + look);
+        controller.reset();
+    }
 }
 
 // A window property as the window manager keeps it: a list of 32-bit items.
@@ -140,7 +165,7 @@ TEST_F(EdgeTabDesktopTest, TabIsOnEveryDesktopAboveOthersAndOutOfTheTaskbar) {
     EdgeTabWindow tab;
     for (int round = 0; round < 2; ++round) {  // the manager drops the states when a window hides
         tab.place(Edge::left, 400, QtDockScreens::toDock(QGuiApplication::primaryScreen()->geometry()));
-        ASSERT_TRUE(tabAt(tab, QRect(0, 352, 14, 96)));
+        ASSERT_TRUE(shownAt(tab, {0, 352}));
         EXPECT_TRUE(waitFor([&] {
             const auto states = windowStates(tab);
             for (const char* wanted :
@@ -173,8 +198,8 @@ TEST_F(EdgeTabDesktopTest, TabOnBothEdgesInLightAndDark) {
         const DockRect screen = QtDockScreens::toDock(QGuiApplication::primaryScreen()->geometry());
         left.place(Edge::left, 400, screen);
         right.place(Edge::right, 400, screen);
-        ASSERT_TRUE(tabAt(left, QRect(0, 352, 14, 96)));
-        ASSERT_TRUE(tabAt(right, QRect(1266, 352, 14, 96)));
+        ASSERT_TRUE(shownAt(left, {0, 352}));
+        ASSERT_TRUE(shownAt(right, {1266, 352}));
         const QString name = QString("docking-tabs-") + look;
         const QString path = testing::saveScreenshot(name);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

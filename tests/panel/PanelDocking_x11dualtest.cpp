@@ -9,45 +9,17 @@
 #include <QTest>
 
 #include "main/core/Prefs.h"
+#include "main/panel/QtDockScreens.h"
 #include "panel/DockPrinters.h"
-#include "panel/StandInPanel.h"
-#include "platform/defaults/Defaults.h"
-#include "support/TempDir.h"
-#include "support/ui/FakeInput.h"
-#include "support/ui/UiTest.h"
+#include "tests/panel/DesktopPanel.h"
 
 namespace cratel {
 namespace {
 
+using testing::slowDesktop;
 using testing::waitFor;
 
-// A loaded machine can take seconds to map a window.
-constexpr int slowDesktop = 20000;
-
-class TwoScreensTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(input.ok()); }
-
-    void movePointer(QPoint p) {
-        input.moveTo(p.x(), p.y());
-        ASSERT_TRUE(waitFor([&] { return QCursor::pos() == p; }));
-    }
-    // Opens the panel as the shortcut does and waits until it shows at `topLeft` (Qt pixels).
-    ::testing::AssertionResult opensAt(testing::StandInPanel& panel, QPoint topLeft) {
-        panel.hide(false, true);
-        panel.open();
-        if (QTest::qWaitForWindowExposed(&panel.window, slowDesktop) &&
-            waitFor([&] { return panel.window.geometry().topLeft() == topLeft; }))
-            return ::testing::AssertionSuccess();
-        const QPoint at = panel.window.geometry().topLeft();
-        return ::testing::AssertionFailure() << "panel at " << at.x() << "," << at.y();
-    }
-
-    testing::TempDir dir;
-    Defaults defaults{dir.file("defaults.json")};
-    Prefs prefs{defaults, {"en_US"}, dir.path()};
-    testing::FakeInput input;
-};
+class TwoScreensTest : public testing::DesktopPanel {};
 
 TEST_F(TwoScreensTest, ScreensLieSideBySideInTheDockingSpace) {
     QtDockScreens screens;
@@ -62,39 +34,44 @@ TEST_F(TwoScreensTest, ScreensLieSideBySideInTheDockingSpace) {
 }
 
 TEST_F(TwoScreensTest, FreePanelOpensOnThePointersScreen) {
-    testing::StandInPanel panel(prefs);
+    start();
+    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 640) << "dockX's default: the primary screen's centre";
     movePointer({1500, 300});
+    ASSERT_TRUE(opensByShortcut());
     // Centred on the second screen, a fifth of its height below its top.
-    EXPECT_TRUE(opensAt(panel, {1792 - 350, 800 - 646}));
+    EXPECT_TRUE(shownAt(panel(), {1792 - 350, 800 - 646}));
     testing::saveScreenshot("docking-second-screen");
     movePointer({100, 300});
-    EXPECT_TRUE(opensAt(panel, {640 - 350, 160}));
+    ASSERT_TRUE(opensByShortcut());
+    EXPECT_TRUE(shownAt(panel(), {640 - 350, 160}));
 }
 
 TEST_F(TwoScreensTest, SavedPlaceCountsOnlyOnAScreen) {
-    testing::StandInPanel panel(prefs);
+    start();
     movePointer({100, 300});
-    prefs.setPanelTopLeft(std::pair{1500.0, 600.0});
-    EXPECT_TRUE(opensAt(panel, {1500, 200})) << "on the second screen";
-    prefs.setPanelTopLeft(std::pair{1400.0, 20.0});
-    EXPECT_TRUE(opensAt(panel, {640 - 350, 160})) << "below the shorter screen, where no screen is";
+    Prefs::shared().setPanelTopLeft(std::pair{1500.0, 600.0});
+    ASSERT_TRUE(opensByShortcut());
+    EXPECT_TRUE(shownAt(panel(), {1500, 200})) << "on the second screen";
+    Prefs::shared().setPanelTopLeft(std::pair{1400.0, 20.0});
+    ASSERT_TRUE(opensByShortcut());
+    EXPECT_TRUE(shownAt(panel(), {640 - 350, 160})) << "below the shorter screen, where no screen is";
 }
 
 TEST_F(TwoScreensTest, DocksToTheSecondScreensEdgeAndOpensBesideIt) {
-    testing::StandInPanel panel(prefs);
+    start();
     movePointer({1500, 300});
-    ASSERT_TRUE(opensAt(panel, {1442, 154}));
-    movePointer({2300, 400});
-    const DockRect frame = panel.panelFrame();
-    panel.docking.panelDropped(panel.screens.pointer());
-    ASSERT_TRUE(waitFor([&] { return !panel.window.isVisible() && panel.tab.isVisible(); }));
-    EXPECT_EQ(prefs.dockEdge(), "right") << ::testing::PrintToString(frame);
-    EXPECT_DOUBLE_EQ(prefs.dockX(), 1792);
-    EXPECT_TRUE(waitFor([&] { return panel.tab.geometry() == QRect(2304 - 14, 352, 14, 96); }))
-        << "tab at " << panel.tab.geometry().x() << "," << panel.tab.geometry().y();
+    ASSERT_TRUE(opensByShortcut());
+    ASSERT_TRUE(shownAt(panel(), {1442, 154}));
+    dragPanel({8, 30}, {2300, 400});
+    ASSERT_TRUE(waitFor([&] { return !panel().isVisible() && tab().isVisible(); }, slowDesktop));
+    EXPECT_EQ(Prefs::shared().dockEdge(), "right");
+    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 1792);
+    EXPECT_TRUE(shownAt(tab(), {2304 - 14, 352}));
+    testing::saveScreenshot("docking-second-screen-tab");
 
     movePointer({100, 300});
-    EXPECT_TRUE(opensAt(panel, {2304 - 722, 800 - 430})) << "beside the tab, not on the pointer's screen";
+    ASSERT_TRUE(opensByShortcut());
+    EXPECT_TRUE(shownAt(panel(), {2304 - 722, 800 - 430})) << "beside the tab, not on the pointer's screen";
     testing::saveScreenshot("docking-second-screen-docked");
 }
 
