@@ -64,6 +64,9 @@ protected:
     void dragPanel(QPoint grip, QPoint to) {
         const QPoint from = panel().geometry().topLeft() + grip;
         movePointer(from);
+        // A hand takes a moment to reach for the panel; it must still be open and active by then.
+        QTest::qWait(300);
+        ASSERT_TRUE(panel().isVisible() && panel().isActiveWindow()) << "the panel closed before the drag";
         input.pressButton();
         // A hand's pace: the panel sees each step before the next.
         const int steps = 8;
