@@ -8,9 +8,14 @@
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/ui/Theme.h"
+#include "platform/dispatch/Queue.h"
 #include "platform/x11/WindowHints.h"
 
 namespace cratel {
+
+namespace {
+constexpr auto holdPlaceFor = std::chrono::milliseconds(500);
+}  // namespace
 
 SearchPanel::SearchPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("searchPanel"));
@@ -26,7 +31,23 @@ void SearchPanel::showEvent(QShowEvent* event) {
     if (auto* background = findChild<PanelBackgroundView*>(QString(), Qt::FindDirectChildrenOnly))
         background->setOpaque(!translucent_);
     updateMask();
+    shownAt_ = pos();
+    holdPlaceUntil_ = dispatch::mainQueue().clock().now() + holdPlaceFor;
     QWidget::showEvent(event);
+}
+
+// A window manager still letting go of the last showing's window can place the new one itself
+// (at the screen's corner, seen under load): for a moment after showing, a move the window
+// system made on its own is undone, unless the user is moving the panel. Our own moves set the
+// place.
+void SearchPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!event->spontaneous()) {
+        shownAt_ = pos();
+        return;
+    }
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) holdPlaceUntil_ = {};
+    if (isVisible() && pos() != shownAt_ && dispatch::mainQueue().clock().now() < holdPlaceUntil_) move(shownAt_);
 }
 
 void SearchPanel::resizeEvent(QResizeEvent* event) {

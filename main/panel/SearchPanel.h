@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/dispatch/Clock.h"
+
 namespace cratel {
 
 class SearchPanelController;
@@ -22,6 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +33,8 @@ private:
     void updateMask();
 
     bool translucent_ = true;
+    QPoint shownAt_;
+    dispatch::TimePoint holdPlaceUntil_{};
 };
 
 }  // namespace cratel

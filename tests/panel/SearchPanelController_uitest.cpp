@@ -369,6 +369,22 @@ TEST_F(ControllerTest, BackgroundTintFollowsTheColourSetting) {
     EXPECT_LT(panel().background().look().material.lightness(), 255);
 }
 
+TEST_F(ControllerTest, APlaceTheWindowManagerPicksJustAfterShowingIsUndone) {
+    panel().show();
+    settle();
+    window().move(300, 200);  // our own moves set the place
+    // A move the window system makes on its own arrives as the window manager's would.
+    auto windowSystemMoves = [&](QPoint to) {
+        window().windowHandle()->setPosition(to);
+        QCoreApplication::processEvents();
+    };
+    windowSystemMoves({0, 0});
+    EXPECT_EQ(window().pos(), QPoint(300, 200));
+    wait(0.6);
+    windowSystemMoves({10, 20});
+    EXPECT_EQ(window().pos(), QPoint(10, 20)) << "later moves are the window manager's to make";
+}
+
 TEST_F(ControllerTest, DraggingTheBackgroundMovesThePanelAndReportsOnlyRealDrags) {
     panel().show();
     settle();
