@@ -1,0 +1,111 @@
+#include "main/panel/PanelBackgroundView.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "main/ui/Theme.h"
+
+namespace cratel {
+
+namespace {
+
+// Nothing blurs what lies behind a window on X11, so the surface stays nearly opaque for the
+// rows to read well over any background.
+constexpr float surfaceAlpha = 0.94f;
+constexpr float tintAlpha = 0.88f;
+
+QColor withAlpha(QColor c, float alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+}  // namespace
+
+PanelBackgroundView::PanelBackgroundView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("panelBackground"));
+    setMouseTracking(false);
+    updateLook();
+}
+
+void PanelBackgroundView::applyTint() {
+    updateLook();
+    update();
+}
+
+void PanelBackgroundView::setOpaque(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
+    update();
+}
+
+// Dark surfaces take a light hairline and light ones a dark one, as the panel's two materials do.
+void PanelBackgroundView::updateLook() {
+    const bool dark = Theme::isDark(palette());
+    Look look;
+    look.material = dark ? QColor(0x24, 0x24, 0x26) : QColor(0xF4, 0xF4, 0xF5);
+    look.border = dark ? withAlpha(Qt::white, 0.1f) : withAlpha(Qt::black, 0.12f);
+    if (const auto tint = Theme::panelTint()) look.tint = withAlpha(*tint, tintAlpha);
+    look_ = look;
+}
+
+void PanelBackgroundView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, Theme::corner, Theme::corner);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.fillPath(shape, withAlpha(look_.material, opaque_ ? 1.0f : surfaceAlpha));
+    if (look_.tint) p.fillPath(shape, *look_.tint);
+    p.setPen(QPen(look_.border, 1));
+    p.drawPath(shape);
+}
+
+void PanelBackgroundView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) applyTint();
+    QWidget::changeEvent(event);
+}
+
+// The pointer's own position, not the event's: the window moves under the pointer meanwhile.
+void PanelBackgroundView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    dragStartMouse_ = QCursor::pos();
+    if (QWidget* w = window(); w && w != this) dragStartOrigin_ = w->pos();
+    else dragStartOrigin_.reset();
+}
+
+void PanelBackgroundView::mouseMoveEvent(QMouseEvent*) {
+    QWidget* w = window();
+    if (!dragStartMouse_ || !dragStartOrigin_ || !w || w == this) return;
+    w->move(*dragStartOrigin_ + (QCursor::pos() - *dragStartMouse_));
+}
+
+void PanelBackgroundView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    if (dragStartMouse_) {
+        const QPoint m = QCursor::pos();
+        const QPoint moved = m - *dragStartMouse_;
+        if (std::abs(moved.x()) + std::abs(moved.y()) > clickSlop && onDragEnded) onDragEnded(m);
+    }
+    dragStartMouse_.reset();
+    dragStartOrigin_.reset();
+}
+
+void PanelBackgroundView::enterEvent(QEnterEvent*) {
+    if (onMouseEntered) onMouseEntered();
+}
+
+void PanelBackgroundView::leaveEvent(QEvent*) {
+    if (onMouseExited) onMouseExited();
+}
+
+void PanelBackgroundView::contextMenuEvent(QContextMenuEvent* event) {
+    if (onContextMenu) onContextMenu(event->globalPos());
+}
+
+}  // namespace cratel

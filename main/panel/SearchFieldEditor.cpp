@@ -1,0 +1,45 @@
+#include "main/panel/SearchFieldEditor.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "main/panel/SearchPanelController.h"
+
+namespace cratel {
+
+SearchFieldEditor::SearchFieldEditor(QWidget* parent) : QLineEdit(parent) {
+    setObjectName(QStringLiteral("searchField"));
+    setFrame(false);
+    // Drawn straight on the panel's surface, with no box of its own.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+}
+
+QMenu* SearchFieldEditor::makeContextMenu() {
+    QMenu* menu = createStandardContextMenu();
+    if (!menu) menu = new QMenu;
+    menu->setObjectName(QStringLiteral("searchFieldMenu"));
+    if (controller) {
+        menu->addSeparator();
+        menu->addAction(controller->alwaysOnTopItem(menu));
+    }
+    return menu;
+}
+
+void SearchFieldEditor::keyPressEvent(QKeyEvent* event) {
+    if (controller && controller->fieldCommand(*event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SearchFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = makeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+}  // namespace cratel

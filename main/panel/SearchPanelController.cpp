@@ -1,0 +1,358 @@
+#include "main/panel/SearchPanelController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QRawFont>
+#include <QToolButton>
+
+#include "main/app/AppVersion.h"
+#include "main/app/Updater.h"
+#include "main/core/AppLanguage.h"
+#include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/index/IndexStatus.h"
+#include "main/index/Indexer.h"
+#include "main/library/LibraryNames.h"
+#include "main/panel/PanelBackgroundView.h"
+#include "main/panel/PanelLayout.h"
+#include "main/panel/PanelText.h"
+#include "main/panel/PassThroughImageView.h"
+#include "main/panel/PassThroughLabel.h"
+#include "main/panel/SearchFieldEditor.h"
+#include "main/panel/SearchPanel.h"
+#include "main/panel/ResultsTableView.h"
+#include "main/search/SearchEngine.h"
+#include "main/ui/Symbol.h"
+#include "main/ui/Theme.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/x11/X11ButtonPresses.h"
+#include "platform/x11/XConnection.h"
+
+namespace cratel {
+
+namespace {
+
+// The thin line under the search area, in the panel's separator colour.
+class SeparatorLine final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor c = palette().color(QPalette::WindowText);
+        c.setAlphaF(Theme::isDark(palette()) ? 0.12f : 0.1f);
+        QPainter(this).fillRect(rect(), c);
+    }
+};
+
+QFont systemFont(int pixelSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The field's light face, unless that face lacks letters of `text` that the regular face has
+// (some families ship a light style with fewer scripts, and Qt does not fall back within one).
+QFont fieldFont(const QString& text) {
+    const QFont light = systemFont(24, QFont::Light);
+    const QFont regular = systemFont(24, QFont::Normal);
+    const QRawFont lightFace = QRawFont::fromFont(light), regularFace = QRawFont::fromFont(regular);
+    for (const QChar c : text)
+        if (!lightFace.supportsCharacter(c) && regularFace.supportsCharacter(c)) return regular;
+    return light;
+}
+
+QPixmap symbolPixmap(const std::optional<Symbol>& symbol, int edge, qreal dpr, const QColor& tint) {
+    if (!symbol) return {};
+    QPixmap pixmap = QPixmap::fromImage(symbol->render(edge, dpr, tint));
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+}  // namespace
+
+// What the controller owns when the environment leaves it to the controller.
+struct SearchPanelController::Owned {
+    std::unique_ptr<dispatch::SerialQueue> searchQueue;
+    std::unique_ptr<SearchEngine> engine;
+    std::unique_ptr<x11::XConnection> connection;
+    std::unique_ptr<x11::X11ButtonPresses> presses;
+};
+
+SearchPanelController::SearchPanelController() : SearchPanelController(Environment{}) {}
+
+SearchPanelController::SearchPanelController(Environment env)
+    : owned_(std::make_unique<Owned>()),
+      indexer_(env.indexer ? *env.indexer : Indexer::shared()),
+      status_(env.status ? *env.status : IndexStatus::shared()),
+      engine_(env.engine),
+      presses_(env.presses),
+      availableVersion_(env.availableVersion ? *env.availableVersion : Updater::shared().availableVersion),
+      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion) {
+    if (!engine_) {
+        if (env.indexer) {
+            owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
+            Indexer* indexer = env.indexer;
+            owned_->engine =
+                std::make_unique<SearchEngine>([indexer] { return indexer->snapshot(); }, *owned_->searchQueue);
+        } else {
+            owned_->engine = std::make_unique<SearchEngine>();
+        }
+        engine_ = owned_->engine.get();
+    }
+    if (!presses_) {
+        // A connection of its own: XInput lets a client state its version once per connection.
+        owned_->connection = std::make_unique<x11::XConnection>();
+        owned_->presses = std::make_unique<x11::X11ButtonPresses>(*owned_->connection);
+        presses_ = owned_->presses.get();
+    }
+    build();
+}
+
+SearchPanelController::~SearchPanelController() {
+    removeClickMonitor();
+    presses_->onPress = nullptr;
+    indexer_.onChange = nullptr;
+    bag_.clear();
+    delete panel_;
+}
+
+QLabel& SearchPanelController::footer() const { return *footer_; }
+
+const std::vector<SearchResult>& SearchPanelController::results() const { return table_->results(); }
+
+void SearchPanelController::build() {
+    panel_ = new SearchPanel;
+    panel_->controller = this;
+    background_ = new PanelBackgroundView(panel_);
+    background_->setGeometry(panel_->rect());
+    QPointer<SearchPanelController> self(this);
+    background_->onDragEnded = [self](QPoint at) {
+        if (self) self->panelDropped(at);
+    };
+    background_->onMouseEntered = [self] {
+        if (self) self->pointerEnteredPanel();
+    };
+    background_->onMouseExited = [self] {
+        if (self) self->pointerLeftPanel();
+    };
+    background_->onContextMenu = [self](QPoint at) {
+        if (!self) return;
+        auto* menu = new QMenu(self->panel_);
+        menu->setObjectName(QStringLiteral("backgroundMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(self->alwaysOnTopItem(menu));
+        menu->popup(at);
+    };
+
+    searchIcon_ = new PassThroughImageView(background_);
+    searchIcon_->setObjectName(QStringLiteral("searchIcon"));
+    field_ = new SearchFieldEditor(background_);
+    field_->controller = this;
+    gear_ = new QToolButton(background_);
+    updateBadge_ = new QLabel(QStringLiteral("1"), background_);
+    separator_ = new SeparatorLine(background_);
+    table_ = new ResultsTableView(background_);
+    footer_ = new PassThroughLabel(background_);
+    styleViews();
+
+    Theme::follow(*panel_, Theme::Surface::panel);
+    applyLanguage();
+    layoutPanel();
+    showTabIfDocked();
+
+    indexer_.onChange = [self] {
+        if (!self) return;
+        if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
+        else self->updateFooter();
+    };
+    subscribe();
+    presses_->onPress = [self](int) {
+        if (self) self->pressedElsewhere();
+    };
+}
+
+void SearchPanelController::styleViews() {
+    connect(field_, &QLineEdit::textEdited, this, [this] { textEdited(); });
+    connect(field_, &QLineEdit::textChanged, this, [this] { updateFieldDirection(); });
+
+    gear_->setObjectName(QStringLiteral("gear"));
+    gear_->setAutoRaise(true);
+    gear_->setFocusPolicy(Qt::NoFocus);
+    gear_->setIconSize(QSize(Symbol::edgeFor(15), Symbol::edgeFor(15)));
+    gear_->setAccessibleName(QStringLiteral("Settings"));
+    connect(gear_, &QToolButton::clicked, this, [this] { openSettings(); });
+
+    updateBadge_->setObjectName(QStringLiteral("updateBadge"));
+    updateBadge_->setFont(systemFont(9, QFont::Bold));
+    updateBadge_->setAlignment(Qt::AlignCenter);
+    updateBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateBadge_->setStyleSheet(QStringLiteral("color: white; background: #FF3B30; border-radius: 7px;"));
+    updateBadge_->hide();
+
+    separator_->setObjectName(QStringLiteral("separator"));
+    table_->setSearchField(field_);
+    table_->onMouseDown = [this] { userInteracted = true; };
+    table_->onDoubleClickRow = [this](int) { revealSelected(); };
+    table_->onReveal = [this] { revealSelected(); };
+    table_->onOpen = [this] { openSelected(); };
+    table_->onLoadToDeck = [this](ResultsTableView::Deck side) { loadToDeck(static_cast<int>(side)); };
+
+    footer_->setObjectName(QStringLiteral("footer"));
+    footer_->setFont(systemFont(11, QFont::Normal));
+    footer_->setTextFormat(Qt::PlainText);
+    retheme();
+}
+
+// Every subscription skips the value it is given at once and acts on a later turn, when the
+// setting holds its new value; the library notification and the update version are the exceptions.
+void SearchPanelController::subscribe() {
+    Prefs& prefs = Prefs::shared();
+    auto onChange = [this](std::function<void(SearchPanelController&)> step) {
+        return [this, step](const auto&...) { later(step); };
+    };
+    bag_.push_back(prefs.language.subscribeChanges(onChange([](auto& c) { c.applyLanguage(); })));
+    bag_.push_back(prefs.appearance.subscribeChanges(onChange([](auto& c) { c.retheme(); })));
+    bag_.push_back(prefs.panelColor.subscribeChanges(onChange([](auto& c) { c.retheme(); })));
+    qApp->installEventFilter(this);
+    bag_.push_back(prefs.preferQuality.subscribeChanges(onChange([](auto& c) {
+        if (!c.field_->text().isEmpty()) c.runSearch();
+    })));
+    bag_.push_back(prefs.showQuality.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
+    bag_.push_back(prefs.showBPM.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
+    bag_.push_back(prefs.showKey.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
+    bag_.push_back(LibraryNames::changed().connect([this] {
+        if (panel_->isVisible()) reloadTable();
+    }));
+    bag_.push_back(prefs.showPaths.subscribeChanges(onChange([](auto& c) {
+        c.reloadTable();
+        c.layoutPanel();
+    })));
+    bag_.push_back(status_.scanning.subscribeChanges(onChange([](auto& c) { c.updateFooter(); })));
+    // Acts on the value it carries: turning Always on Top on opens the panel.
+    bag_.push_back(prefs.alwaysOnTop.subscribeChanges([this](bool on) {
+        if (on) later([](auto& c) { c.show(); });
+    }));
+    bag_.push_back(availableVersion_.subscribe([this](const std::optional<std::string>& version) {
+        later([version](auto& c) { c.showUpdateBadge(version); });
+    }));
+}
+
+void SearchPanelController::later(std::function<void(SearchPanelController&)> step) {
+    dispatch::mainQueue().async([self = QPointer<SearchPanelController>(this), step = std::move(step)] {
+        if (self) step(*self);
+    });
+}
+
+dispatch::WorkItem SearchPanelController::after(double seconds, std::function<void(SearchPanelController&)> step) {
+    return dispatch::mainQueue().asyncAfter(dispatch::seconds(seconds),
+                                            [self = QPointer<SearchPanelController>(this), step = std::move(step)] {
+                                                if (self) step(*self);
+                                            });
+}
+
+dispatch::TimePoint SearchPanelController::now() const { return dispatch::mainQueue().clock().now(); }
+
+void SearchPanelController::layoutPanel() {
+    const PanelLayout l = PanelLayout::compute(results().size(), Theme::rowHeight());
+    const QRect old = panel_->geometry();
+    panel_->setGeometry(old.x(), old.y(), Theme::width, l.height);
+    auto place = [](QWidget* view, const PanelRect& r) { view->setGeometry(r.x, r.y, r.width, r.height); };
+    place(background_, l.background);
+    place(searchIcon_, l.searchIcon);
+    place(field_, l.field);
+    place(gear_, l.gear);
+    place(updateBadge_, l.updateBadge);
+    place(separator_, l.separator);
+    place(table_, l.list);
+    place(footer_, l.footer);
+    separator_->setVisible(l.listShown);
+    table_->setVisible(l.listShown);
+    updateBadge_->raise();
+}
+
+void SearchPanelController::updateFooter() {
+    // A flashed message stays readable for its whole time; its restore writes the line again.
+    if (footerAccent_) return;
+    PanelText::FooterFacts facts;
+    facts.resultCount = results().size();
+    facts.query = field_->text().toStdString();
+    facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
+    facts.scanning = status_.scanning.get();
+    facts.hotKey = Prefs::shared().hotKey.get().display();
+    facts.version = currentVersion_();
+    footer_->setText(QString::fromStdString(PanelText::footer(facts)));
+}
+
+void SearchPanelController::flashFooter(const QString& text) {
+    footer_->setText(text);
+    footerAccent_ = true;
+    styleFooter();
+    // Each flash restores on its own clock: a later flash does not put this one off.
+    after(1.8, [](auto& c) {
+        c.footerAccent_ = false;
+        c.styleFooter();
+        c.updateFooter();
+    });
+}
+
+void SearchPanelController::styleFooter() {
+    QPalette p = footer_->palette();
+    const QPalette& look = panel_->palette();
+    p.setColor(QPalette::WindowText, footerAccent_ ? Theme::accentText(look) : Theme::tertiaryLabel(look));
+    footer_->setPalette(p);
+}
+
+void SearchPanelController::applyLanguage() {
+    field_->setPlaceholderText(QString::fromStdString(L("Search your tracks…")));
+    const bool rtl = AppLanguage::current().rtl;
+    footer_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    footer_->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    updateFieldDirection();
+    showUpdateBadge(availableVersion_.get());
+    reloadTable();
+    updateFooter();
+}
+
+// The text reads in its own direction; an empty field reads in the interface language's.
+void SearchPanelController::updateFieldDirection() {
+    const QString text = field_->text();
+    const bool rtl = text.isEmpty() ? AppLanguage::current().rtl : text.isRightToLeft();
+    field_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const QFont font = fieldFont(text + field_->placeholderText());
+    if (font != field_->font()) field_->setFont(font);
+}
+
+void SearchPanelController::showUpdateBadge(const std::optional<std::string>& version) {
+    updateBadge_->setVisible(version.has_value());
+    gear_->setToolTip(QString::fromStdString(
+        version ? L("New version %@ is ready – open Settings to update", *version) : L("Settings (⌘,)")));
+}
+
+// The palette itself follows the settings through Theme::follow; the colours drawn from it here
+// are taken again.
+void SearchPanelController::retheme() {
+    const QPalette& look = panel_->palette();
+    const qreal dpr = panel_->devicePixelRatioF();
+    const int iconEdge = Symbol::edgeFor(20);
+    searchIcon_->setPixmap(symbolPixmap(
+        Symbol::image({QStringLiteral("waveform.and.magnifyingglass"), QStringLiteral("magnifyingglass")},
+                      QStringLiteral("NSTouchBarSearchTemplate"), 20, QFont::Medium),
+        iconEdge, dpr, Theme::accentText(look)));
+    if (const auto gear = Symbol::image({QStringLiteral("gearshape.fill")}, QStringLiteral("NSActionTemplate"), 15,
+                                        QFont::Normal, QStringLiteral("Settings")))
+        gear_->setIcon(gear->icon(Theme::secondaryLabel(look)));
+    styleFooter();
+    background_->applyTint();
+    reloadTable();
+}
+
+void SearchPanelController::reloadTable() { table_->reload(); }
+
+}  // namespace cratel

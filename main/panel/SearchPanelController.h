@@ -1,0 +1,196 @@
+#pragma once
+// The one object behind the floating search panel. It builds the panel's views, searches the
+// index on every keystroke with its own engine, fills the result list and sizes the panel to
+// it, shows, hides and re-focuses the panel (Escape, clicks elsewhere, losing the keyboard,
+// Always on Top), and writes the footer line of hints and counts, which can flash a message.
+// It follows the settings that change its look and its rows. Main thread only.
+//
+// The shell makes one, opens it through toggle() and show(), and sets onOpenSettings.
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/search/SearchResult.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/WorkItem.h"
+#include "platform/observable/Published.h"
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace cratel {
+
+class IndexStatus;
+class Indexer;
+class PanelBackgroundView;
+class PassThroughImageView;
+class PassThroughLabel;
+class SearchEngine;
+class SearchFieldEditor;
+class SearchPanel;
+class ResultsTableView;
+
+namespace dispatch {
+class SerialQueue;
+}
+namespace x11 {
+class ButtonPresses;
+}
+
+class SearchPanelController final : public QObject {
+    Q_OBJECT
+public:
+    using VersionSource = Published<std::optional<std::string>>;
+
+    // What the panel works with; an empty member means the program's own.
+    struct Environment {
+        Indexer* indexer = nullptr;            // Indexer::shared()
+        SearchEngine* engine = nullptr;        // one of its own over `indexer`
+        IndexStatus* status = nullptr;         // IndexStatus::shared()
+        x11::ButtonPresses* presses = nullptr;  // every press of the session through XInput 2
+        VersionSource* availableVersion = nullptr;  // Updater::shared().availableVersion
+        std::function<std::string()> currentVersion;  // AppVersion::currentVersion
+    };
+
+    SearchPanelController();
+    explicit SearchPanelController(Environment env);
+    ~SearchPanelController() override;
+
+    // Hides a visible panel even with Always on Top; otherwise opens it.
+    void toggle();
+    // Opens the panel, with `query` in the field when given.
+    void show(const std::optional<QString>& query = std::nullopt);
+    // Closes the panel; does nothing while Always on Top is on unless forced. The text stays
+    // when `keepText` or the after-load setting says so.
+    void hide(bool keepText, bool force);
+    // Makes the panel the active window again with the field focused, caret at the end when asked.
+    void reclaimFocus(bool moveCaret);
+    // A message in the footer, in the accent colour, for 1.8 seconds.
+    void flashFooter(const QString& text);
+    // A new checkable "Always on Top" item for any menu; `parent` owns it.
+    QAction* alwaysOnTopItem(QObject* parent);
+    void toggleAlwaysOnTop();
+    // Hides the panel (unless Always on Top), then asks the shell for the Settings window.
+    void openSettings();
+    std::function<void()> onOpenSettings;
+
+    // The commands that hand tracks on. Until they are built these only call the hooks below.
+    // The rows' repair mark and drags out come with them.
+    void revealSelected();
+    void openSelected();
+    void loadToDeck(int side);  // 0 left, 1 right
+    std::function<void(const std::vector<TrackPtr>&)> onReveal, onOpen;
+    std::function<void(int side)> onLoadToDeck;
+    // The tracks of the selected rows in ascending row order.
+    std::vector<TrackPtr> selectedTracks() const;
+
+    // Called by the panel's views.
+    void windowDidResignKey();
+    bool fieldCommand(const QKeyEvent& event);
+    bool performKeyEquivalent(const QKeyEvent& event);
+    // The panel's palette changed: colours drawn from it are taken again.
+    void retheme();
+
+    // The views and state, for the docking and row code of the same panel and for tests.
+    SearchPanel& panel() const { return *panel_; }
+    PanelBackgroundView& background() const { return *background_; }
+    SearchFieldEditor& field() const { return *field_; }
+    QToolButton& gear() const { return *gear_; }
+    QLabel& updateBadge() const { return *updateBadge_; }
+    QLabel& footer() const;
+    ResultsTableView& table() const { return *table_; }
+    const std::vector<SearchResult>& results() const;
+    const std::vector<std::string>& displayTokens() const { return displayTokens_; }
+    bool clickMonitorInstalled() const { return clickMonitor_; }
+    bool footerFlashing() const { return footerAccent_; }
+
+    bool userInteracted = false;
+    bool isDragging = false;
+    bool isDeckLoading = false;
+    bool openedFromTab = false;
+    // Until then, losing the keyboard brings the focus back instead of closing.
+    dispatch::TimePoint keepFocusUntil = dispatch::TimePoint::min();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Owned;
+
+    void build();
+    void styleViews();
+    void subscribe();
+    void present();
+    void syncActiveWindow();
+    void runSearch();
+    void searchCompleted(std::vector<SearchResult> results);
+    void layoutPanel();
+    void updateFooter();
+    void applyLanguage();
+    void showUpdateBadge(const std::optional<std::string>& version);
+    void styleFooter();
+    void reloadTable();
+    void textEdited();
+    void updateFieldDirection();
+    void moveSelection(int step);
+    void activateSelected(bool command);
+    void clearTextOrHide();
+    bool hasSheet() const;
+    void installClickMonitor();
+    void removeClickMonitor();
+    void pressedElsewhere();
+    bool isOwnWindowAt(const QPoint& global) const;
+    // Runs `step` on a later turn of the main queue while this controller lives.
+    void later(std::function<void(SearchPanelController&)> step);
+    dispatch::WorkItem after(double seconds, std::function<void(SearchPanelController&)> step);
+    dispatch::TimePoint now() const;
+
+    // Where the panel opens and what its drop, enter and leave reports do: the free place
+    // under the pointer for now; docking to a screen edge takes these over.
+    void placeForOpening();
+    void panelDropped(QPoint at);
+    void pointerEnteredPanel();
+    void pointerLeftPanel();
+    void cancelCollapse();
+    void panelPresented();
+    void showTabIfDocked();
+
+    std::unique_ptr<Owned> owned_;
+    Indexer& indexer_;
+    IndexStatus& status_;
+    SearchEngine* engine_;
+    x11::ButtonPresses* presses_;
+    VersionSource& availableVersion_;
+    std::function<std::string()> currentVersion_;
+
+    SearchPanel* panel_ = nullptr;
+    PanelBackgroundView* background_ = nullptr;
+    SearchFieldEditor* field_ = nullptr;
+    PassThroughImageView* searchIcon_ = nullptr;
+    QToolButton* gear_ = nullptr;
+    QLabel* updateBadge_ = nullptr;
+    QWidget* separator_ = nullptr;
+    ResultsTableView* table_ = nullptr;
+    PassThroughLabel* footer_ = nullptr;
+
+    std::vector<std::string> displayTokens_;
+    bool clickMonitor_ = false;
+    bool footerAccent_ = false;
+    dispatch::WorkItem collapseWork_;
+    dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard
+    dispatch::WorkItem presentWork_;  // a showing waiting for the window manager to let go
+    int presentWaits_ = 0;
+    std::optional<QPoint> droppedAt_;  // where the user last left the panel
+    std::vector<Subscription> bag_;
+};
+
+}  // namespace cratel

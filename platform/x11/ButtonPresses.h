@@ -1,0 +1,37 @@
+#pragma once
+// Mouse-button presses anywhere in the session, seen without taking them from the window they
+// go to: how the search panel learns of a click in another program or on the desktop.
+// Interface of the X11 source and of the fake that tests drive.
+#include <functional>
+
+namespace cratel::x11 {
+
+class ButtonPresses {
+public:
+    virtual ~ButtonPresses() = default;
+
+    // False when presses cannot be had (no X server, a Wayland session, no XInput 2.1).
+    // Starting twice is harmless; stop() ends the delivery until the next start().
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+
+    // A button went down (1 left, 2 middle, 3 right, 8 and 9 side buttons; wheel steps are
+    // not presses). Delivered on the GUI thread; the pointer's position is QCursor::pos().
+    std::function<void(int button)> onPress;
+};
+
+// For tests: presses happen when the test says so.
+class FakeButtonPresses final : public ButtonPresses {
+public:
+    bool start() override {
+        running = true;
+        return true;
+    }
+    void stop() override { running = false; }
+    void press(int button = 1) {
+        if (running && onPress) onPress(button);
+    }
+    bool running = false;
+};
+
+}  // namespace cratel::x11

@@ -1,0 +1,77 @@
+#pragma once
+// A search panel over a small index of its own, on settings and stores of a temporary home. The
+// main queue, the search queue and the clock move only when the test says so, so every search,
+// delayed step and settings reaction happens at a known moment.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/core/Formats.h"
+#include "main/core/Prefs.h"
+#include "main/index/IndexSnapshot.h"
+#include "main/index/IndexStatus.h"
+#include "main/panel/SearchPanelController.h"
+#include "main/search/SearchEngine.h"
+#include "platform/dispatch/ManualQueue.h"
+#include "platform/x11/ButtonPresses.h"
+#include "support/TempDir.h"
+
+namespace cratel::testing {
+
+inline TrackPtr audioTrack(const std::string& path) {
+    const std::string ext = path.substr(path.rfind('.') + 1);
+    return Track::make(path, Formats::formatForExt(ext).value_or(0), 5'000'000, 0);
+}
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatch::setMainQueue(&main);
+        Prefs::shared().hideSmallFiles = false;
+        snapshot = std::make_shared<IndexSnapshot>(
+            std::vector<TrackPtr>{audioTrack("/music/Deep House Mix.mp3"), audioTrack("/music/House Party.flac"),
+                                  audioTrack("/music/Lighthouse.wav"), audioTrack("/music/Techno Night.mp3")},
+            1);
+        engine = std::make_unique<SearchEngine>([this] { return snapshot; }, searchQueue, &main);
+        SearchPanelController::Environment env;
+        env.engine = engine.get();
+        env.status = &status;
+        env.presses = &presses;
+        env.availableVersion = &version;
+        env.currentVersion = [] { return std::string("9.9"); };
+        controller = std::make_unique<SearchPanelController>(std::move(env));
+        settle();
+    }
+
+    void TearDown() override {
+        controller.reset();
+        settle();  // searches still queued need their engine
+        engine.reset();
+        dispatch::setMainQueue(nullptr);
+    }
+
+    // Runs searches and main-queue work until nothing is left that is due.
+    void settle();
+    void wait(double seconds) {
+        clock.advance(dispatch::seconds(seconds));
+        settle();
+    }
+    void type(const QString& text);  // as typing does: the field's text, then its edit signal
+    SearchPanelController& panel() { return *controller; }
+    std::string footerText() const;
+
+    IsolatedHome home;
+    dispatch::ManualClock clock;
+    dispatch::ManualQueue main{"main", clock};
+    dispatch::ManualQueue searchQueue{"search", clock};
+    SnapshotPtr snapshot;
+    IndexStatus status;
+    x11::FakeButtonPresses presses;
+    SearchPanelController::VersionSource version;
+    std::unique_ptr<SearchEngine> engine;
+    std::unique_ptr<SearchPanelController> controller;
+};
+
+}  // namespace cratel::testing

@@ -1,0 +1,407 @@
+// The panel's controller on Qt's offscreen platform: searching as the user types, the panel's
+// size, the closing rules, focus, the footer and the settings it follows. Queues and the clock
+// move only when the test says so.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "main/core/Prefs.h"
+#include "main/index/Indexer.h"
+#include "main/panel/PanelBackgroundView.h"
+#include "main/panel/PanelLayout.h"
+#include "main/panel/SearchFieldEditor.h"
+#include "main/panel/SearchPanel.h"
+#include "main/panel/ResultsTableView.h"
+#include "main/ui/Theme.h"
+#include "tests/panel/PanelTest.h"
+
+namespace cratel {
+namespace {
+
+class ControllerTest : public testing::PanelTest {
+protected:
+    SearchFieldEditor& field() { return panel().field(); }
+    SearchPanel& window() { return panel().panel(); }
+    std::vector<std::string> resultNames() {
+        std::vector<std::string> names;
+        for (const auto& r : panel().results()) names.push_back(r.track()->name());
+        return names;
+    }
+    // As X11 delivers a key held with Ctrl: no printable text comes with it.
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        if (mods.testFlag(Qt::ControlModifier)) {
+            QKeyEvent press(QEvent::KeyPress, k, mods);
+            QApplication::sendEvent(&field(), &press);
+        } else {
+            QTest::keyClick(&field(), Qt::Key(k), mods);
+        }
+        settle();
+    }
+};
+
+TEST_F(ControllerTest, OnlyTheNewestSearchFillsTheList) {
+    panel().show();
+    settle();
+    // Both keystroke bursts start their searches before either scan runs.
+    QTest::keyClicks(&field(), "techno");
+    field().selectAll();
+    QTest::keyClicks(&field(), "house");
+    settle();
+    EXPECT_EQ(field().text(), "house");
+    const auto names = resultNames();
+    ASSERT_FALSE(names.empty());
+    for (const auto& name : names) EXPECT_NE(name, "Techno Night");
+    EXPECT_EQ(panel().table().model()->rowCount(), static_cast<int>(names.size()));
+    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    EXPECT_EQ(panel().displayTokens(), std::vector<std::string>{"house"});
+    EXPECT_EQ(footerText().rfind(std::to_string(names.size()) + " results", 0), 0u) << footerText();
+}
+
+TEST_F(ControllerTest, PanelSizesToItsResultsUnderAFixedTopEdge) {
+    window().move(40, 120);
+    panel().show();
+    window().move(40, 120);
+    type("house");
+    const size_t n = panel().results().size();
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 46).height));
+    EXPECT_TRUE(panel().table().isVisibleTo(&window()));
+    Prefs::shared().showPaths = false;
+    settle();
+    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 34).height));
+    type("zzzz");
+    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, 88));
+    EXPECT_FALSE(panel().table().isVisibleTo(&window()));
+}
+
+TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
+    struct Case {
+        bool alwaysOnTop, force, keepText;
+        int afterLoad;
+        bool staysOpen;
+        const char* textAfter;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, false, ""},   {false, false, false, 2, false, ""},
+        {false, false, false, 1, false, "house"}, {false, false, true, 0, false, "house"},
+        {true, false, false, 0, true, "house"}, {true, true, false, 0, false, ""},
+        {true, true, false, 1, false, "house"},
+    };
+    for (const auto& c : cases) {
+        Prefs::shared().alwaysOnTop = c.alwaysOnTop;
+        Prefs::shared().afterLoad = c.afterLoad;
+        panel().show(QString("house"));
+        settle();
+        panel().hide(c.keepText, c.force);
+        settle();
+        const std::string label = std::to_string(c.alwaysOnTop) + std::to_string(c.force) +
+                                  std::to_string(c.keepText) + std::to_string(c.afterLoad);
+        EXPECT_EQ(window().isVisible(), c.staysOpen) << label;
+        EXPECT_EQ(field().text().toStdString(), c.textAfter) << label;
+        EXPECT_EQ(panel().clickMonitorInstalled(), c.staysOpen) << label;
+        Prefs::shared().alwaysOnTop = false;
+        settle();
+        panel().hide(false, true);
+        field().clear();
+    }
+}
+
+TEST_F(ControllerTest, TogglingClosesEvenAboveEverything) {
+    Prefs::shared().alwaysOnTop = true;
+    settle();  // turning it on opens the panel
+    EXPECT_TRUE(window().isVisible());
+    panel().toggle();
+    EXPECT_FALSE(window().isVisible());
+    panel().toggle();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(panel().userInteracted);
+}
+
+TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
+    panel().show();
+    settle();
+    ASSERT_TRUE(presses.running);
+    QCursor::setPos(window().geometry().center());
+    presses.press();
+    EXPECT_TRUE(window().isVisible()) << "a press on the panel itself";
+    QCursor::setPos(2, 790);
+    Prefs::shared().hideOnDeactivate = false;
+    presses.press(3);
+    EXPECT_TRUE(window().isVisible()) << "the setting is off";
+    Prefs::shared().hideOnDeactivate = true;
+    Prefs::shared().alwaysOnTop = true;
+    presses.press();
+    EXPECT_TRUE(window().isVisible()) << "always on top";
+    Prefs::shared().alwaysOnTop = false;
+    presses.press(2);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(presses.running) << "the watch ends with the panel";
+}
+
+TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
+    QWidget other;
+    other.setObjectName("otherWindow");
+    auto activateOther = [&] {
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        settle();
+    };
+    panel().show(QString("house"));
+    QApplication::processEvents();
+    settle();
+    ASSERT_TRUE(window().isActiveWindow());
+
+    panel().keepFocusUntil = clock.now() + dispatch::seconds(1.5);
+    field().setCursorPosition(0);
+    activateOther();
+    wait(0.06);
+    QApplication::processEvents();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(window().isActiveWindow()) << "the focus came back";
+    EXPECT_EQ(field().cursorPosition(), 5) << "with the caret after the text";
+    EXPECT_FALSE(field().hasSelectedText());
+
+    wait(1.5);
+    activateOther();
+    wait(0.04);
+    EXPECT_TRUE(window().isVisible()) << "the close waits a moment";
+    wait(0.02);
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(ControllerTest, APressOnTheInactivePanelTakesTheKeyboardBack) {
+    Prefs::shared().hideOnDeactivate = false;
+    panel().show(QString("house"));
+    QApplication::processEvents();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    settle();
+    ASSERT_FALSE(window().isActiveWindow());
+    QTest::mousePress(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
+    QTest::mouseRelease(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
+    QApplication::processEvents();
+    EXPECT_TRUE(window().isActiveWindow());
+    EXPECT_TRUE(field().hasFocus());
+}
+
+TEST_F(ControllerTest, IndexChangesSearchAgainOnlyWhileTextIsShown) {
+    const auto grown = [&] {
+        auto tracks = snapshot->tracks();
+        tracks.push_back(testing::audioTrack("/music/House Music All Night.mp3"));
+        snapshot = std::make_shared<IndexSnapshot>(std::move(tracks), snapshot->version() + 1);
+        status.assign(status.count, static_cast<int64_t>(snapshot->size()));
+        Indexer::shared().onChange();
+        settle();
+    };
+    panel().show(QString("house"));
+    settle();
+    const size_t before = panel().results().size();
+    grown();
+    EXPECT_EQ(panel().results().size(), before + 1);
+    panel().hide(false, false);
+    settle();
+    grown();
+    EXPECT_TRUE(panel().results().empty()) << "hidden: only the footer follows";
+    EXPECT_EQ(footerText().rfind("6 tracks indexed", 0), 0u) << footerText();
+}
+
+TEST_F(ControllerTest, EscapeClearsTheTextThenCloses) {
+    panel().show(QString("house"));
+    settle();
+    ASSERT_FALSE(panel().results().empty());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_TRUE(panel().results().empty()) << "the empty field lists the pins, of which there are none";
+    Prefs::shared().alwaysOnTop = true;
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(window().isVisible());
+    Prefs::shared().alwaysOnTop = false;
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(ControllerTest, ArrowsMoveTheSelectionWithinTheList) {
+    panel().show(QString("house"));
+    settle();
+    const int last = static_cast<int>(panel().results().size()) - 1;
+    ASSERT_GE(last, 1);
+    key(Qt::Key_Up);
+    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    key(Qt::Key_Down);
+    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{1});
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{last});
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    EXPECT_TRUE(field().hasFocus() || !window().isActiveWindow());
+}
+
+TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
+    std::vector<std::string> revealed;
+    panel().onReveal = [&](const std::vector<TrackPtr>& tracks) {
+        for (const auto& t : tracks) revealed.push_back(t->name());
+    };
+    int settingsOpened = 0;
+    panel().onOpenSettings = [&] { ++settingsOpened; };
+    panel().show(QString("house"));
+    settle();
+    ASSERT_FALSE(panel().results().empty());
+    const std::string first = panel().results()[0].track()->name();
+    key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(revealed.empty()) << "with Alt it is not the panel's";
+    key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(revealed, std::vector<std::string>{first});
+    EXPECT_FALSE(window().isVisible());
+
+    Prefs::shared().alwaysOnTop = true;
+    settle();
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(window().isVisible()) << "settings do not close a panel kept on top";
+    key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window().isVisible()) << "Ctrl+W closes it all the same";
+}
+
+TEST_F(ControllerTest, ShiftArrowsLoadADeckOnlyWithResults) {
+    std::vector<int> sides;
+    panel().onLoadToDeck = [&](int side) { sides.push_back(side); };
+    panel().show(QString("zzzz"));
+    settle();
+    field().setCursorPosition(4);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_TRUE(sides.empty());
+    EXPECT_EQ(field().selectedText(), "z") << "without results Shift-Left selects text";
+    field().selectAll();
+    QTest::keyClicks(&field(), "house");
+    settle();
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(sides, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ControllerTest, FlashesRestoreOnTheirOwnClock) {
+    const std::string normal = footerText();
+    panel().flashFooter("one");
+    EXPECT_EQ(footerText(), "one");
+    EXPECT_TRUE(panel().footerFlashing());
+    wait(1.0);
+    panel().flashFooter("two");
+    wait(0.79);
+    EXPECT_EQ(footerText(), "two");
+    wait(0.02);  // the first flash's restore replaces the second message
+    EXPECT_EQ(footerText(), normal);
+    EXPECT_FALSE(panel().footerFlashing());
+    EXPECT_EQ(panel().footer().palette().color(QPalette::WindowText),
+              Theme::tertiaryLabel(window().palette()));
+}
+
+TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
+    status.assign(status.count, int64_t{1234567});
+    status.assign(status.scanning, true);
+    settle();
+    EXPECT_EQ(footerText(),
+              "1,234,567 tracks indexed · updating library…   ·   ⌥Space to open/close   ·   drag to the screen edge "
+              "to dock   ·   Cratel 9.9");
+    Prefs::shared().language = "he";
+    settle();
+    EXPECT_EQ(field().placeholderText(), "חפש שירים…");
+    EXPECT_EQ(footerText().rfind("1,234,567 שירים במנוע", 0), 0u) << footerText();
+    EXPECT_EQ(panel().footer().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
+    version = std::optional<std::string>("2.0");
+    settle();
+    EXPECT_FALSE(panel().updateBadge().isHidden());
+    EXPECT_EQ(panel().gear().toolTip(), "New version 2.0 is ready – open Settings to update");
+    version = std::nullopt;
+    settle();
+    EXPECT_TRUE(panel().updateBadge().isHidden());
+    EXPECT_EQ(panel().gear().toolTip(), "Settings (⌘,)");
+}
+
+TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {
+    for (bool on : {false, true}) {
+        Prefs::shared().alwaysOnTop = on;
+        std::unique_ptr<QMenu> menu(field().makeContextMenu());
+        const auto actions = menu->actions();
+        ASSERT_GE(actions.size(), 3);
+        EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+        QAction* item = actions.back();
+        EXPECT_EQ(item->text(), "Always on Top");
+        EXPECT_EQ(item->isChecked(), on);
+        EXPECT_GT(actions.size(), 4) << "the editing items come first";
+    }
+    Prefs::shared().alwaysOnTop = false;
+    std::unique_ptr<QMenu> menu(field().makeContextMenu());
+    menu->actions().back()->trigger();
+    settle();
+    EXPECT_TRUE(Prefs::shared().alwaysOnTop.get());
+    EXPECT_EQ(footerText(), "Always on Top is on: the search bar stays open above every app");
+    EXPECT_TRUE(window().isVisible()) << "turning it on opens the panel";
+}
+
+TEST_F(ControllerTest, BackgroundTintFollowsTheColourSetting) {
+    Prefs::shared().panelColor = "#336699";
+    settle();
+    const auto tint = panel().background().look().tint;
+    ASSERT_TRUE(tint.has_value());
+    EXPECT_EQ(tint->rgb(), QColor(0x33, 0x66, 0x99).rgb());
+    EXPECT_NEAR(tint->alphaF(), 0.88, 0.005);
+    EXPECT_TRUE(Theme::isDark(window().palette()));
+    Prefs::shared().panelColor = "dark";
+    settle();
+    EXPECT_FALSE(panel().background().look().tint.has_value());
+    const QColor darkBorder = panel().background().look().border;
+    Prefs::shared().panelColor = "light";
+    settle();
+    EXPECT_NE(panel().background().look().border, darkBorder);
+    EXPECT_LT(panel().background().look().material.lightness(), 255);
+}
+
+TEST_F(ControllerTest, DraggingTheBackgroundMovesThePanelAndReportsOnlyRealDrags) {
+    panel().show();
+    settle();
+    PanelBackgroundView& background = panel().background();
+    std::vector<QPoint> drops;
+    const auto controllerDrop = background.onDragEnded;
+    background.onDragEnded = [&](QPoint at) { drops.push_back(at); };
+    struct Case {
+        QPoint moved;
+        bool reported;
+    };
+    for (const Case c : {Case{{2, -1}, false}, Case{{2, -2}, true}, Case{{0, 0}, false}, Case{{-40, 25}, true}}) {
+        const QPoint origin = window().pos();
+        const QPoint start = window().geometry().topLeft() + QPoint(300, 70);  // on the footer line
+        QCursor::setPos(start);
+        QTest::mousePress(&background, Qt::LeftButton, {}, background.mapFromGlobal(start));
+        QCursor::setPos(start + c.moved);
+        QMouseEvent move(QEvent::MouseMove, QPointF(background.mapFromGlobal(start + c.moved)),
+                         QPointF(start + c.moved), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&background, &move);
+        QTest::mouseRelease(&background, Qt::LeftButton, {}, background.mapFromGlobal(start + c.moved));
+        EXPECT_EQ(window().pos(), origin + c.moved) << c.moved.x() << "," << c.moved.y();
+        EXPECT_EQ(drops.size() == 1, c.reported) << c.moved.x() << "," << c.moved.y();
+        if (c.reported) {
+            EXPECT_EQ(drops[0], start + c.moved);
+        }
+        drops.clear();
+    }
+    // A release with no press before it reports nothing.
+    QTest::mouseRelease(&background, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(drops.empty());
+    background.onDragEnded = controllerDrop;
+}
+
+}  // namespace
+}  // namespace cratel

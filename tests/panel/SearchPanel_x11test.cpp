@@ -1,0 +1,219 @@
+// The search panel on a real X server with a window manager, over a real index of a generated
+// folder: typing through the keyboard, clicks on the desktop, Escape, the window manager's view
+// of the panel, and screenshots of its looks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "main/core/Prefs.h"
+#include "main/index/IndexStatus.h"
+#include "main/index/Indexer.h"
+#include "main/panel/SearchFieldEditor.h"
+#include "main/panel/SearchPanel.h"
+#include "main/panel/SearchPanelController.h"
+#include "main/panel/ResultsTableView.h"
+#include "support/TempDir.h"
+#include "support/ui/FakeInput.h"
+#include "support/ui/UiTest.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace cratel {
+namespace {
+
+using testing::waitFor;
+
+const char* const trackNames[] = {
+    "Deep House Mix.mp3", "House Party (Extended).flac", "Lighthouse Family - Lifted.wav", "Techno Night.mp3",
+    "Acid House Anthem.aiff", "Disco Inferno.mp3", "שיר של האוס.mp3", "Warehouse Rave.m4a", "Tech House Groove.mp3",
+};
+
+class PanelOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : trackNames) home.dir().write(std::string("music/Crate/") + name, std::string(64, 'x'));
+        Prefs& prefs = Prefs::shared();
+        prefs.language = "en";
+        prefs.searchWholeMac = false;
+        prefs.includeExternalDrives = false;
+        prefs.hideSmallFiles = false;
+        prefs.folders = std::vector<std::string>{home.dir().file("music")};
+        indexer = std::make_unique<Indexer>();
+        indexer->start();
+        ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == int64_t(std::size(trackNames)); }, 20000))
+            << IndexStatus::shared().count.get();
+        SearchPanelController::Environment env;
+        env.indexer = indexer.get();
+        env.availableVersion = &version;
+        controller = std::make_unique<SearchPanelController>(std::move(env));
+        ASSERT_TRUE(input.ok());
+    }
+    void TearDown() override { controller.reset(); }
+
+    SearchPanel& panel() { return controller->panel(); }
+    bool isOpenAndTyping() {
+        return panel().isVisible() && panel().isActiveWindow() && controller->field().hasFocus();
+    }
+    void openWithKeyboard() {
+        controller->show();
+        ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }))
+            << "visible " << panel().isVisible() << " active " << panel().isActiveWindow() << " focus "
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+    }
+    void typeKeys(const char* text) {
+        for (const char* c = text; *c; ++c) input.tap(std::string(1, *c));
+    }
+    // The panel and a margin around it, as the screen shows it.
+    void screenshot(const QString& name) {
+        QTest::qWait(150);
+        const QRect r = panel().frameGeometry().adjusted(-24, -24, 24, 24);
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+            .save(testing::saveScreenshot(name));
+    }
+
+    testing::IsolatedHome home;
+    testing::FakeInput input;
+    std::unique_ptr<Indexer> indexer;
+    SearchPanelController::VersionSource version;
+    std::unique_ptr<SearchPanelController> controller;
+};
+
+TEST_F(PanelOnDesktop, TypingFillsTheRowsAndAClickOnTheDesktopClosesThePanel) {
+    openWithKeyboard();
+    typeKeys("house");
+    ASSERT_TRUE(waitFor([&] { return controller->field().text() == "house" && controller->results().size() >= 5; }))
+        << qPrintable(controller->field().text()) << " " << controller->results().size();
+    QTest::qWait(50);
+    EXPECT_TRUE(controller->table().isVisible());
+    EXPECT_EQ(controller->table().model()->rowCount(), static_cast<int>(controller->results().size()));
+    EXPECT_GT(panel().height(), 88);
+    screenshot("panel-typed-house");
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    input.click(screen.right() - 10, screen.bottom() - 10);
+    EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "a click on the bare desktop";
+    EXPECT_TRUE(controller->field().text().isEmpty());
+}
+
+TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
+    Prefs::shared().alwaysOnTop = true;
+    ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "turning the setting on opens the panel";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    input.click(screen.right() - 10, screen.bottom() - 10);
+    input.tap("Escape");
+    QTest::qWait(400);
+    EXPECT_TRUE(panel().isVisible());
+
+    Prefs::shared().alwaysOnTop = false;
+    controller->reclaimFocus(false);
+    ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }));
+    typeKeys("disco");
+    ASSERT_TRUE(waitFor([&] { return controller->results().size() == 1; }));
+    input.tap("Escape");
+    ASSERT_TRUE(waitFor([&] { return controller->field().text().isEmpty(); })) << "the first Escape clears";
+    EXPECT_TRUE(panel().isVisible());
+    input.tap("Escape");
+    EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "the second closes";
+}
+
+TEST_F(PanelOnDesktop, FieldMenuTurnsAlwaysOnTopOnWithoutClosingThePanel) {
+    openWithKeyboard();
+    const QRect field(controller->field().mapToGlobal(QPoint(0, 0)), controller->field().size());
+    input.click(field.center().x(), field.center().y(), 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QAction* item = menu->actions().back();
+    ASSERT_EQ(item->text(), "Always on Top");
+    screenshot("panel-field-menu");
+    const QRect itemBox = menu->actionGeometry(item).translated(menu->pos());
+    input.click(itemBox.center().x(), itemBox.center().y());
+    ASSERT_TRUE(waitFor([] { return Prefs::shared().alwaysOnTop.get(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(panel().isVisible()) << "a press on our own menu is not a press elsewhere";
+    Prefs::shared().alwaysOnTop = false;
+}
+
+TEST_F(PanelOnDesktop, WindowManagerKeepsItOnEveryDesktopAndOutOfTheTaskbar) {
+    openWithKeyboard();
+    Display* d = input.display();
+    auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+    auto property = [&](const char* name, Atom type) {
+        std::vector<unsigned long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, panel().winId(), atom(name), 0, 64, False, type, &actual, &format, &count, &after,
+                               &data) == Success && data) {
+            // Xlib hands 32-bit items over as longs, sign extended.
+            auto* longs = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
+            XFree(data);
+        }
+        return values;
+    };
+    EXPECT_EQ(property("_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});
+    const auto states = property("_NET_WM_STATE", XA_ATOM);
+    // Every desktop is the desktop number above; the window manager need not also list it as sticky.
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+        EXPECT_NE(std::find(states.begin(), states.end(), atom(state)), states.end()) << state;
+    // No compositor runs here: the corners are cut by a mask instead of shown through.
+    EXPECT_FALSE(panel().translucent());
+    EXPECT_FALSE(panel().mask().isEmpty());
+    EXPECT_FALSE(panel().mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(panel().mask().contains(QPoint(14, 14)));
+
+    // Closed and at once opened again (as a double press of the shortcut does), it stays open
+    // and asks for the same.
+    controller->hide(false, true);
+    openWithKeyboard();
+    QTest::qWait(200);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(property("_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});
+}
+
+TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
+    struct Look {
+        const char* name;
+        const char* appearance;
+        const char* panelColor;
+        bool showPaths;
+        const char* language;
+    };
+    const Look looks[] = {
+        {"panel-dark", "dark", "", true, "en"},
+        {"panel-light", "light", "", true, "en"},
+        {"panel-tint", "light", "#7A2E8C", true, "en"},
+        {"panel-light-no-paths", "light", "", false, "en"},
+        {"panel-dark-hebrew", "dark", "", true, "he"},
+    };
+    openWithKeyboard();
+    for (const Look& look : looks) {
+        Prefs& prefs = Prefs::shared();
+        prefs.appearance = look.appearance;
+        prefs.panelColor = look.panelColor;
+        prefs.showPaths = look.showPaths;
+        prefs.language = look.language;
+        controller->show(QString("house"));
+        ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+        screenshot(look.name);
+        controller->show(QString());
+        ASSERT_TRUE(waitFor([&] { return controller->results().empty(); }));
+        screenshot(QString(look.name) + "-empty");
+    }
+}
+
+}  // namespace
+}  // namespace cratel
