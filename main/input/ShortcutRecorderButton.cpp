@@ -5,6 +5,8 @@
 
 #include "main/core/L.h"
 #include "main/input/HotKeyManager.h"
+#include "main/ui/SystemFont.h"
+#include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/x11/X11Keyboard.h"
 
@@ -42,19 +44,11 @@ std::string charactersOf(const QKeyEvent& key) {
     return text.at(0).isPrint() ? text.toStdString() : std::string();
 }
 
-// The system's orange, in its light and dark forms.
-QColor orange(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < 128 ? QColor(255, 159, 10) : QColor(255, 149, 0);
-}
-
 }  // namespace
 
 ShortcutRecorderButton::ShortcutRecorderButton(QWidget* parent, HotKeyManager* manager)
     : QPushButton(parent), manager_(manager ? *manager : HotKeyManager::shared()) {
-    QFont f = font();
-    f.setPixelSize(15);
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
+    setFont(SystemFont::regular(15, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QPushButton::clicked, this, [this] { clicked(); });
     refresh();
@@ -71,13 +65,22 @@ void ShortcutRecorderButton::setCombo(const HotKeyCombo& combo) {
 }
 
 void ShortcutRecorderButton::refresh() {
-    setText(recording_ ? QString::fromStdString(L("Press the new shortcut…")) : QString::fromStdString(combo_.display()));
+    if (recording_) showTitle(QString::fromStdString(L("Press the new shortcut…")), false);
+    else showTitle(QString::fromStdString(combo_.display()), true);
     QPalette tinted;  // the inherited look
     if (recording_) {
         tinted = palette();
-        tinted.setColor(QPalette::ButtonText, orange(tinted));
+        tinted.setColor(QPalette::ButtonText, Theme::orange(tinted));
     }
     setPalette(tinted);
+}
+
+void ShortcutRecorderButton::showTitle(const QString& title, bool keys) {
+    // Keys read left to right in every language: in a right-to-left window "⌥Space" would
+    // otherwise show its symbol after the key's name.
+    if (keys) setLayoutDirection(Qt::LeftToRight);
+    else unsetLayoutDirection();
+    setText(title);
 }
 
 void ShortcutRecorderButton::clicked() {
@@ -143,8 +146,8 @@ void ShortcutRecorderButton::modifierKey(const QKeyEvent& key) {
     const auto step = session_->modifiersChanged(held, dispatch::mainQueue().clock().now());
     if (step == ShortcutRecording::Step::going) {
         const std::string symbols = ShortcutRecording::heldSymbols(held);
-        setText(symbols.empty() ? QString::fromStdString(L("Press the new shortcut…"))
-                                 : QString::fromStdString(symbols + "…"));
+        if (symbols.empty()) showTitle(QString::fromStdString(L("Press the new shortcut…")), false);
+        else showTitle(QString::fromStdString(symbols + "…"), true);
     }
     apply(step);
 }

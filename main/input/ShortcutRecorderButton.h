@@ -48,6 +48,8 @@ protected:
 
 private:
     void clicked();
+    // `keys`: the title is shortcut symbols and key names, not words.
+    void showTitle(const QString& title, bool keys);
     void start();
     void stop(const std::optional<HotKeyCombo>& recorded);
     uint64_t roleOf(const QKeyEvent& key) const;  // 0 for keys other than the four modifiers

@@ -5,10 +5,14 @@
 #include <QListView>
 #include <QTreeView>
 
+#include "main/app/AppBundle.h"
+#include "main/app/AppMover.h"
 #include "main/core/L.h"
 #include "main/index/Indexer.h"
 #include "main/input/DeckCalibration.h"
 #include "main/input/DeckLoader.h"
+#include "main/search/Learning.h"
+#include "platform/desktop/FileManager.h"
 #include "platform/files/XdgPaths.h"
 
 namespace cratel {
@@ -57,6 +61,15 @@ SettingsServices SettingsServices::standard() {
                   .openAccessibilitySettings = [] { DeckLoader::shared().openAccessibilitySettings(); },
                   .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
                   .startCalibration = [] { DeckCalibration::shared().start(); }},
+        .general = {.learnedCount = [] { return Learning::shared().learnedCount(); },
+                    .forgetLearning = [] { Learning::shared().reset(); },
+                    .loginState = [] { return LoginItem::state(); },
+                    .loginWanted = [] { return LoginItem::wanted(); },
+                    .setLogin = [](bool on) { return LoginItem::set(on); },
+                    .openLoginItems = [] { LoginItem::openSystemSettings(); },
+                    .inApplications = [] { return LoginItem::inApplications(); },
+                    .showProgram = [] { desktop::reveal({AppBundle::running().root}); },
+                    .moveToApplications = [] { AppMover::moveNow(); }},
     };
 }
 

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "main/app/LoginItem.h"
 #include "main/library/LibraryNames.h"
 
 namespace cratel {
+
+class HotKeyManager;
+class Updater;
 
 // The deck-loading permission and positions (the deck loader and its calibration).
 struct DeckControls {
@@ -19,6 +23,24 @@ struct DeckControls {
     std::function<void()> openAccessibilitySettings;
     std::function<void()> forgetPositions;
     std::function<void()> startCalibration;
+};
+
+// What the General tab drives besides the settings: the global shortcut, the updater,
+// learning, opening at login and the move into Applications.
+struct GeneralControls {
+    HotKeyManager* hotkeys = nullptr;  // null: the program's own
+    Updater* updater = nullptr;        // null: the program's own
+    std::function<int64_t()> learnedCount;
+    std::function<void()> forgetLearning;
+    std::function<LoginItem::State()> loginState;
+    std::function<bool()> loginWanted;
+    // Turns opening at login on or off; the error text, or nothing on success.
+    std::function<std::optional<std::string>(bool)> setLogin;
+    std::function<void()> openLoginItems;
+    std::function<bool()> inApplications;
+    // Shows the program's own copy in the file manager.
+    std::function<void()> showProgram;
+    std::function<void()> moveToApplications;
 };
 
 struct SettingsServices {
@@ -32,8 +54,10 @@ struct SettingsServices {
     // Export chooser: one XML file, opening in ~/Music, prompt "Choose"; nothing on cancel.
     std::function<std::optional<std::string>(QWidget* parent)> chooseExport;
     DeckControls decks;
+    GeneralControls general;
 
-    // The indexer, the DJ-library reader, the file dialogs, the deck loader and its calibration.
+    // The indexer, the DJ-library reader, the file dialogs, the deck loader and its calibration,
+    // learning, the login item and the mover.
     static SettingsServices standard();
 };
 

@@ -22,12 +22,11 @@ int pixelSize(Style style) {
 }
 
 QColor toneColor(Tone tone, const QPalette& around) {
-    const bool dark = Theme::isDark(around);
     switch (tone) {
         case Tone::primary: return around.color(QPalette::WindowText);
         case Tone::secondary: return Theme::secondaryLabel(around);
-        case Tone::orange: return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00);
-        case Tone::green: return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x1E, 0xA0, 0x3C);
+        case Tone::orange: return Theme::orange(around);
+        case Tone::green: return Theme::green(around);
     }
     return around.color(QPalette::WindowText);
 }

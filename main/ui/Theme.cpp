@@ -1,8 +1,11 @@
 #include "main/ui/Theme.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include "main/core/HexColor.h"
@@ -188,17 +191,41 @@ QColor Theme::secondaryLabel(const QPalette& palette) {
     return c;
 }
 
+// On light surfaces the system's own tones (#FF9500, #34C759) are too pale to read as text.
+QColor Theme::orange(const QPalette& palette) { return isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00); }
+
+QColor Theme::green(const QPalette& palette) { return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x1E, 0xA0, 0x3C); }
+
 QColor Theme::tertiaryLabel(const QPalette& palette) {
     QColor c = palette.color(QPalette::WindowText);
     c.setAlphaF(isDark(palette) ? 0.3f : 0.26f);
     return c;
 }
 
+namespace {
+
+// Fusion lays controls out by their own direction but shapes their texts in the painter's,
+// which is the application's: a Hebrew button title such as "הצג ב־Finder" in a right-to-left
+// window would read in left-to-right order.
+class DirectedTextStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const Qt::LayoutDirection before = painter->layoutDirection();
+        if (option) painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->setLayoutDirection(before);
+    }
+};
+
+}  // namespace
+
 void Theme::install(QApplication&, desktop::ColorSchemeSource* scheme) {
     Installed& state = installed();
     if (!state.styled) {
         state.platformPaletteDark = isDark(QApplication::palette());
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new DirectedTextStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         state.styled = true;
     }
     state.scheme = scheme;

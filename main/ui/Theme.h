@@ -56,6 +56,9 @@ public:
     static bool isDark(const QPalette& palette);
     static QColor secondaryLabel(const QPalette& palette);
     static QColor tertiaryLabel(const QPalette& palette);
+    // The system's orange and green as text on the palette's surface: problems, and what works.
+    static QColor orange(const QPalette& palette);
+    static QColor green(const QPalette& palette);
 
     // Sets the Fusion style and gives the application the desktop's look. `scheme` tells the
     // desktop's colour scheme (null: none known) and must outlive every themed window.

@@ -7,27 +7,13 @@
 #include "main/app/Updater.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
+#include "platform/update/FakeUpdateController.h"
 #include "support/TempDir.h"
 
 namespace cratel {
 namespace {
 
-class FakeController final : public update::UpdateController {
-public:
-    void setDelegate(Delegate d) override { delegate = std::move(d); }
-    void start() override { ++starts; }
-    bool automaticallyChecks() const override { return checks; }
-    void setAutomaticallyChecks(bool on) override { checks = on; }
-    bool automaticallyDownloads() const override { return downloads; }
-    void setAutomaticallyDownloads(bool on) override { downloads = on; }
-    bool sessionInProgress() const override { return session; }
-    void checkInBackground() override { ++quietChecks; }
-    void checkByUser() override { ++userChecks; }
-
-    Delegate delegate;
-    int starts = 0, quietChecks = 0, userChecks = 0;
-    bool checks = true, downloads = false, session = false;
-};
+using FakeController = update::FakeUpdateController;
 
 class UpdaterTest : public ::testing::Test {
 protected:

@@ -302,6 +302,8 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
         {"%@ is already taken by macOS or another app. If it is ⌘Space, turn off the Spotlight shortcut in System "
          "Settings ▸ Keyboard ▸ Keyboard Shortcuts ▸ Spotlight, then set it here again.",
          {1, 0}},
+        // A shortcut after Hebrew words: its symbol stays in front of the key's name.
+        {"Reset to ⌥Space", {0, 1}},
     };
     for (const auto& [english, hebrew] : he()) {
         auto it = withMarks.find(english);

@@ -17,6 +17,7 @@
 #include "main/input/ShortcutRecorder.h"
 #include "main/input/ShortcutRecorderButton.h"
 #include "main/input/StoredShortcut.h"
+#include "main/ui/Theme.h"
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11RawKeyEvents.h"
 #include "platform/x11/XConnection.h"
@@ -107,7 +108,7 @@ TEST_F(RecorderX11, CommandShiftKIsRecordedStoredAndRegistered) {
     EXPECT_EQ(title(), "⌥Space");
     startRecording();
     EXPECT_EQ(title(), prompt);
-    EXPECT_EQ(button().palette().color(QPalette::ButtonText), QColor(255, 149, 0));
+    EXPECT_EQ(button().palette().color(QPalette::ButtonText), Theme::orange(button().palette()));
     EXPECT_EQ(error.get(), std::nullopt) << "starting clears the owner's error";
     saveScreenshot(*host, "recorder-recording-en");
 

@@ -7,17 +7,22 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "main/app/Updater.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
+#include "main/input/HotKeyManager.h"
 #include "main/settings/SettingsServices.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/desktop/FakeColorScheme.h"
+#include "platform/update/FakeUpdateController.h"
+#include "platform/x11/FakeKeyboard.h"
 #include "support/TempDir.h"
 
 namespace cratel::testing {
@@ -65,6 +70,26 @@ protected:
                    .openAccessibilitySettings = [this] { deckCalls.push_back("open"); },
                    .forgetPositions = [this] { deckCalls.push_back("forget"); },
                    .startCalibration = [this] { deckCalls.push_back("calibrate"); }};
+        s.general = {.hotkeys = &hotkeys,
+                     .updater = &updater,
+                     .learnedCount = [this] { return learnedCount(); },
+                     .forgetLearning = [this] {
+                         picks.clear();
+                         generalCalls.push_back("forget");
+                     },
+                     .loginState = [this] { return loginState; },
+                     .loginWanted = [this] { return loginWanted; },
+                     .setLogin = [this](bool on) -> std::optional<std::string> {
+                         generalCalls.push_back(on ? "login on" : "login off");
+                         if (loginRefusal) return loginRefusal;
+                         loginWanted = on;
+                         loginState = on ? LoginItem::State::on : LoginItem::State::off;
+                         return std::nullopt;
+                     },
+                     .openLoginItems = [this] { generalCalls.push_back("login items"); },
+                     .inApplications = [this] { return inApplications; },
+                     .showProgram = [this] { generalCalls.push_back("show program"); },
+                     .moveToApplications = [this] { generalCalls.push_back("move"); }};
         return s;
     }
 
@@ -85,6 +110,23 @@ protected:
     std::optional<std::string> chosenExport;
     bool deckPermission = false;
     std::vector<std::string> deckCalls;
+
+    // The General tab's owners: the shortcut and the updater on fakes, learning as pick
+    // counts judged against the stored threshold, the login item and the mover as answers.
+    x11::FakeKeyGrabber grabber;
+    x11::FakeRawKeyEvents rawKeys;
+    HotKeyManager hotkeys{grabber, rawKeys};
+    update::FakeUpdateController updateController;
+    Updater updater{updateController, prefs, defaults};
+    std::vector<int64_t> picks;
+    int64_t learnedCount() const {
+        return std::count_if(picks.begin(), picks.end(), [&](int64_t n) { return n >= prefs.learnThreshold.get(); });
+    }
+    LoginItem::State loginState = LoginItem::State::off;
+    bool loginWanted = false;
+    std::optional<std::string> loginRefusal;
+    bool inApplications = true;
+    std::vector<std::string> generalCalls;
 };
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }

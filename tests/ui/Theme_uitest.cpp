@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/desktop/ColorScheme.h"
@@ -129,6 +130,28 @@ TEST_F(ThemeTest, AWidgetGoneBeforeItsQueuedChangeIsLeftAlone) {
     bool drained = false;
     dispatch::mainQueue().async([&] { drained = true; });
     EXPECT_TRUE(waitFor([&] { return drained; }));
+}
+
+}  // namespace
+}  // namespace cratel
+
+namespace cratel {
+namespace {
+
+// A button's title is shaped in the button's own direction: in a right-to-left window a
+// Hebrew title around a Latin word reads as if the whole text were embedded right to left.
+TEST_F(ThemeTest, ButtonTitlesReadInTheirWidgetsDirection) {
+    const QString title = QString::fromUtf8("הצג ב־Finder");
+    auto shot = [](const QString& text, Qt::LayoutDirection direction) {
+        QPushButton button(text);
+        button.setLayoutDirection(direction);
+        button.resize(160, 30);
+        return button.grab().toImage();
+    };
+    const QChar rle(0x202B), lre(0x202A), pdf(0x202C);
+    EXPECT_EQ(shot(title, Qt::RightToLeft), shot(rle + title + pdf, Qt::RightToLeft));
+    EXPECT_NE(shot(title, Qt::RightToLeft), shot(lre + title + pdf, Qt::RightToLeft));
+    EXPECT_EQ(shot(title, Qt::LeftToRight), shot(lre + title + pdf, Qt::LeftToRight));
 }
 
 }  // namespace

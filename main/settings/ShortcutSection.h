@@ -1,0 +1,51 @@
+#pragma once
+// The "Keyboard shortcut" section of the General tab: the recorder bound to the stored
+// shortcut with "Reset to ⌥Space", the help text, then the rows that say what is wrong, in
+// this order: the recorder's own error, the missing raw key events of a modifier-tap
+// shortcut with its button, and a shortcut taken by another program.
+#include <optional>
+#include <string>
+
+#include "main/core/Prefs.h"
+#include "main/settings/Redraw.h"
+#include "main/settings/SectionBox.h"
+#include "platform/observable/Published.h"
+
+class QPushButton;
+
+namespace cratel {
+
+class HotKeyManager;
+class IconLabel;
+class ShortcutRecorder;
+
+class ShortcutSection : public SectionBox {
+public:
+    ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* parent = nullptr);
+
+    void refresh();
+
+    // The recorder's last error, which it writes itself.
+    Published<std::optional<std::string>> recorderError{std::nullopt};
+
+    ShortcutRecorder* recorder() const { return recorder_; }
+    QPushButton* resetButton() const { return reset_; }
+    IconLabel* recorderWarning() const { return recorderWarning_; }
+    IconLabel* inputMonitoringWarning() const { return monitoringWarning_; }
+    QPushButton* inputMonitoringButton() const { return monitoringButton_; }
+    IconLabel* takenWarning() const { return takenWarning_; }
+
+private:
+    Prefs& prefs_;
+    HotKeyManager& hotkeys_;
+    ShortcutRecorder* recorder_;
+    QPushButton* reset_;
+    IconLabel* recorderWarning_;
+    IconLabel* monitoringWarning_;
+    QPushButton* monitoringButton_;
+    IconLabel* takenWarning_;
+    std::vector<Subscription> subscriptions_;
+    Redraw redraw_;
+};
+
+}  // namespace cratel

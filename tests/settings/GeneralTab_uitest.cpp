@@ -1,0 +1,449 @@
+// The "General" tab: each control shows its setting and stores a change at once, the rows
+// that appear only in some states, the counts and states read again from their owners, and
+// pictures of the whole tab in both languages and both looks.
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "main/settings/ChoiceButton.h"
+#include "main/settings/DeckPermissionView.h"
+#include "main/settings/GeneralTab.h"
+#include "main/settings/SectionBox.h"
+#include "main/settings/SegmentedPicker.h"
+#include "main/settings/SettingToggle.h"
+#include "main/settings/SettingsPage.h"
+#include "main/settings/ShortcutSection.h"
+#include "main/settings/StartupSection.h"
+#include "main/settings/Stepper.h"
+#include "main/settings/UpdatesSection.h"
+#include "main/ui/IconLabel.h"
+#include "support/ui/UiTest.h"
+#include "tests/settings/SettingsTest.h"
+
+namespace cratel {
+namespace {
+
+using testing::q;
+
+class General : public testing::SettingsTest {
+protected:
+    GeneralTab& shown() {
+        tab = std::make_unique<GeneralTab>(prefs, services());
+        tab->resize(600, 640);
+        tab->show();
+        settle();
+        return *tab;
+    }
+    // How many values were written to a setting from now on, equal ones included.
+    template <typename T>
+    std::shared_ptr<int> countWrites(Setting<T>& setting) {
+        auto writes = std::make_shared<int>(0);
+        watches.push_back(setting.subscribeChanges([writes](const T&) { ++*writes; }));
+        return writes;
+    }
+    static std::optional<size_t> selectedChoice(const std::vector<ChoiceButton*>& buttons) {
+        std::optional<size_t> selected;
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isSelected()) {
+                EXPECT_FALSE(selected) << "two selected";
+                selected = i;
+            }
+        return selected;
+    }
+    // The index of the section's row that holds `widget`.
+    static int rowOf(SectionBox& section, QWidget* widget) {
+        for (int i = 0; i < section.rows()->count(); ++i)
+            if (QWidget* row = section.rows()->itemAt(i)->widget(); row == widget || row->isAncestorOf(widget)) return i;
+        return -1;
+    }
+
+    std::unique_ptr<GeneralTab> tab;
+    std::vector<Subscription> watches;
+};
+
+TEST_F(General, UpdateBannerComesWithAVersionWhileTheTabIsOpen) {
+    GeneralTab& t = shown();
+    EXPECT_FALSE(t.updateBanner()->isVisible());
+    QWidget* first = t.page()->stack()->itemAt(0)->widget();
+    EXPECT_EQ(first, t.updateBanner()) << "the banner's place is at the top";
+
+    updater.availableVersion = std::optional<std::string>("2.4");
+    settle();
+    EXPECT_TRUE(t.updateBanner()->isVisible());
+    EXPECT_EQ(t.updateBannerTitle()->text(), "New version 2.4 is ready");
+    QTest::mouseClick(t.updateBanner()->findChild<QPushButton*>("updateNow"), Qt::LeftButton);
+    EXPECT_EQ(updateController.userChecks, 1);
+
+    updater.availableVersion = std::nullopt;
+    settle();
+    EXPECT_FALSE(t.updateBanner()->isVisible());
+}
+
+TEST_F(General, LanguageAndLookButtonsSelectTheStoredValueOnly) {
+    struct Case {
+        std::string language, appearance;
+        std::optional<size_t> languageButton, lookButton;
+    };
+    const std::vector<Case> cases = {
+        {"en", "light", 0, 0},
+        {"he", "dark", 1, 1},
+        {"en", "system", 0, 2},
+        {"fr", "sepia", std::nullopt, std::nullopt},
+        {"EN", "Dark", std::nullopt, std::nullopt},
+    };
+    GeneralTab& t = shown();
+    for (const auto& c : cases) {
+        prefs.language = c.language;
+        prefs.appearance = c.appearance;
+        settle();
+        t.refresh();  // a language change rebuilds the window; this tab alone stays
+        EXPECT_EQ(selectedChoice(t.languageButtons()), c.languageButton) << c.language;
+        EXPECT_EQ(selectedChoice(t.lookButtons()), c.lookButton) << c.appearance;
+    }
+}
+
+TEST_F(General, PressingTheSelectedLookStoresItAgain) {
+    prefs.appearance = "dark";
+    GeneralTab& t = shown();
+    const auto writes = countWrites(prefs.appearance);
+    QTest::mouseClick(t.lookButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(*writes, 1);
+    EXPECT_EQ(prefs.appearance.get(), "dark");
+    QTest::mouseClick(t.lookButtons()[2], Qt::LeftButton);
+    EXPECT_EQ(prefs.appearance.get(), "system");
+    QTest::mouseClick(t.languageButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(prefs.language.get(), "he");
+}
+
+TEST_F(General, AfterLoadTogglesActAsOneGroup) {
+    const std::vector<std::pair<int64_t, std::vector<bool>>> cases = {
+        {0, {true, false, false}},
+        {1, {false, true, false}},
+        {2, {false, false, true}},
+        {3, {false, false, false}},
+        {-1, {false, false, false}},
+    };
+    GeneralTab& t = shown();
+    auto states = [&] {
+        std::vector<bool> on;
+        for (RowToggle* toggle : t.afterLoadToggles()) on.push_back(toggle->isChecked());
+        return on;
+    };
+    for (const auto& [stored, expected] : cases) {
+        prefs.afterLoad = stored;
+        settle();
+        EXPECT_EQ(states(), expected) << stored;
+    }
+
+    prefs.afterLoad = int64_t{1};
+    settle();
+    const auto writes = countWrites(prefs.afterLoad);
+    QTest::mouseClick(t.afterLoadToggles()[1], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(*writes, 0) << "the chosen one cannot be turned off";
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
+    QTest::mouseClick(t.afterLoadToggles()[2], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(prefs.afterLoad.get(), 2);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(General, ShortcutWarningsShowInTheirOrderAndOnlyWhenTheyApply) {
+    const HotKeyCombo commandShiftK(40, 0x300, "K", false, false);
+    const HotKeyCombo optionTwice(0, 0x800, "", true, false);
+    const HotKeyCombo controlOption(0, 0x1800, "", false, true);
+    struct Case {
+        HotKeyCombo stored;
+        bool needsInputMonitoring, registrationFailed;
+        std::optional<std::string> recorderError;
+        bool monitoringShown, takenShown;
+    };
+    const std::vector<Case> cases = {
+        {commandShiftK, true, false, std::nullopt, false, false},
+        {optionTwice, true, false, std::nullopt, true, false},
+        {controlOption, true, false, std::nullopt, true, false},
+        {optionTwice, false, false, std::nullopt, false, false},
+        {commandShiftK, false, true, "Use at least one modifier key", false, true},
+        {controlOption, true, true, "Use at least one modifier key", true, true},
+    };
+    GeneralTab& t = shown();
+    ShortcutSection& s = *t.shortcut();
+    for (const auto& c : cases) {
+        prefs.hotKey = c.stored;
+        hotkeys.needsInputMonitoring = c.needsInputMonitoring;
+        hotkeys.registrationFailed = c.registrationFailed;
+        s.recorderError = c.recorderError;
+        settle();
+        const std::string name = c.stored.display();
+        EXPECT_EQ(s.recorderWarning()->isVisible(), c.recorderError.has_value()) << name;
+        if (c.recorderError) {
+            EXPECT_EQ(s.recorderWarning()->text(), q(*c.recorderError));
+        }
+        EXPECT_EQ(s.inputMonitoringWarning()->isVisible(), c.monitoringShown) << name;
+        EXPECT_EQ(s.inputMonitoringButton()->isVisible(), c.monitoringShown) << name;
+        EXPECT_EQ(s.takenWarning()->isVisible(), c.takenShown) << name;
+        if (c.takenShown) {
+            EXPECT_TRUE(s.takenWarning()->text().startsWith(q(name + " is already taken"))) << name;
+        }
+    }
+    EXPECT_LT(rowOf(s, s.recorderWarning()), rowOf(s, s.inputMonitoringWarning()));
+    EXPECT_LT(rowOf(s, s.inputMonitoringButton()), rowOf(s, s.takenWarning()));
+}
+
+TEST_F(General, ResetStoresOptionSpaceAndTheTakenWarningNamesIt) {
+    prefs.hotKey = HotKeyCombo(40, 0x300, "K", false, false);
+    GeneralTab& t = shown();
+    grabber.answer = x11::KeyGrabber::Result::taken;  // someone else holds Option-Space
+    const auto writes = countWrites(prefs.hotKey);
+    auto registered = prefs.hotKey.subscribeChanges([this](const HotKeyCombo& combo) { hotkeys.registerCombo(combo); });
+    QTest::mouseClick(t.shortcut()->resetButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(prefs.hotKey.get(), HotKeyCombo::defaultCombo());
+    ASSERT_TRUE(t.shortcut()->takenWarning()->isVisible());
+    EXPECT_TRUE(t.shortcut()->takenWarning()->text().startsWith("⌥Space is already taken"));
+    QTest::mouseClick(t.shortcut()->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(*writes, 2) << "the same shortcut is written again";
+}
+
+TEST_F(General, DeckButtonsCallTheLoaderWithNoQuestion) {
+    GeneralTab& t = shown();
+    EXPECT_FALSE(t.deckPermission()->permission());
+    auto* section = static_cast<QWidget*>(t.deckPermission()->parentWidget());
+    for (auto* button : section->findChildren<QPushButton*>()) {
+        if (button->text() == "Reset" || button->text() == "Show Cratel where the decks are…")
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(deckCalls, (std::vector<std::string>{"calibrate", "forget"}));
+}
+
+TEST_F(General, ResultLimitSelectsOnlyItsOwnSegment) {
+    const std::vector<std::pair<int64_t, std::optional<size_t>>> cases = {
+        {10, 0}, {30, 2}, {50, 4}, {0, 5}, {25, std::nullopt}, {100, std::nullopt}, {-10, std::nullopt},
+    };
+    GeneralTab& t = shown();
+    for (const auto& [stored, segment] : cases) {
+        prefs.maxResults = stored;
+        settle();
+        EXPECT_EQ(t.resultLimit()->selected(), segment) << stored;
+    }
+    QTest::mouseClick(t.resultLimit()->segment(5), Qt::LeftButton);
+    EXPECT_EQ(prefs.maxResults.get(), 0);
+    EXPECT_EQ(t.resultLimit()->segment(5)->text(), "All");
+    QTest::mouseClick(t.resultLimit()->segment(1), Qt::LeftButton);
+    EXPECT_EQ(prefs.maxResults.get(), 20);
+}
+
+TEST_F(General, SwitchesStoreTheirSettingAndHidingWaitsForAlwaysOnTop) {
+    const std::vector<std::pair<const char*, Setting<bool>*>> switches = {
+        {"showPaths", &prefs.showPaths},          {"showQuality", &prefs.showQuality},
+        {"showBPM", &prefs.showBPM},              {"showKey", &prefs.showKey},
+        {"preferQuality", &prefs.preferQuality},  {"alwaysOnTop", &prefs.alwaysOnTop},
+        {"hideOnDeactivate", &prefs.hideOnDeactivate}, {"learningEnabled", &prefs.learningEnabled},
+    };
+    GeneralTab& t = shown();
+    for (const auto& [name, setting] : switches) {
+        SettingToggle* toggle = t.toggle(name);
+        ASSERT_NE(toggle, nullptr) << name;
+        const bool before = setting->get();
+        EXPECT_EQ(toggle->isChecked(), before) << name;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_EQ(setting->get(), !before) << name;
+        *setting = before;
+        settle();
+        EXPECT_EQ(toggle->isChecked(), before) << name;
+    }
+
+    prefs.hideOnDeactivate = false;
+    prefs.alwaysOnTop = true;
+    settle();
+    SettingToggle* hide = t.toggle("hideOnDeactivate");
+    EXPECT_FALSE(hide->isEnabled());
+    QTest::mouseClick(hide, Qt::LeftButton);
+    EXPECT_FALSE(prefs.hideOnDeactivate.get()) << "greyed: a click changes nothing";
+    prefs.alwaysOnTop = false;
+    settle();
+    EXPECT_TRUE(hide->isEnabled());
+    EXPECT_FALSE(hide->isChecked()) << "the stored value, kept";
+}
+
+TEST_F(General, StepperStaysWithinTwoToTenAndLearningOffGreysOnlyIt) {
+    prefs.learnThreshold = int64_t{3};
+    GeneralTab& t = shown();
+    Stepper& stepper = *t.threshold();
+    EXPECT_EQ(stepper.label()->text(), "3 times");
+    QTest::mouseClick(stepper.decrement(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(prefs.learnThreshold.get(), 2);
+    EXPECT_EQ(stepper.label()->text(), "2 times");
+    EXPECT_FALSE(stepper.decrement()->isEnabled());
+    prefs.learnThreshold = int64_t{10};
+    settle();
+    EXPECT_FALSE(stepper.increment()->isEnabled());
+    EXPECT_TRUE(stepper.decrement()->isEnabled());
+
+    prefs.learningEnabled = false;
+    settle();
+    EXPECT_FALSE(t.thresholdRow()->isEnabled());
+    EXPECT_TRUE(t.forgetButton()->isEnabled());
+    EXPECT_TRUE(t.learnedLabel()->isEnabled());
+}
+
+TEST_F(General, LearnedCountFollowsTheThresholdAndForgetEmptiesIt) {
+    picks = {1, 2, 3, 5, 8};
+    prefs.learnThreshold = int64_t{3};
+    GeneralTab& t = shown();
+    EXPECT_EQ(t.learnedLabel()->text(), "3 learned tracks");
+    QTest::mouseClick(t.threshold()->increment(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(t.learnedLabel()->text(), "2 learned tracks") << "a higher threshold, fewer or as many";
+    QTest::mouseClick(t.threshold()->decrement(), Qt::LeftButton);
+    QTest::mouseClick(t.threshold()->decrement(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(t.learnedLabel()->text(), "4 learned tracks");
+
+    picks.push_back(9);  // learned while the tab stays open: not followed
+    settle();
+    EXPECT_EQ(t.learnedCount(), 4);
+    t.hide();
+    t.show();
+    EXPECT_EQ(t.learnedCount(), 5) << "read again when shown";
+
+    QTest::mouseClick(t.forgetButton(), Qt::LeftButton);
+    EXPECT_EQ(t.learnedLabel()->text(), "0 learned tracks");
+    EXPECT_EQ(generalCalls, std::vector<std::string>{"forget"});
+}
+
+TEST_F(General, LoginStateMapsToTheSwitchAndItsNote) {
+    using State = LoginItem::State;
+    enum Note { applicationsNote, onNote, blocked, notInApplications };
+    struct Case {
+        State state;
+        bool wanted;
+        bool on;
+        Note note;
+    };
+    const std::vector<Case> cases = {
+        {State::on, false, true, onNote},
+        {State::on, true, true, onNote},
+        {State::off, true, true, blocked},
+        {State::off, false, false, applicationsNote},
+        {State::needsApproval, true, true, blocked},
+        {State::needsApproval, false, false, applicationsNote},
+        {State::notInApplications, true, true, notInApplications},
+        {State::notInApplications, false, false, applicationsNote},
+    };
+    GeneralTab& t = shown();
+    StartupSection& s = *t.startup();
+    for (const auto& c : cases) {
+        loginState = c.state;
+        loginWanted = c.wanted;
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        const std::string name = std::to_string(int(c.state)) + (c.wanted ? " wanted" : "");
+        EXPECT_EQ(s.toggle()->isChecked(), c.on) << name;
+        EXPECT_EQ(s.applicationsNote()->isVisible(), c.note == applicationsNote) << name;
+        EXPECT_EQ(s.onNote()->isVisible(), c.note == onNote) << name;
+        EXPECT_EQ(s.blockedWarning()->isVisible(), c.note == blocked) << name;
+        EXPECT_EQ(s.loginItemsButton()->isVisible(), c.note == blocked) << name;
+        EXPECT_EQ(s.notInApplicationsWarning()->isVisible(), c.note == notInApplications) << name;
+        EXPECT_EQ(s.showProgramButton()->isVisible(), c.note == notInApplications) << name;
+    }
+    QTest::mouseClick(s.showProgramButton(), Qt::LeftButton);
+    EXPECT_EQ(generalCalls, std::vector<std::string>{"show program"});
+}
+
+TEST_F(General, ARefusedLoginChangeShowsTheDesktopsWordsUntilTheNextUse) {
+    GeneralTab& t = shown();
+    StartupSection& s = *t.startup();
+    EXPECT_FALSE(s.toggle()->isChecked());
+    loginRefusal = "Permission denied";
+    QTest::mouseClick(s.toggle(), Qt::LeftButton);
+    EXPECT_FALSE(s.toggle()->isChecked()) << "the state the login item really has";
+    ASSERT_TRUE(s.errorLine()->isVisible());
+    EXPECT_EQ(s.errorLine()->text(), "macOS said: Permission denied");
+
+    loginRefusal.reset();
+    QTest::mouseClick(s.toggle(), Qt::LeftButton);
+    EXPECT_TRUE(s.toggle()->isChecked());
+    EXPECT_TRUE(s.onNote()->isVisible());
+    EXPECT_FALSE(s.errorLine()->isVisible());
+    EXPECT_EQ(generalCalls, (std::vector<std::string>{"login on", "login on"}));
+}
+
+TEST_F(General, UpdatesOfferTheMoveOnlyOutsideApplications) {
+    GeneralTab& t = shown();
+    UpdatesSection& u = *t.updates();
+    EXPECT_FALSE(u.moveButton()->isVisible());
+    EXPECT_FALSE(u.moveWarning()->isVisible());
+    inApplications = false;
+    t.hide();
+    t.show();
+    ASSERT_TRUE(u.moveButton()->isVisible());
+    QTest::mouseClick(u.moveButton(), Qt::LeftButton);
+    EXPECT_EQ(generalCalls, std::vector<std::string>{"move"});
+
+    EXPECT_FALSE(u.downloadsToggle()->isEnabled()) << "nothing is ever installed by the program";
+    updater.automaticallyDownloads = true;
+    settle();
+    EXPECT_TRUE(u.downloadsToggle()->isChecked()) << "its value is still shown";
+    QTest::mouseClick(u.checksToggle(), Qt::LeftButton);
+    EXPECT_FALSE(updater.automaticallyChecks.get());
+    QTest::mouseClick(u.checkButton(), Qt::LeftButton);
+    EXPECT_EQ(updateController.userChecks, 1);
+}
+
+// The whole tab, scrolled content and all, with every optional row that can show at once.
+struct Look {
+    const char* language;
+    Appearance look;
+    std::string name() const { return std::string(language) + (look == Appearance::dark ? "Dark" : "Light"); }
+};
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name(); }
+
+class GeneralPictures : public General, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(GeneralPictures, WholeTab) {
+    const Look& look = GetParam();
+    prefs.language = look.language;
+    prefs.panelColor = "#5B2A86";
+    prefs.hotKey = HotKeyCombo(0, 0x800, "", true, false);
+    prefs.alwaysOnTop = true;
+    hotkeys.needsInputMonitoring = true;
+    hotkeys.registrationFailed = true;
+    updater.availableVersion = std::optional<std::string>("2.4");
+    picks = {3, 4, 9};
+    loginWanted = true;
+    loginState = LoginItem::State::notInApplications;
+    loginRefusal = "Permission denied";
+    inApplications = false;
+
+    QWidget window;
+    Theme::apply(window, look.look);
+    window.setLayoutDirection(look.language == std::string("he") ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* general = new GeneralTab(prefs, services());
+    layout->addWidget(general);
+    general->shortcut()->recorderError = L("Use at least one modifier key (⌘ ⌥ ⌃ ⇧) — or an F-key on its own.");
+    window.resize(604, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(general->startup()->toggle(), Qt::LeftButton);  // refused: the desktop's words show
+    settle();
+    // The content at its full height, as the scroll view would show it piece by piece.
+    QWidget* content = general->page()->scrollArea()->widget();
+    content->resize(content->width(), content->sizeHint().height());
+    settle();
+    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*content, q("settings-general-full-" + look.name()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GeneralPictures,
+                         ::testing::Values(Look{"en", Appearance::light}, Look{"en", Appearance::dark},
+                                           Look{"he", Appearance::light}, Look{"he", Appearance::dark}),
+                         [](const auto& info) { return info.param.name(); });
+
+}  // namespace
+}  // namespace cratel
