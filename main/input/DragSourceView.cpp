@@ -13,19 +13,13 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/desktop/FileUrls.h"
+
 namespace cratel {
 
 namespace {
 
 constexpr int kSide = 24;
-
-// A file URL straight from the path's bytes, so a name that is not valid UTF-8 keeps its
-// bytes; the characters a path segment may hold as they are stay unescaped, as file managers
-// write them.
-QUrl fileUrl(const std::string& path) {
-    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/!$&'()*+,;=:@"), QUrl::StrictMode);
-}
 
 // Screen pixels to Qt's logical coordinates, on the screen that holds the point.
 QPoint logical(x11::Point at) {
@@ -121,7 +115,7 @@ DragSourceView::DragSourceView() : window_(new Window) {}
 DragSourceView::~DragSourceView() { delete window_.data(); }
 
 void DragSourceView::showAt(const std::string& path, x11::Point at, Events events) {
-    window_->url = fileUrl(path);
+    window_->url = desktop::FileUrls::fileUrl(path);
     window_->events = std::move(events);
     window_->move(logical(at) - QPoint(kSide / 2, kSide / 2));
     window_->show();

@@ -1,19 +1,15 @@
 #include "main/panel/ResultsModel.h"
 
 #include <QMimeData>
-#include <QUrl>
 #include <algorithm>
+
+#include "platform/desktop/FileUrls.h"
 
 namespace cratel {
 
 namespace {
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// Paths are raw bytes: percent-encoding them keeps a name that is not UTF-8 intact.
-QUrl fileUrl(const std::string& path) {
-    return QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"));
-}
 
 }  // namespace
 
@@ -85,11 +81,9 @@ QMimeData* ResultsModel::mimeData(const QModelIndexList& indexes) const {
         if (i.isValid() && i.row() < rowCount()) rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QList<QUrl> urls;
-    for (int r : rows) urls.push_back(fileUrl(results_[static_cast<size_t>(r)].track()->path()));
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    return mime;
+    std::vector<std::string> paths;
+    for (int r : rows) paths.push_back(results_[static_cast<size_t>(r)].track()->path());
+    return desktop::FileUrls::forDrag(paths);
 }
 
 }  // namespace cratel

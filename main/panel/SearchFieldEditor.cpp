@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "main/core/AppLanguage.h"
 #include "main/panel/SearchPanelController.h"
 
 namespace cratel {
@@ -21,6 +22,7 @@ QMenu* SearchFieldEditor::makeContextMenu() {
     QMenu* menu = createStandardContextMenu();
     if (!menu) menu = new QMenu;
     menu->setObjectName(QStringLiteral("searchFieldMenu"));
+    menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
     if (controller) {
         menu->addSeparator();
         menu->addAction(controller->alwaysOnTopItem(menu));

@@ -16,6 +16,7 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/input/DeckCalibration.h"
 #include "main/library/LibraryNames.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
@@ -31,6 +32,8 @@
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/x11/Keymap.h"
 #include "platform/x11/X11ButtonPresses.h"
 #include "platform/x11/XConnection.h"
 
@@ -95,7 +98,12 @@ SearchPanelController::SearchPanelController(Environment env)
       engine_(env.engine),
       presses_(env.presses),
       availableVersion_(env.availableVersion ? *env.availableVersion : Updater::shared().availableVersion),
-      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion) {
+      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion),
+      workspace_(env.workspace ? *env.workspace : desktop::DesktopWorkspace::shared()),
+      deckLoader_(env.deckLoader),
+      startCalibration_(env.startCalibration ? std::move(env.startCalibration)
+                                             : [] { DeckCalibration::shared().start(); }),
+      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }) {
     if (!engine_) {
         if (env.indexer) {
             owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
@@ -148,6 +156,7 @@ void SearchPanelController::build() {
         if (!self) return;
         auto* menu = new QMenu(self->panel_);
         menu->setObjectName(QStringLiteral("backgroundMenu"));
+        menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(self->alwaysOnTopItem(menu));
         menu->popup(at);
@@ -205,6 +214,13 @@ void SearchPanelController::styleViews() {
     table_->onReveal = [this] { revealSelected(); };
     table_->onOpen = [this] { openSelected(); };
     table_->onLoadToDeck = [this](ResultsTableView::Deck side) { loadToDeck(static_cast<int>(side)); };
+    table_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
+    table_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = makeTableMenu(table_->indexAt(at).row());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(table_->viewport()->mapToGlobal(at));
+    });
 
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setFont(systemFont(11, QFont::Normal));

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,14 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QMenu;
+class QMessageBox;
 class QToolButton;
 class QWidget;
 
 namespace cratel {
 
+class DeckLoader;
 class IndexStatus;
 class Indexer;
 class PanelBackgroundView;
@@ -45,8 +49,12 @@ class PanelDocking;
 namespace dispatch {
 class SerialQueue;
 }
+namespace desktop {
+class Workspace;
+}
 namespace x11 {
 class ButtonPresses;
+struct Keymap;
 }
 
 class SearchPanelController final : public QObject {
@@ -62,6 +70,10 @@ public:
         x11::ButtonPresses* presses = nullptr;  // every press of the session through XInput 2
         VersionSource* availableVersion = nullptr;  // Updater::shared().availableVersion
         std::function<std::string()> currentVersion;  // AppVersion::currentVersion
+        desktop::Workspace* workspace = nullptr;      // the desktop's file manager and openers
+        DeckLoader* deckLoader = nullptr;             // DeckLoader::shared()
+        std::function<void()> startCalibration;       // DeckCalibration::shared().start()
+        std::function<void(const std::string& path)> retag;  // the indexer's, after a tag repair
     };
 
     SearchPanelController();
@@ -86,15 +98,34 @@ public:
     void openSettings();
     std::function<void()> onOpenSettings;
 
-    // The commands that hand tracks on. Until they are built these only call the hooks below.
-    // The rows' repair mark and drags out come with them.
+    // Commands on the selected rows; with none selected they do nothing.
     void revealSelected();
     void openSelected();
-    void loadToDeck(int side);  // 0 left, 1 right
-    std::function<void(const std::vector<TrackPtr>&)> onReveal, onOpen;
-    std::function<void(int side)> onLoadToDeck;
+    void copyFiles();
+    void copyPaths();
+    void doubleTime();
+    void halfTime();
+    void originalTime();
+    void starSelected();
+    void forgetSelected();
+    void pinSelected();
+    void unpinSelected();
     // The tracks of the selected rows in ascending row order.
     std::vector<TrackPtr> selectedTracks() const;
+    static std::vector<std::string> pathsOf(const std::vector<TrackPtr>& tracks);
+    // The menu of the result list, built for a right click at `row` (-1: away from every row).
+    // The caller owns it.
+    QMenu* makeTableMenu(int row);
+
+    // Handing a track on: drags out of the list, deck loads, the repair of reversed Hebrew.
+    void loadToDeck(int side);  // 0 left, 1 right; the selected track, else the first
+    void fixReversedTags(const TrackPtr& track);
+    // A drag of these rows begins, and ends at `at` (global) with the drop's action; the list's
+    // drag runs between the two.
+    void dragBegan(const std::vector<int>& rows);
+    void dragEnded(QPoint at, bool dropped);
+    // The repair's question or failure while it shows, else null.
+    QMessageBox* repairSheet() const;
 
     // Called by the panel's views.
     void windowDidResignKey();
@@ -150,6 +181,20 @@ private:
     void updateFieldDirection();
     void moveSelection(int step);
     void activateSelected(bool command);
+    bool copySelectionIfNoText();
+    const x11::Keymap& keymap();
+    void changeTempo(int steps);
+    uint16_t baseTempo(const Track& track) const;
+    void refreshAfterUnpin();
+    void notePlayed(const std::vector<std::string>& paths);
+    void recordPick(const std::vector<std::string>& paths);
+    void dragRows(const std::vector<int>& rows);
+    void reclaimFocusLater(std::initializer_list<double> delays);
+    DeckLoader& deckLoader();
+    void deckLoadDone(int waits = 0);
+    void showRepairFailure();
+    void showRepairSheet(const QString& message, const QString& details, bool ask,
+                         std::function<void(SearchPanelController&, bool fix)> finished);
     void clearTextOrHide();
     bool hasSheet() const;
     void installClickMonitor();
@@ -178,6 +223,10 @@ private:
     x11::ButtonPresses* presses_;
     VersionSource& availableVersion_;
     std::function<std::string()> currentVersion_;
+    desktop::Workspace& workspace_;
+    DeckLoader* deckLoader_;  // the program's own is made on first use: it needs the X server
+    std::function<void()> startCalibration_;
+    std::function<void(const std::string&)> retag_;
 
     SearchPanel* panel_ = nullptr;
     PanelBackgroundView* background_ = nullptr;
@@ -190,6 +239,9 @@ private:
     PassThroughLabel* footer_ = nullptr;
 
     std::vector<std::string> displayTokens_;
+    std::vector<std::string> draggedPaths_;
+    std::unique_ptr<x11::Keymap> keymap_;  // read on the first Ctrl key
+    QPointer<QMessageBox> repairSheet_;
     bool clickMonitor_ = false;
     bool footerAccent_ = false;
     dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard

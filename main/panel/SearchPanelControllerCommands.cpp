@@ -1,9 +1,9 @@
-// The panel's keys and menu items: the search field's commands, the Ctrl shortcuts (Ctrl stands
-// where the Command key would), Always on Top and the settings button.
+// The panel's keys: the search field's commands and the Ctrl shortcuts (Ctrl stands where the
+// Command key would); reveal and open; Always on Top and the settings button.
 #include <QAction>
 #include <QKeyEvent>
-#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
@@ -11,6 +11,9 @@
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/panel/ResultsTableView.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/x11/Keymap.h"
+#include "platform/x11/X11Keyboard.h"
 
 namespace cratel {
 
@@ -23,36 +26,55 @@ Qt::KeyboardModifiers heldModifiers(const QKeyEvent& event) { return event.modif
 
 enum class Shortcut { selectAll, copy, paste, cut, undo, settings, reveal, open, close };
 
-// Keys, not characters: Qt reports the Latin key of the same place under a non-Latin layout.
-constexpr std::array<std::pair<int, Shortcut>, 9> shortcuts{{
-    {Qt::Key_A, Shortcut::selectAll},
-    {Qt::Key_C, Shortcut::copy},
-    {Qt::Key_V, Shortcut::paste},
-    {Qt::Key_X, Shortcut::cut},
-    {Qt::Key_Z, Shortcut::undo},
-    {Qt::Key_Comma, Shortcut::settings},
-    {Qt::Key_R, Shortcut::reveal},
-    {Qt::Key_O, Shortcut::open},
-    {Qt::Key_W, Shortcut::close},
+struct KeyEquivalent {
+    uint32_t virtualKey;  // the key's place, as stored shortcuts name it
+    int latinKey;         // what Qt calls that key on a Latin layout
+    Shortcut command;
+};
+
+constexpr std::array<KeyEquivalent, 9> keyEquivalents{{
+    {0, Qt::Key_A, Shortcut::selectAll},
+    {8, Qt::Key_C, Shortcut::copy},
+    {9, Qt::Key_V, Shortcut::paste},
+    {7, Qt::Key_X, Shortcut::cut},
+    {6, Qt::Key_Z, Shortcut::undo},
+    {43, Qt::Key_Comma, Shortcut::settings},
+    {15, Qt::Key_R, Shortcut::reveal},
+    {31, Qt::Key_O, Shortcut::open},
+    {13, Qt::Key_W, Shortcut::close},
 }};
 
+// Matched by the key's place, so Ctrl+R is the same key under a Hebrew layout, whose letter
+// there is not R. Without a keymap that names the key (no X server) Qt's key decides.
+std::optional<Shortcut> shortcutFor(const QKeyEvent& event, const x11::Keymap& keymap) {
+    const uint32_t scan = event.nativeScanCode();
+    const bool named = scan >= 8 && scan < 256 && !keymap.names[scan].empty();
+    const uint32_t place = named ? keymap.virtualKeyCode(static_cast<uint8_t>(scan)) : 0;
+    for (const KeyEquivalent& k : keyEquivalents)
+        if (named ? k.virtualKey == place : k.latinKey == event.key()) return k.command;
+    return std::nullopt;
+}
+
 }  // namespace
+
+const x11::Keymap& SearchPanelController::keymap() {
+    if (!keymap_) keymap_ = std::make_unique<x11::Keymap>(x11::X11Keyboard::applicationKeymap());
+    return *keymap_;
+}
 
 bool SearchPanelController::performKeyEquivalent(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = heldModifiers(event);
     if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier))
         return false;
-    const auto row = std::find_if(shortcuts.begin(), shortcuts.end(),
-                                  [&](const auto& entry) { return entry.first == event.key(); });
-    if (row == shortcuts.end()) return false;
-    const bool shift = mods.testFlag(Qt::ShiftModifier);
-    switch (row->second) {
+    const std::optional<Shortcut> shortcut = shortcutFor(event, keymap());
+    if (!shortcut) return false;
+    switch (*shortcut) {
     case Shortcut::selectAll:
         field_->setFocus();
         field_->selectAll();
         return true;
     case Shortcut::copy:
-        // Copying the selected rows' files lands with the other result commands.
+        if (copySelectionIfNoText()) return true;
         field_->setFocus();
         field_->copy();
         return true;
@@ -65,7 +87,7 @@ bool SearchPanelController::performKeyEquivalent(const QKeyEvent& event) {
         field_->cut();
         return true;
     case Shortcut::undo:
-        shift ? field_->redo() : field_->undo();
+        mods.testFlag(Qt::ShiftModifier) ? field_->redo() : field_->undo();
         return true;
     case Shortcut::settings:
         openSettings();
@@ -81,6 +103,14 @@ bool SearchPanelController::performKeyEquivalent(const QKeyEvent& event) {
         return true;
     }
     return false;
+}
+
+// Text selected in the focused field is the field's to copy; otherwise the selected rows' files.
+bool SearchPanelController::copySelectionIfNoText() {
+    if (field_->hasSelectedText() && field_->hasFocus()) return false;
+    if (selectedTracks().empty()) return false;
+    copyFiles();
+    return true;
 }
 
 bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
@@ -136,21 +166,16 @@ std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return tab
 void SearchPanelController::activateSelected(bool command) { command ? openSelected() : revealSelected(); }
 
 void SearchPanelController::revealSelected() {
-    const auto tracks = selectedTracks();
-    if (tracks.empty()) return;
-    if (onReveal) onReveal(tracks);
+    const auto paths = pathsOf(selectedTracks());
+    if (paths.empty()) return;
+    workspace_.reveal(paths);
     hide(false, false);
 }
 
 void SearchPanelController::openSelected() {
-    const auto tracks = selectedTracks();
-    if (onOpen) onOpen(tracks);
-    if (!tracks.empty()) hide(false, false);
-}
-
-void SearchPanelController::loadToDeck(int side) {
-    if (results().empty()) return;
-    if (onLoadToDeck) onLoadToDeck(side);
+    const auto paths = pathsOf(selectedTracks());
+    for (const std::string& path : paths) workspace_.open(path);
+    if (!paths.empty()) hide(false, false);
 }
 
 QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) {

@@ -155,7 +155,7 @@ bool SearchPanelController::isOwnWindowAt(const QPoint& global) const {
 }
 
 void SearchPanelController::pressedElsewhere() {
-    if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging) return;
+    if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging || isDeckLoading) return;
     const QPoint at = QCursor::pos();
     if (panel_->frameGeometry().contains(at) || isOwnWindowAt(at)) return;
     hide(false, false);

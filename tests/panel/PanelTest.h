@@ -13,7 +13,11 @@
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
 #include "main/panel/SearchPanelController.h"
+#include "input/DeckFakes_ui.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/x11/ButtonPresses.h"
 #include "support/TempDir.h"
@@ -29,6 +33,8 @@ class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatch::setMainQueue(&main);
+        Learning::resetShared();  // the stores of this test's home
+        Pins::resetShared();
         Prefs::shared().hideSmallFiles = false;
         snapshot = std::make_shared<IndexSnapshot>(
             std::vector<TrackPtr>{audioTrack("/music/Deep House Mix.mp3"), audioTrack("/music/House Party.flac"),
@@ -41,6 +47,10 @@ protected:
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
+        env.workspace = &workspace;
+        env.deckLoader = &loader;
+        env.startCalibration = [this] { ++calibrations; };
+        env.retag = [this](const std::string& path) { retagged.push_back(path); };
         controller = std::make_unique<SearchPanelController>(std::move(env));
         settle();
     }
@@ -71,6 +81,15 @@ protected:
     x11::FakeButtonPresses presses;
     SearchPanelController::VersionSource version;
     std::unique_ptr<SearchEngine> engine;
+    // The desktop and the DJ program as the panel meets them; deck loads run on `main`.
+    desktop::FakeWorkspace workspace;
+    Defaults deckStore{home.dir().file("deck-defaults.json")};
+    x11::FakeWindowList windows;
+    x11::FakeSyntheticMouse mouse;
+    FakeDragSource dragSource;
+    DeckLoader loader{{windows, mouse, dragSource, deckStore, [] { return nullptr; }, main}};
+    int calibrations = 0;
+    std::vector<std::string> retagged;
     std::unique_ptr<SearchPanelController> controller;
 };
 

@@ -246,20 +246,18 @@ TEST_F(ControllerTest, ArrowsMoveTheSelectionWithinTheList) {
 }
 
 TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
-    std::vector<std::string> revealed;
-    panel().onReveal = [&](const std::vector<TrackPtr>& tracks) {
-        for (const auto& t : tracks) revealed.push_back(t->name());
-    };
+    const auto& revealed = workspace.revealed;
     int settingsOpened = 0;
     panel().onOpenSettings = [&] { ++settingsOpened; };
     panel().show(QString("house"));
     settle();
     ASSERT_FALSE(panel().results().empty());
-    const std::string first = panel().results()[0].track()->name();
+    const std::string first = panel().results()[0].track()->path();
     key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(revealed.empty()) << "with Alt it is not the panel's";
+    key(Qt::Key_R, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_TRUE(revealed.empty()) << "with Alt or Super it is not the panel's";
     key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(revealed, std::vector<std::string>{first});
+    EXPECT_EQ(revealed, std::vector<std::vector<std::string>>{{first}});
     EXPECT_FALSE(window().isVisible());
 
     Prefs::shared().alwaysOnTop = true;
@@ -272,21 +270,19 @@ TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
 }
 
 TEST_F(ControllerTest, ShiftArrowsLoadADeckOnlyWithResults) {
-    std::vector<int> sides;
-    panel().onLoadToDeck = [&](int side) { sides.push_back(side); };
-    panel().show(QString("zzzz"));
+    panel().show(QString("zzzz"));  // no DJ program runs: a deck load says so in the footer
     settle();
     field().setCursorPosition(4);
     key(Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_TRUE(sides.empty());
+    EXPECT_FALSE(panel().footerFlashing());
     EXPECT_EQ(field().selectedText(), "z") << "without results Shift-Left selects text";
     field().selectAll();
     QTest::keyClicks(&field(), "house");
     settle();
-    key(Qt::Key_Left, Qt::ShiftModifier);
-    key(Qt::Key_Right, Qt::ShiftModifier);
     key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(sides, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(panel().footerFlashing()) << "Ctrl-Shift-Right is no deck load";
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(footerText(), "Open Serato, Traktor or rekordbox to load to a deck");
 }
 
 TEST_F(ControllerTest, FlashesRestoreOnTheirOwnClock) {

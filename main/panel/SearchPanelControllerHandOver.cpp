@@ -1,0 +1,223 @@
+// Handing a result on: rows dragged out of the list as files, a track dropped onto a deck of
+// the running DJ program (Shift-Left, Shift-Right), and the repair of Hebrew stored backwards
+// in a file's tags. After a drag or a deck load the pick is learned, a pinned track leaves the
+// pin list, and the panel stays or closes as the after-load setting says.
+#include <QCursor>
+#include <QDrag>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "main/core/AppLanguage.h"
+#include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/input/DeckLoader.h"
+#include "main/library/TagFixer.h"
+#include "main/panel/ResultsModel.h"
+#include "main/panel/ResultsTableView.h"
+#include "main/panel/SearchFieldEditor.h"
+#include "main/panel/SearchPanel.h"
+#include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "platform/desktop/FileUrls.h"
+#include "platform/x11/WindowHints.h"
+
+namespace cratel {
+
+namespace {
+
+QString localized(const std::string& english) { return QString::fromStdString(L(english)); }
+
+// The question's details: each change as the field, the text now and the text after the
+// repair, a repeated block once; then what the repair touches. Every line starts with the
+// interface's direction mark: a line would otherwise take the direction of its first letter,
+// and the lines of one block would sit on opposite sides.
+QString repairDetails(const std::vector<TagFixer::Change>& changes) {
+    const std::string mark = AppLanguage::current().rtl ? "\u200f" : "\u200e";
+    std::vector<std::string> blocks;
+    for (const TagFixer::Change& c : changes) {
+        const std::string block =
+            mark + L(c.field) + ":\n" + mark + "✗  " + c.before + "\n" + mark + "✓  " + c.after;
+        if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
+    }
+    std::string text;
+    for (const std::string& block : blocks) text += (text.empty() ? "" : "\n\n") + block;
+    text += "\n\n" + L("Only the tags inside the file change (not its name or place). The original tags are backed up. "
+                       "In Serato, use \"Rescan ID3 Tags\" to see the change.");
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void SearchPanelController::recordPick(const std::vector<std::string>& paths) {
+    if (Prefs::shared().learningEnabled.get() && !paths.empty()) Learning::shared().record(paths);
+}
+
+// The focus comes back to the field a few times while the other program settles: it may take
+// the keyboard a moment after the drop.
+void SearchPanelController::reclaimFocusLater(std::initializer_list<double> delays) {
+    for (const double delay : delays)
+        after(delay, [](auto& c) {
+            if (c.panel_->isVisible() && !c.isDragging && !c.panel_->isActiveWindow()) c.reclaimFocus(true);
+        });
+}
+
+// Dragging rows out
+
+void SearchPanelController::dragRows(const std::vector<int>& rows) {
+    dragBegan(rows);
+    if (draggedPaths_.empty()) return dragEnded(QCursor::pos(), false);
+    auto* drag = new QDrag(table_);
+    drag->setMimeData(desktop::FileUrls::forDrag(draggedPaths_));
+    const QModelIndex first = table_->model()->index(rows.front(), 0);
+    const QRect rect = table_->visualRect(first);
+    drag->setPixmap(table_->viewport()->grab(rect));
+    drag->setHotSpot(table_->viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    QPointer<SearchPanelController> self(this);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (self) dragEnded(QCursor::pos(), action != Qt::IgnoreAction);
+}
+
+void SearchPanelController::dragBegan(const std::vector<int>& rows) {
+    isDragging = true;
+    userInteracted = true;
+    draggedPaths_.clear();
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < results().size())
+            draggedPaths_.push_back(results()[static_cast<size_t>(row)].track()->path());
+}
+
+// A drag that nobody took and that ended over the panel was dropped back: it counts for
+// nothing. Anywhere else it counts as used, taken or not.
+void SearchPanelController::dragEnded(QPoint at, bool dropped) {
+    isDragging = false;
+    const bool cancelled = !dropped && panel_->frameGeometry().contains(at);
+    const std::vector<std::string> paths = std::exchange(draggedPaths_, {});
+    if (!cancelled) {
+        recordPick(paths);
+        notePlayed(paths);
+    }
+    const int afterLoad = Prefs::shared().afterLoad.get();
+    if (!paths.empty() && !cancelled && afterLoad != 0) return hide(afterLoad == 1, false);
+    keepFocusUntil = now() + dispatch::seconds(1.5);
+    reclaimFocus(true);
+    reclaimFocusLater({0.2, 0.6, 1.2});
+}
+
+// Deck loads
+
+DeckLoader& SearchPanelController::deckLoader() { return deckLoader_ ? *deckLoader_ : DeckLoader::shared(); }
+
+void SearchPanelController::loadToDeck(int side) {
+    const std::vector<TrackPtr> selected = selectedTracks();
+    const TrackPtr track = !selected.empty() ? selected.front() : results().empty() ? nullptr : results().front().track();
+    DeckLoader& loader = deckLoader();
+    // A second load while one runs would be ignored by the loader, leaving the panel off the
+    // screen with no completion to bring it back.
+    if (!track || loader.busy()) return;
+    const DeckLoader::Check check = loader.check(side == 0 ? DeckLoader::Side::left : DeckLoader::Side::right);
+    switch (check.kind) {
+        case DeckLoader::Check::Kind::ready: {
+            const std::string path = track->path();
+            recordPick({path});
+            notePlayed({path});
+            const int afterLoad = Prefs::shared().afterLoad.get();
+            if (afterLoad != 0) {
+                hide(afterLoad == 1, false);
+                return loader.load(path, *check.target, check.point);
+            }
+            // Off the screen while the drag runs, so it cannot cover the deck; the text, the
+            // results and the docking stay as they are.
+            isDeckLoading = true;
+            panel_->hide();
+            loader.load(path, *check.target, check.point, [self = QPointer<SearchPanelController>(this)] {
+                if (self) self->deckLoadDone();
+            });
+            return;
+        }
+        case DeckLoader::Check::Kind::needsCalibration:
+            hide(false, true);
+            startCalibration_();
+            return;
+        case DeckLoader::Check::Kind::needsPermission:
+            flashFooter(localized("To load to a deck, allow Cratel in System Settings ▸ Privacy & Security ▸ Accessibility"));
+            loader.requestPermission();
+            return;
+        case DeckLoader::Check::Kind::noDJApp:
+            flashFooter(localized("Open Serato, Traktor or rekordbox to load to a deck"));
+            return;
+    }
+}
+
+void SearchPanelController::deckLoadDone(int waits) {
+    // As when opening: the window manager must be done with the hidden window first.
+    if (!panel_->isVisible() && waits < 40 && x11::stillManaged(panel_->winId())) {
+        after(0.005, [waits](auto& c) { c.deckLoadDone(waits + 1); });
+        return;
+    }
+    panel_->show();
+    panel_->raise();
+    isDeckLoading = false;
+    keepFocusUntil = now() + dispatch::seconds(1.5);
+    reclaimFocus(true);
+    reclaimFocusLater({0.2, 0.6});
+}
+
+// Repairing reversed Hebrew
+
+QMessageBox* SearchPanelController::repairSheet() const { return repairSheet_.data(); }
+
+void SearchPanelController::fixReversedTags(const TrackPtr& track) {
+    if (!track || repairSheet_) return;
+    const std::string path = track->path();
+    std::vector<TagFixer::Change> changes = TagFixer::plan(path);
+    if (changes.empty()) return showRepairFailure();
+    const QString details = repairDetails(changes);
+    showRepairSheet(localized("The Hebrew in this file's tags is stored backwards. Fix it?"), details, true,
+                    [path, changes = std::move(changes)](SearchPanelController& c, bool fix) {
+                        if (!fix) return c.reclaimFocus(true);
+                        if (!TagFixer::apply(path, changes)) {
+                            // The question has gone by then: one sheet at a time.
+                            c.later([](auto& c) { c.showRepairFailure(); });
+                            return;
+                        }
+                        c.retag_(path);
+                        c.reclaimFocus(true);
+                    });
+}
+
+void SearchPanelController::showRepairFailure() {
+    showRepairSheet(localized("Couldn't fix this file"), QString(), false,
+                    [](SearchPanelController& c, bool) { c.reclaimFocus(true); });
+}
+
+// A sheet on the panel: modal to it alone, above it, in the interface language's direction.
+// While it shows the panel neither closes on losing the keyboard nor takes it back.
+void SearchPanelController::showRepairSheet(const QString& message, const QString& details, bool ask,
+                                            std::function<void(SearchPanelController&, bool fix)> finished) {
+    auto* box = new QMessageBox(panel_);
+    box->setObjectName(QStringLiteral("repairSheet"));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    box->setIcon(ask ? QMessageBox::Question : QMessageBox::Warning);
+    box->setText(message);
+    box->setInformativeText(details);
+    QPushButton* fix = nullptr;
+    if (ask) {
+        fix = box->addButton(localized("Fix"), QMessageBox::AcceptRole);
+        box->addButton(localized("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(fix);
+    } else {
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    }
+    repairSheet_ = box;
+    QObject::connect(box, &QDialog::finished, this, [this, box, fix, finished = std::move(finished)] {
+        const bool chosen = fix && box->clickedButton() == fix;
+        finished(*this, chosen);
+    });
+    box->open();
+}
+
+}  // namespace cratel

@@ -1,0 +1,176 @@
+// The result list's context menu and the commands it offers: copying files and paths, the
+// shown tempo doubled, halved or restored, stars and pins.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <algorithm>
+
+#include "main/core/AppLanguage.h"
+#include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/library/TempoFix.h"
+#include "main/panel/ResultsModel.h"
+#include "main/panel/ResultsTableView.h"
+#include "main/panel/SearchFieldEditor.h"
+#include "main/panel/SearchPanel.h"
+#include "main/panel/SearchPanelController.h"
+#include "main/panel/PanelText.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
+#include "platform/desktop/FileUrls.h"
+
+namespace cratel {
+
+namespace {
+
+QString localized(const std::string& english) { return QString::fromStdString(L(english)); }
+
+template <typename Pred>
+bool any(const std::vector<std::string>& paths, Pred pred) {
+    return std::any_of(paths.begin(), paths.end(), pred);
+}
+
+template <typename Pred>
+bool all(const std::vector<std::string>& paths, Pred pred) {
+    return std::all_of(paths.begin(), paths.end(), pred);
+}
+
+}  // namespace
+
+std::vector<std::string> SearchPanelController::pathsOf(const std::vector<TrackPtr>& tracks) {
+    std::vector<std::string> paths;
+    for (const TrackPtr& track : tracks) paths.push_back(track->path());
+    return paths;
+}
+
+// The tempo the corrections apply to: the DJ libraries' when they know one, else the file's.
+uint16_t SearchPanelController::baseTempo(const Track& track) const {
+    const LibraryNames::Tempo library = table_->resultsModel().sources().libraryTempo(track.path());
+    return library.bpm != 0 ? library.bpm : track.bpm();
+}
+
+QMenu* SearchPanelController::makeTableMenu(int row) {
+    auto* menu = new QMenu(panel_);
+    menu->setObjectName(QStringLiteral("resultsMenu"));
+    menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const std::vector<int> selected = table_->selectedRows();
+    // A click on a selected row keeps a selection of several; one elsewhere in the list keeps it too.
+    if (row >= 0 && std::find(selected.begin(), selected.end(), row) == selected.end()) table_->selectOnly(row);
+    const std::vector<TrackPtr> tracks = selectedTracks();
+    if (tracks.empty()) {
+        menu->addAction(alwaysOnTopItem(menu));
+        return menu;
+    }
+    auto item = [&](const char* english, void (SearchPanelController::*command)()) {
+        menu->addAction(localized(english), this, command);
+    };
+    item("Show in Finder", &SearchPanelController::revealSelected);
+    item("Open", &SearchPanelController::openSelected);
+    menu->addSeparator();
+    item("Copy File", &SearchPanelController::copyFiles);
+    item("Copy Path", &SearchPanelController::copyPaths);
+
+    std::vector<const Track*> withTempo;
+    for (const TrackPtr& t : tracks)
+        if (baseTempo(*t) != 0) withTempo.push_back(t.get());
+    if (!withTempo.empty() && Prefs::shared().showBPM.get()) {
+        menu->addSeparator();
+        item("Double Time (×2)", &SearchPanelController::doubleTime);
+        item("Half Time (÷2)", &SearchPanelController::halfTime);
+        if (std::any_of(withTempo.begin(), withTempo.end(), [&](const Track* t) {
+                return TempoFix::shared().isFixed(t->path(), baseTempo(*t));
+            }))
+            item("Back to Original BPM", &SearchPanelController::originalTime);
+    }
+
+    const std::vector<std::string> paths = pathsOf(tracks);
+    const auto starred = [](const std::string& p) { return Learning::shared().isStarred(p); };
+    const auto pinned = [](const std::string& p) { return Pins::shared().contains(p); };
+    menu->addSeparator();
+    if (!all(paths, starred)) item("Add Star ★", &SearchPanelController::starSelected);
+    if (any(paths, starred)) item("Remove Star ☆", &SearchPanelController::forgetSelected);
+    if (!all(paths, pinned)) item("Pin 📌", &SearchPanelController::pinSelected);
+    if (any(paths, pinned)) item("Remove Pin", &SearchPanelController::unpinSelected);
+    menu->addSeparator();
+    menu->addAction(alwaysOnTopItem(menu));
+    return menu;
+}
+
+void SearchPanelController::copyFiles() {
+    const std::vector<std::string> paths = pathsOf(selectedTracks());
+    if (paths.empty()) return;
+    QGuiApplication::clipboard()->setMimeData(desktop::FileUrls::forClipboard(paths));
+    flashFooter(paths.size() == 1 ? localized("Copied file — paste in Finder or your DJ app")
+                                  : QString::fromStdString(L("Copied %d files — paste in Finder or your DJ app",
+                                                             static_cast<int64_t>(paths.size()))));
+}
+
+void SearchPanelController::copyPaths() {
+    std::string joined;
+    for (const std::string& path : pathsOf(selectedTracks())) {
+        if (!joined.empty()) joined += '\n';
+        joined += path;
+    }
+    if (joined.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(joined));
+    flashFooter(localized("Path copied"));
+}
+
+void SearchPanelController::doubleTime() { changeTempo(1); }
+void SearchPanelController::halfTime() { changeTempo(-1); }
+
+void SearchPanelController::changeTempo(int steps) {
+    for (const TrackPtr& track : selectedTracks())
+        if (const uint16_t base = baseTempo(*track); base != 0) TempoFix::shared().change(track->path(), base, steps);
+    reloadTable();  // keeps the rows and their selection
+}
+
+void SearchPanelController::originalTime() {
+    TempoFix::shared().reset(pathsOf(selectedTracks()));
+    reloadTable();
+}
+
+void SearchPanelController::starSelected() {
+    std::vector<std::string> paths = pathsOf(selectedTracks());
+    std::erase_if(paths, [](const std::string& p) { return Learning::shared().isStarred(p); });
+    if (paths.empty()) return;
+    Learning::shared().star(paths);
+    runSearch();  // starred tracks move up
+}
+
+void SearchPanelController::forgetSelected() {
+    std::vector<std::string> paths = pathsOf(selectedTracks());
+    std::erase_if(paths, [](const std::string& p) { return !Learning::shared().isStarred(p); });
+    if (paths.empty()) return;
+    Learning::shared().forget(paths);
+    runSearch();
+}
+
+void SearchPanelController::pinSelected() {
+    const std::vector<std::string> paths = pathsOf(selectedTracks());
+    if (paths.empty()) return;
+    Pins::shared().pin(paths);
+    reloadTable();
+    flashFooter(localized("Pinned: it waits under the search bar until you play it"));
+}
+
+void SearchPanelController::unpinSelected() {
+    Pins::shared().unpin(pathsOf(selectedTracks()));
+    refreshAfterUnpin();
+}
+
+// Under an empty field the list is the pin list, which must shrink at once.
+void SearchPanelController::refreshAfterUnpin() {
+    if (PanelText::isBlank(field_->text().toStdString())) runSearch();
+    else reloadTable();
+}
+
+void SearchPanelController::notePlayed(const std::vector<std::string>& paths) {
+    if (!any(paths, [](const std::string& p) { return Pins::shared().contains(p); })) return;
+    Pins::shared().played(paths);
+    later([](auto& c) { c.refreshAfterUnpin(); });
+}
+
+}  // namespace cratel
