@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
@@ -211,10 +210,11 @@ void AppDelegate::scheduleMenuUpdate() {
     });
 }
 
+// The menu keeps its left-to-right frame in Hebrew too (each title still reads in its own
+// direction): mirrored, the style draws the shortcut column against the menu's edge, cut off.
 void AppDelegate::menuNeedsUpdate() {
     QMenu& menu = *menu_;
     menu.clear();
-    menu.setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
     auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
         QAction* item = menu.addAction(q(title));
         if (action) connect(item, &QAction::triggered, this, action);

@@ -172,7 +172,7 @@ TEST_F(ProgramTest, TrayIconSearchSecondStartAndCleanEnd) {
 // Root only: the program runs in a mount namespace of its own, where a drive comes and goes.
 TEST_F(ProgramTest, AMountedDriveJoinsTheIndexAndLeavesWhenUnmounted) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    if (QProcess::execute("sh", {"-c", "command -v unshare && command -v nsenter >/dev/null"}) != 0)
+    if (QProcess::execute("sh", {"-c", "command -v unshare nsenter >/dev/null"}) != 0)
         GTEST_SKIP() << "unshare and nsenter are missing";
     const std::string point = "/media/cratel-test-" + std::to_string(::getpid());
     fs::create_directories(point);
