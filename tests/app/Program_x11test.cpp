@@ -187,7 +187,10 @@ TEST_F(ProgramTest, AMountedDriveJoinsTheIndexAndLeavesWhenUnmounted) {
     EXPECT_TRUE(waitFor([&] { return indexHolds(point + "/Music/Techno Drive.mp3"); }, 30'000))
         << "the drive's track never reached the index";
 
-    ASSERT_EQ(QProcess::execute("nsenter", {"-t", ns, "-m", "--", "umount", QString::fromStdString(point)}), 0);
+    // A scan still reading the drive keeps it busy for a moment, as it would for a user.
+    ASSERT_TRUE(waitFor(
+        [&] { return QProcess::execute("nsenter", {"-t", ns, "-m", "--", "umount", QString::fromStdString(point)}) == 0; },
+        20'000));
     EXPECT_TRUE(waitFor([&] { return !indexHolds(point + "/Music/"); }, 30'000))
         << "the unmounted drive's track stayed in the index";
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
