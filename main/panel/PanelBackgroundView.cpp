@@ -1,7 +1,6 @@
 #include "main/panel/PanelBackgroundView.h"
 
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -74,21 +73,22 @@ void PanelBackgroundView::changeEvent(QEvent* event) {
 // The pointer's own position, not the event's: the window moves under the pointer meanwhile.
 void PanelBackgroundView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    dragStartMouse_ = QCursor::pos();
+    // The event's own position: the pointer may have moved on by the time a busy loop gets here.
+    dragStartMouse_ = event->globalPosition().toPoint();
     if (QWidget* w = window(); w && w != this) dragStartOrigin_ = w->pos();
     else dragStartOrigin_.reset();
 }
 
-void PanelBackgroundView::mouseMoveEvent(QMouseEvent*) {
+void PanelBackgroundView::mouseMoveEvent(QMouseEvent* event) {
     QWidget* w = window();
     if (!dragStartMouse_ || !dragStartOrigin_ || !w || w == this) return;
-    w->move(*dragStartOrigin_ + (QCursor::pos() - *dragStartMouse_));
+    w->move(*dragStartOrigin_ + (event->globalPosition().toPoint() - *dragStartMouse_));
 }
 
 void PanelBackgroundView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     if (dragStartMouse_) {
-        const QPoint m = QCursor::pos();
+        const QPoint m = event->globalPosition().toPoint();
         const QPoint moved = m - *dragStartMouse_;
         if (std::abs(moved.x()) + std::abs(moved.y()) > clickSlop && onDragEnded) onDragEnded(m);
     }

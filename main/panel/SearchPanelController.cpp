@@ -24,6 +24,7 @@
 #include "main/panel/PassThroughLabel.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/SearchPanelDockingHost.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Symbol.h"
@@ -120,6 +121,7 @@ SearchPanelController::~SearchPanelController() {
     presses_->onPress = nullptr;
     indexer_.onChange = nullptr;
     bag_.clear();
+    docking_.reset();
     delete panel_;
 }
 
@@ -165,7 +167,7 @@ void SearchPanelController::build() {
     Theme::follow(*panel_, Theme::Surface::panel);
     applyLanguage();
     layoutPanel();
-    showTabIfDocked();
+    docking_ = std::make_unique<SearchPanelDockingHost>(*this);
 
     indexer_.onChange = [self] {
         if (!self) return;

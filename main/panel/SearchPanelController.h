@@ -37,7 +37,10 @@ class PassThroughLabel;
 class SearchEngine;
 class SearchFieldEditor;
 class SearchPanel;
+class SearchPanelDockingHost;
 class ResultsTableView;
+class EdgeTabWindow;
+class PanelDocking;
 
 namespace dispatch {
 class SerialQueue;
@@ -111,12 +114,15 @@ public:
     const std::vector<SearchResult>& results() const;
     const std::vector<std::string>& displayTokens() const { return displayTokens_; }
     bool clickMonitorInstalled() const { return clickMonitor_; }
+    PanelDocking& docking() const;
+    EdgeTabWindow& edgeTab() const;
+    // The current showing was started by the edge tab.
+    bool openedFromTab() const;
     bool footerFlashing() const { return footerAccent_; }
 
     bool userInteracted = false;
     bool isDragging = false;
     bool isDeckLoading = false;
-    bool openedFromTab = false;
     // Until then, losing the keyboard brings the focus back instead of closing.
     dispatch::TimePoint keepFocusUntil = dispatch::TimePoint::min();
 
@@ -125,6 +131,7 @@ protected:
 
 private:
     struct Owned;
+    friend class SearchPanelDockingHost;
 
     void build();
     void styleViews();
@@ -154,8 +161,8 @@ private:
     dispatch::WorkItem after(double seconds, std::function<void(SearchPanelController&)> step);
     dispatch::TimePoint now() const;
 
-    // Where the panel opens and what its drop, enter and leave reports do: the free place
-    // under the pointer for now; docking to a screen edge takes these over.
+    // The docking moments (PanelDocking.h): where the panel opens, what its drop, enter and leave
+    // reports do, and the tab's turns as the panel shows and hides.
     void placeForOpening();
     void panelDropped(QPoint at);
     void pointerEnteredPanel();
@@ -185,11 +192,10 @@ private:
     std::vector<std::string> displayTokens_;
     bool clickMonitor_ = false;
     bool footerAccent_ = false;
-    dispatch::WorkItem collapseWork_;
     dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard
     dispatch::WorkItem presentWork_;  // a showing waiting for the window manager to let go
     int presentWaits_ = 0;
-    std::optional<QPoint> droppedAt_;  // where the user last left the panel
+    std::unique_ptr<SearchPanelDockingHost> docking_;
     std::vector<Subscription> bag_;
 };
 

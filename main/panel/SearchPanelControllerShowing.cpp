@@ -5,16 +5,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include "main/core/Prefs.h"
 #include "main/panel/PanelText.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/panel/SearchPanelDockingHost.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
-#include "main/ui/Theme.h"
 #include "platform/x11/ButtonPresses.h"
 #include "platform/x11/WindowHints.h"
 
@@ -27,7 +26,6 @@ void SearchPanelController::toggle() {
 
 void SearchPanelController::show(const std::optional<QString>& query) {
     if (query) field_->setText(*query);
-    openedFromTab = false;
     userInteracted = true;
     placeForOpening();
     present();
@@ -180,29 +178,18 @@ bool SearchPanelController::eventFilter(QObject* watched, QEvent* event) {
     return key.modifiers().testFlag(Qt::ControlModifier) && performKeyEquivalent(key);
 }
 
-// Docking stand-in: the panel opens where the user last dropped it, else centred near the top
-// of the screen under the pointer.
-void SearchPanelController::placeForOpening() {
-    if (droppedAt_ && QGuiApplication::screenAt(*droppedAt_ + QPoint(20, 20))) {
-        panel_->move(*droppedAt_);
-        return;
-    }
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect v = screen->availableGeometry();
-    panel_->move(v.x() + v.width() / 2 - Theme::width / 2, v.y() + static_cast<int>(0.2 * v.height()));
-}
+void SearchPanelController::placeForOpening() { docking_->docking.placeForOpening(); }
 
-void SearchPanelController::panelDropped(QPoint) {
-    userInteracted = true;
-    droppedAt_ = panel_->pos();
-}
+void SearchPanelController::panelDropped(QPoint at) { docking_->docking.panelDropped(QtDockScreens::toDock(at)); }
 
-void SearchPanelController::pointerEnteredPanel() { collapseWork_.cancel(); }
-void SearchPanelController::pointerLeftPanel() {}
-void SearchPanelController::cancelCollapse() { collapseWork_.cancel(); }
-void SearchPanelController::panelPresented() {}
-void SearchPanelController::showTabIfDocked() {}
+void SearchPanelController::pointerEnteredPanel() { docking_->docking.pointerEnteredPanel(); }
+void SearchPanelController::pointerLeftPanel() { docking_->docking.pointerLeftPanel(); }
+void SearchPanelController::cancelCollapse() { docking_->docking.cancelCollapse(); }
+void SearchPanelController::panelPresented() { docking_->docking.panelPresented(); }
+void SearchPanelController::showTabIfDocked() { docking_->docking.showTabIfDocked(); }
+
+PanelDocking& SearchPanelController::docking() const { return docking_->docking; }
+EdgeTabWindow& SearchPanelController::edgeTab() const { return docking_->tab; }
+bool SearchPanelController::openedFromTab() const { return docking_->docking.openedFromTab(); }
 
 }  // namespace cratel

@@ -21,6 +21,9 @@ constexpr int kMaxDepth = 64;
 
 std::mutex standardMutex;
 std::unique_ptr<Defaults>& standardSlot() {
+    // The store's writer thread reads the system clock until the store is destroyed at exit, so
+    // the clock must be made first: statics are destroyed in the reverse order of their making.
+    [[maybe_unused]] static dispatch::Clock& clock = dispatch::Clock::system();
     static std::unique_ptr<Defaults> slot;
     return slot;
 }

@@ -127,7 +127,9 @@ bool appendLineDurably(const std::string& path, std::string_view line) {
         return false;
     }
     const off_t oldLength = st.st_size;
-    const std::string bytes = (endsInsideALine(api, fd, oldLength) ? "\n" : "") + std::string(line);
+    std::string bytes;
+    if (endsInsideALine(api, fd, oldLength)) bytes += '\n';
+    bytes += line;
     if (!writeAll(api, fd, bytes) || api.fsync(fd) != 0) {
         cutBack(api, fd, oldLength);
         (void)api.close(fd);

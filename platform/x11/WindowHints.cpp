@@ -98,4 +98,8 @@ bool compositorRunning() {
     return owned;
 }
 
+bool blendsTranslucentWindows() {
+    return QGuiApplication::platformName() != QLatin1String("xcb") || compositorRunning();
+}
+
 }  // namespace cratel::x11

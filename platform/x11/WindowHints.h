@@ -19,4 +19,8 @@ bool stillManaged(uint64_t window);
 // A compositing manager owns _NET_WM_CM_S<screen> on the default screen.
 bool compositorRunning();
 
+// Whether translucent window pixels blend with what lies below: on X11 only while a compositor
+// runs (else they show black); off X11 (Wayland, the tests' offscreen platform) always.
+bool blendsTranslucentWindows();
+
 }  // namespace cratel::x11

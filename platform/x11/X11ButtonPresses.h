@@ -1,11 +1,7 @@
 #pragma once
-// Button presses of the whole session from XInput 2.1 raw events on the root window. Raw events
-// arrive whichever window the press goes to and whoever grabs the pointer, and take nothing
-// from that window.
-#include "platform/observable/Signal.h"
+// Button presses of the whole session from XInput 2.1 raw events on the root window.
 #include "platform/x11/ButtonPresses.h"
-
-typedef union _XEvent XEvent;
+#include "platform/x11/RawInputSelection.h"
 
 namespace cratel::x11 {
 
@@ -14,21 +10,12 @@ class XConnection;
 class X11ButtonPresses final : public ButtonPresses {
 public:
     explicit X11ButtonPresses(XConnection& connection);
-    ~X11ButtonPresses() override;
 
-    bool start() override;
-    void stop() override;
+    bool start() override { return raw_.start(); }
+    void stop() override { raw_.stop(); }
 
 private:
-    bool hasXInput21();
-    void select(bool on);
-    void onEvent(XEvent* event);
-
-    XConnection& connection_;
-    Subscription events_;
-    int opcode_ = -1;  // XInput's major opcode, -1 before it was asked for
-    bool available_ = false;
-    bool running_ = false;
+    RawInputSelection raw_;
 };
 
 }  // namespace cratel::x11

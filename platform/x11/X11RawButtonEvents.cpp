@@ -11,56 +11,15 @@ namespace {
 constexpr int kMaxFrameDepth = 4;
 }  // namespace
 
-X11RawButtonEvents::X11RawButtonEvents() {
-    if (connection_.ok()) events_ = connection_.listen([this](XEvent* e) { onEvent(e); });
+X11RawButtonEvents::X11RawButtonEvents()
+    : raw_(connection_, {XI_RawButtonPress}, [this](int, int button) {
+          // Raw events carry the button as pressed, before any left-handed remapping.
+          if (button == Button1) report();
+      }) {
+    if (connection_.ok()) wmState_ = XInternAtom(connection_.display(), "WM_STATE", False);
 }
 
-X11RawButtonEvents::~X11RawButtonEvents() { stop(); }
-
-// Asked once: XInput lets a client announce its version only once per connection.
-bool X11RawButtonEvents::hasXInput21() {
-    if (opcode_ != -1) return available_;
-    int event = 0, error = 0;
-    if (!XQueryExtension(connection_.display(), "XInputExtension", &opcode_, &event, &error)) {
-        opcode_ = 0;
-        return available_ = false;
-    }
-    int major = 2, minor = 1;
-    available_ = XIQueryVersion(connection_.display(), &major, &minor) == Success &&
-                 (major > 2 || (major == 2 && minor >= 1));
-    wmState_ = XInternAtom(connection_.display(), "WM_STATE", False);
-    return available_;
-}
-
-bool X11RawButtonEvents::start() {
-    if (running_) return true;
-    if (!connection_.ok() || XConnection::isWaylandSession() || !hasXInput21()) return false;
-    select(true);
-    running_ = true;
-    return true;
-}
-
-void X11RawButtonEvents::stop() {
-    if (!running_) return;
-    select(false);
-    running_ = false;
-}
-
-void X11RawButtonEvents::select(bool on) {
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
-    XISelectEvents(connection_.display(), connection_.root(), &mask, 1);
-    XFlush(connection_.display());
-}
-
-void X11RawButtonEvents::onEvent(XEvent* event) {
-    if (!running_ || event->type != GenericEvent || event->xcookie.extension != opcode_ || !event->xcookie.data ||
-        event->xcookie.evtype != XI_RawButtonPress)
-        return;
-    // Raw events carry the button as pressed, before any left-handed remapping.
-    if (static_cast<const XIRawEvent*>(event->xcookie.data)->detail == Button1) report();
-}
+X11RawButtonEvents::~X11RawButtonEvents() = default;
 
 void X11RawButtonEvents::report() {
     Display* d = connection_.display();

@@ -5,11 +5,9 @@
 // here as a set of key codes (a release may be reported twice: removing is idempotent).
 #include <set>
 
-#include "platform/observable/Signal.h"
 #include "platform/x11/Keymap.h"
+#include "platform/x11/RawInputSelection.h"
 #include "platform/x11/RawKeyEvents.h"
-
-typedef union _XEvent XEvent;
 
 namespace cratel::x11 {
 
@@ -24,16 +22,10 @@ public:
     void stop() override;
 
 private:
-    bool hasXInput21();
-    void select(bool on);
-    void onEvent(XEvent* event);
     void onKey(uint8_t keycode, bool down);
 
     XConnection& connection_;
-    Subscription events_;
-    int opcode_ = -1;  // XInput's major opcode, -1 before it was asked for
-    bool available_ = false;
-    bool running_ = false;
+    RawInputSelection raw_;
     Keymap keymap_;
     std::set<uint8_t> held_;
     uint64_t flags_ = 0;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -20,7 +22,15 @@ QString screenshotPath(const QString& name) {
 QString saveScreenshot(const QString& name) {
     const QString path = screenshotPath(name);
     QTest::qWait(100);  // let pending paints reach the server
-    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    // Every screen in its place on the desktop.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QImage image(desktop.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    for (QScreen* screen : QGuiApplication::screens())
+        painter.drawPixmap(screen->geometry().topLeft() - desktop.topLeft(), screen->grabWindow(0));
+    painter.end();
+    image.save(path);
     return path;
 }
 

@@ -13,8 +13,8 @@ class X11Session;
 // The private desktop of this X11 test program, or nullptr in an offscreen program.
 X11Session* desktop();
 
-// Saves the whole screen (X11) or the widget (offscreen) as <build>/screenshots/<name>.png
-// and returns the file's path.
+// Saves the whole desktop with every screen in its place (X11), or the widget (offscreen), as
+// <build>/screenshots/<name>.png and returns the file's path.
 QString saveScreenshot(const QString& name);
 QString saveScreenshot(QWidget& widget, const QString& name);
 

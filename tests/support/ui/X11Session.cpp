@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,31 @@ bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds tim
     return ready();
 }
 
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+    int depth = 24;
+};
+
+// "WIDTHxHEIGHTxDEPTH"
+ScreenSize parseScreen(const std::string& text) {
+    ScreenSize s;
+    std::sscanf(text.c_str(), "%dx%dx%d", &s.width, &s.height, &s.depth);
+    return s;
+}
+
+// One Xvfb screen holding every screen side by side.
+std::string desktopSize(const std::vector<std::string>& screens) {
+    ScreenSize all;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const ScreenSize s = parseScreen(screens[i]);
+        all.width += s.width;
+        all.height = std::max(all.height, s.height);
+        if (i == 0) all.depth = s.depth;
+    }
+    return std::to_string(all.width) + "x" + std::to_string(all.height) + "x" + std::to_string(all.depth);
+}
+
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 Window windowProperty(Display* dpy, Window w, Atom property) {
@@ -133,6 +160,39 @@ bool windowManagerRunning(const std::string& display) {
     XSetErrorHandler(old);
     XCloseDisplay(dpy);
     return running;
+}
+
+bool hasProperty(Display* dpy, Window w, Atom property) {
+    Atom type = None;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// openbox names its check window before its event loop runs, and a window mapped in between is
+// never managed (it stays unmapped for good). A probe window that the manager takes in (gives it
+// WM_STATE) proves the loop runs; a probe that is passed over is replaced by a new one.
+bool windowManagerManagesWindows(const std::string& display, std::chrono::milliseconds timeout) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    auto old = XSetErrorHandler(ignoreErrors);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    const auto end = Clock::now() + timeout;
+    bool managed = false;
+    while (!managed && Clock::now() < end) {
+        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(dpy, probe);
+        XSync(dpy, False);
+        managed = waitUntil([&] { return hasProperty(dpy, probe, wmState); }, std::chrono::milliseconds(500));
+        XDestroyWindow(dpy, probe);
+        XSync(dpy, False);
+    }
+    XSetErrorHandler(old);
+    XCloseDisplay(dpy);
+    return managed;
 }
 
 std::string openboxConfigWithoutKeys() {
@@ -172,11 +232,8 @@ bool X11Session::startServer(const Options& options) {
         error_ = "pipe failed";
         return false;
     }
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
-    for (size_t i = 0; i < options.screens.size(); ++i) {
-        argv.insert(argv.end(), {"-screen", std::to_string(i), options.screens[i]});
-    }
-    if (options.screens.size() > 1) argv.push_back("+xinerama");
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                                  "-screen", "0", desktopSize(options.screens)};
     const pid_t pid = spawn(argv, environment(), fds[1]);
     ::close(fds[1]);
     if (pid > 0) children_.push_back(pid);
@@ -187,6 +244,29 @@ bool X11Session::startServer(const Options& options) {
         return false;
     }
     display_ = ":" + number;
+    return options.screens.size() < 2 || splitIntoMonitors(options.screens);
+}
+
+// Xvfb's own screens all start at 0,0 under Xinerama, overlapping. Instead one screen spans them
+// all and RandR monitors cut it into screens side by side, tops level; the first is primary.
+bool X11Session::splitIntoMonitors(const std::vector<std::string>& screens) {
+    int x = 0;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const ScreenSize s = parseScreen(screens[i]);
+        // Physical size for 96 dots per inch.
+        const std::string geometry = std::to_string(s.width) + "/" + std::to_string(s.width * 254 / 960) + "x" +
+                                     std::to_string(s.height) + "/" + std::to_string(s.height * 254 / 960) + "+" +
+                                     std::to_string(x) + "+0";
+        // The first takes Xvfb's only output, which would otherwise stay a monitor of its own.
+        const std::string name = (i == 0 ? "*screen" : "screen") + std::to_string(i);
+        const pid_t pid = spawn({"xrandr", "--setmonitor", name, geometry, i == 0 ? "screen" : "none"}, environment());
+        int status = 0;
+        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            error_ = "xrandr could not set up the monitors (is the package x11-xserver-utils installed?)";
+            return false;
+        }
+        x += s.width;
+    }
     return true;
 }
 
@@ -194,7 +274,8 @@ bool X11Session::startWindowManager() {
     const std::string rc = workDir_ + "/rc.xml";
     std::ofstream(rc) << openboxConfigWithoutKeys();
     start({"openbox", "--config-file", rc});
-    if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20))) {
+    if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20)) ||
+        !windowManagerManagesWindows(display_, std::chrono::seconds(20))) {
         error_ = "openbox did not start";
         return false;
     }

@@ -12,7 +12,8 @@ namespace cratel::testing {
 class X11Session {
 public:
     struct Options {
-        std::vector<std::string> screens{"1280x800x24"};  // more than one: Xinerama across them
+        // More than one: side by side, tops level, the first primary (RandR monitors).
+        std::vector<std::string> screens{"1280x800x24"};
         bool windowManager = true;
         bool sessionBus = true;
     };
@@ -37,6 +38,7 @@ public:
 
 private:
     bool startServer(const Options& options);
+    bool splitIntoMonitors(const std::vector<std::string>& screens);
     bool startWindowManager();
     bool startSessionBus();
 

@@ -1,0 +1,33 @@
+#include "main/panel/SearchPanelDockingHost.h"
+
+#include "main/panel/SearchPanel.h"
+#include "main/panel/SearchPanelController.h"
+
+namespace cratel {
+
+SearchPanelDockingHost::SearchPanelDockingHost(SearchPanelController& controller)
+    : controller_(controller), docking(*this, tab, screens) {}
+
+DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::frameOf(controller_.panel()); }
+
+void SearchPanelDockingHost::setPanelTopLeft(DockPoint topLeft) {
+    QtDockScreens::moveTopLeft(controller_.panel(), topLeft);
+}
+
+bool SearchPanelDockingHost::panelVisible() const { return controller_.panel().isVisible(); }
+
+void SearchPanelDockingHost::setPanelOpacity(double opacity) { controller_.panel().setWindowOpacity(opacity); }
+
+void SearchPanelDockingHost::present() { controller_.present(); }
+
+void SearchPanelDockingHost::orderOutPanel() { controller_.panel().hide(); }
+
+void SearchPanelDockingHost::hide(bool keepText, bool force) { controller_.hide(keepText, force); }
+
+bool SearchPanelDockingHost::isDragging() const { return controller_.isDragging; }
+
+bool SearchPanelDockingHost::userInteracted() const { return controller_.userInteracted; }
+
+void SearchPanelDockingHost::setUserInteracted(bool value) { controller_.userInteracted = value; }
+
+}  // namespace cratel

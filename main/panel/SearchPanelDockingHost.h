@@ -1,0 +1,39 @@
+#pragma once
+// The search panel's controller as the docking logic sees it, together with the edge tab and the
+// screens that docking works with. The controller owns one and hands its docking moments to
+// `docking` (PanelDocking.h lists them).
+#include "main/panel/EdgeTabWindow.h"
+#include "main/panel/PanelDocking.h"
+#include "main/panel/PanelDockingHost.h"
+#include "main/panel/QtDockScreens.h"
+
+namespace cratel {
+
+class SearchPanelController;
+
+class SearchPanelDockingHost final : public PanelDockingHost {
+public:
+    explicit SearchPanelDockingHost(SearchPanelController& controller);
+
+    DockRect panelFrame() const override;
+    void setPanelTopLeft(DockPoint topLeft) override;
+    bool panelVisible() const override;
+    void setPanelOpacity(double opacity) override;
+    void present() override;
+    void orderOutPanel() override;
+    void hide(bool keepText, bool force) override;
+    bool isDragging() const override;
+    bool userInteracted() const override;
+    void setUserInteracted(bool value) override;
+
+private:
+    SearchPanelController& controller_;
+
+public:
+    EdgeTabWindow tab;
+    QtDockScreens screens;
+    // Last: when docked it places the tab as it is made.
+    PanelDocking docking;
+};
+
+}  // namespace cratel
