@@ -2,7 +2,6 @@
 // settings and data live and the audio formats it indexes, without a desktop.
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "main/app/AppMover.h"
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
-#include "main/core/Prefs.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/desktop/ColorScheme.h"
@@ -68,10 +66,6 @@ int main(int argc, char** argv) {
     dispatch::setMainQueue(&mainQueue);
     desktop::PortalColorScheme colorScheme;
     Theme::install(app, &colorScheme);
-    Prefs::shared().mainScreenCenterX = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->geometry().center().x() : 0.0;
-    };
     // Settings writes are gathered for a moment; none may be lost at the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
     qtdispatch::QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
