@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Cratel (Release) and starts it.
+# Installs what is missing, builds Cratel (Release) and starts it. It needs an X11 desktop
+# session; `./run.sh --probe` prints where it keeps its settings and data instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps.sh"

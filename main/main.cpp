@@ -1,17 +1,34 @@
-// Until the application shell exists, the program prints where it keeps its settings and data
-// and the table of audio formats it indexes. The engine's main queue is Qt's event loop.
-#include <QCoreApplication>
+// Cratel's entry point: a tray program on an X11 desktop. `cratel --probe` prints where the
+// settings and data live and the audio formats it indexes, without a desktop.
+#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "main/app/AppDelegate.h"
 #include "main/app/AppMover.h"
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
+#include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
+#include "platform/desktop/ColorScheme.h"
 #include "platform/qtdispatch/QtMainQueue.h"
+#include "platform/qtdispatch/QuitSignals.h"
 
 namespace {
-void printProbe() {
+
+bool hasOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+int probe(int argc, char** argv) {
     using namespace cratel;
+    QCoreApplication app(argc, argv);
+    qtdispatch::QtMainQueue mainQueue(app);
+    dispatch::setMainQueue(&mainQueue);
     std::printf("Cratel engine probe\n");
     std::printf("settings file:  %s\n", Defaults::standard().path().c_str());
     std::printf("support folder: %s\n", AppPaths::support().c_str());
@@ -23,15 +40,37 @@ void printProbe() {
         std::printf("  %2zu  %-6s %-24s %-16s %s\n", i, formats[i].id.c_str(), formats[i].label.c_str(), exts.c_str(),
                     formats[i].defaultOn ? "on by default" : "off by default");
     }
+    return 0;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace cratel;
+    // QApplication takes its own options out of argv: ours must not share their names.
+    if (hasOption(argc, argv, "--probe")) return probe(argc, argv);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fputs("Cratel needs an X11 desktop session, and DISPLAY is not set.\n", stderr);
+        return 1;
+    }
+    // The shortcut, the panel's hints and deck loading speak X11, also under XWayland.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     // A copy that has just moved itself starts this one and ends: wait until it has.
-    cratel::AppMover::waitForPreviousCopy();
-    QCoreApplication app(argc, argv);
-    cratel::qtdispatch::QtMainQueue mainQueue(app);
-    cratel::dispatch::setMainQueue(&mainQueue);
-    printProbe();
-    return 0;
+    AppMover::waitForPreviousCopy();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Cratel");
+    QGuiApplication::setDesktopFileName("com.cratel.app");
+    qtdispatch::QtMainQueue mainQueue(app);
+    dispatch::setMainQueue(&mainQueue);
+    desktop::PortalColorScheme colorScheme;
+    Theme::install(app, &colorScheme);
+    // Settings writes are gathered for a moment; none may be lost at the end.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
+    qtdispatch::QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+
+    AppDelegate delegate(AppDelegate::Services::standard());
+    if (!delegate.applicationDidFinishLaunching()) return 0;
+    return app.exec();
 }

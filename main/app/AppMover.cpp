@@ -172,20 +172,23 @@ bool offerIfNeeded() {
     return false;
 }
 
-void closeOtherCopies(dbus::RunningCopies& copies) {
+std::vector<std::string> closeOtherCopies(dbus::RunningCopies& copies) {
+    std::vector<std::string> closing;
     const AppBundle self = AppBundle::running();
-    if (!self.inApplications(files::homeFolder())) return;
+    if (!self.inApplications(files::homeFolder())) return closing;
     const std::string mine = resolved(self.root);
     for (const dbus::RunningCopy& copy : copies.others()) {
         if (resolved(AppBundle::at(copy.process->executable()).root) == mine) continue;
+        closing.push_back(copy.busName.toStdString());
         if (!copies.askToQuit(copy)) copy.process->signal(SIGKILL);
         dispatch::mainQueue().asyncAfter(dispatch::seconds(forceQuitSeconds), [process = copy.process] {
             if (process->running()) process->signal(SIGKILL);
         });
     }
+    return closing;
 }
 
-void closeOtherCopies() { closeOtherCopies(dbus::RunningCopies::shared()); }
+std::vector<std::string> closeOtherCopies() { return closeOtherCopies(dbus::RunningCopies::shared()); }
 
 void waitForPreviousCopy() {
     const char* value = std::getenv(waitForEnv);

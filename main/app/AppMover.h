@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cratel::dbus {
 class RunningCopies;
@@ -38,8 +39,9 @@ bool offerIfNeeded();
 bool moveNow();
 // Once at start: when this copy runs from an Applications folder, asks the copies that run
 // from other places to quit, and ends those that refuse at once, or that still run 2 s later.
-void closeOtherCopies(dbus::RunningCopies& copies);
-void closeOtherCopies();
+// The bus names of the copies it ends.
+std::vector<std::string> closeOtherCopies(dbus::RunningCopies& copies);
+std::vector<std::string> closeOtherCopies();
 
 // Where the moved copy goes: /opt/Cratel when /opt is writable, else ~/Applications/Cratel.
 std::string destination();

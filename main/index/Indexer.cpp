@@ -11,7 +11,6 @@
 #include "main/index/FolderWalk.h"
 #include "main/index/IndexCache.h"
 #include "main/index/TagReader.h"
-#include "main/library/LibraryNames.h"
 #include "platform/dispatch/Group.h"
 #include "platform/dispatch/ParallelFor.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -26,10 +25,7 @@ Indexer::Spawn onPool(dispatch::WorkerPool& (*pool)()) {
     return [pool](dispatch::Task task) { pool().async(std::move(task)); };
 }
 
-std::pair<Indexer::TextMapPtr, Indexer::TextMapPtr> libraryNamesMaps() {
-    const LibraryNames& names = LibraryNames::shared();
-    return {names.names(), names.comments()};
-}
+std::pair<Indexer::TextMapPtr, Indexer::TextMapPtr> noLibraryMaps() { return {}; }
 
 }  // namespace
 
@@ -53,10 +49,12 @@ Indexer::Indexer(Environment env)
       supportFolder_(std::move(env.supportFolder)),
       readTags_(env.readTags ? std::move(env.readTags) : TagReader::read),
       watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
-      libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : libraryNamesMaps),
+      libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : noLibraryMaps),
       status_(env.status ? *env.status : IndexStatus::shared()),
       releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }),
       life_(std::make_shared<Life>(this)) {}
+
+void Indexer::setLibraryMaps(LibraryMaps maps) { libraryMaps_ = maps ? std::move(maps) : noLibraryMaps; }
 
 Indexer::~Indexer() {
     watcher_->stop();

@@ -44,7 +44,7 @@ public:
         std::string supportFolder;             // default: AppPaths::support()
         ReadTags readTags;                     // default: TagReader::read
         std::shared_ptr<fswatch::FsWatcher> watcher;  // default: recursive inotify
-        LibraryMaps libraryMaps;               // default: LibraryNames::shared()
+        LibraryMaps libraryMaps;               // default: none until setLibraryMaps
         IndexStatus* status = nullptr;         // default: IndexStatus::shared()
         std::function<void()> releaseMemory;   // default: malloc_trim
     };
@@ -62,6 +62,10 @@ public:
     ~Indexer();
     Indexer(const Indexer&) = delete;
     Indexer& operator=(const Indexer&) = delete;
+
+    // Where the DJ-library titles and comments come from. Main thread, before start(): the
+    // indexer's queue reads it from then on.
+    void setLibraryMaps(LibraryMaps maps);
 
     // Main thread, once: computes the roots, loads the cache, publishes, starts watching and
     // scans once every folder is watched.

@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "main/core/Prefs.h"
-#include "main/index/Indexer.h"
 #include "main/library/LibraryMerge.h"
 #include "main/library/LibraryVolumes.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -122,7 +121,7 @@ struct LibraryNames::Core {
     void reloadIfChanged();
     void reload(const std::vector<std::string>& volumes);
 
-    const Environment env;
+    Environment env;  // libraryChanged may be set before the first check; fixed from then on
     mutable std::mutex lock;
     Maps published;             // guarded by lock
     std::string rekordboxPath;  // guarded by lock
@@ -207,7 +206,7 @@ LibraryNames::LibraryNames(Environment environment) : env_(std::move(environment
             return Prefs::shared().rekordboxXML.subscribe(std::move(handler));
         };
     }
-    if (!env_.libraryChanged) env_.libraryChanged = [] { Indexer::shared().libraryChanged(); };
+    if (!env_.libraryChanged) env_.libraryChanged = [] {};
     if (env_.queue) {
         q_ = env_.queue;
     } else {
@@ -222,6 +221,11 @@ LibraryNames::~LibraryNames() {
     pathWatch_.cancel();
     core_.reset();
     ownQueue_.reset();
+}
+
+void LibraryNames::setOnLibraryChanged(std::function<void()> handler) {
+    env_.libraryChanged = handler ? std::move(handler) : [] {};
+    core_->env.libraryChanged = env_.libraryChanged;
 }
 
 void LibraryNames::start() {

@@ -64,7 +64,7 @@ public:
         std::string volumesFolder;                           // where unmounted drives would appear
         // Delivers the connected export's path now and on every change (main thread).
         std::function<Subscription(std::function<void(const std::string&)>)> watchRekordboxPath;
-        std::function<void()> libraryChanged;                // Indexer::shared().libraryChanged()
+        std::function<void()> libraryChanged;                // nothing until setOnLibraryChanged
     };
 
     // The in-process notification "CratelLibrariesChanged", emitted on the main queue after
@@ -78,6 +78,9 @@ public:
     ~LibraryNames();
     LibraryNames(const LibraryNames&) = delete;
     LibraryNames& operator=(const LibraryNames&) = delete;
+
+    // Who hears of every reload (the indexer). Main thread, before start() or refresh().
+    void setOnLibraryChanged(std::function<void()> handler);
 
     // Main thread, once: follows the export path setting and checks now and every 20 s.
     void start();

@@ -10,8 +10,10 @@ public:
 }  // namespace
 
 Clock& Clock::system() {
-    static SteadyClock clock;
-    return clock;
+    // Never destroyed: queues owned by other statics (the settings store's writer) still read
+    // it while the program's statics are torn down at exit.
+    static SteadyClock* const clock = new SteadyClock;
+    return *clock;
 }
 
 void ManualClock::advance(Duration d) {

@@ -16,7 +16,6 @@
 #include "main/input/HotKeyManager.h"
 #include "main/input/ShortcutRecorder.h"
 #include "main/input/ShortcutRecorderButton.h"
-#include "main/input/StoredShortcut.h"
 #include "main/ui/Theme.h"
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11RawKeyEvents.h"
@@ -66,7 +65,11 @@ protected:
     x11::X11KeyGrabber grabber{connection};
     x11::X11RawKeyEvents raw{connection};
     HotKeyManager manager{grabber, raw};
-    Subscription follow = followStoredShortcut(Prefs::shared().hotKey, manager);
+    // What the shell does with the stored shortcut: register it, and again on every write.
+    Subscription follow = [this] {
+        manager.registerCombo(Prefs::shared().hotKey.get());
+        return Prefs::shared().hotKey.subscribeChanges([this](const HotKeyCombo& combo) { manager.registerCombo(combo); });
+    }();
     Published<std::optional<std::string>> error;
     std::unique_ptr<Host> host;
     testing::FakeInput input;

@@ -1,0 +1,239 @@
+#include "main/app/AppDelegate.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QKeySequence>
+#include <QLocale>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/index/IndexStatus.h"
+#include "platform/dispatch/Queue.h"
+
+namespace cratel {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+AppDelegate::AppDelegate(Services services)
+    : s_(std::move(services)), self_(std::make_shared<AppDelegate*>(this)) {}
+
+AppDelegate::~AppDelegate() {
+    *self_ = nullptr;
+    foldersQuiet_.cancel();
+    excludedQuiet_.cancel();
+    bag_.clear();
+}
+
+void AppDelegate::later(std::function<void(AppDelegate&)> step) {
+    dispatch::mainQueue().async([weak = std::weak_ptr<AppDelegate*>(self_), step = std::move(step)] {
+        if (auto self = weak.lock(); self && *self) step(**self);
+    });
+}
+
+dispatch::WorkItem AppDelegate::after(double seconds, std::function<void(AppDelegate&)> step) {
+    return dispatch::mainQueue().asyncAfter(dispatch::seconds(seconds),
+                                            [weak = std::weak_ptr<AppDelegate*>(self_), step = std::move(step)] {
+                                                if (auto self = weak.lock(); self && *self) step(**self);
+                                            });
+}
+
+// ---- Start-up ----
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    s_.becomeAccessory();
+    if (s_.offerMove()) return false;
+    auto weak = std::weak_ptr<AppDelegate*>(self_);
+    s_.joinRunningCopies(
+        [weak] {
+            if (auto self = weak.lock(); self && *self) (*self)->applicationShouldHandleReopen();
+        },
+        [weak] {
+            if (auto self = weak.lock(); self && *self) (*self)->quit();
+        });
+    s_.closeOtherCopies();
+    if (s_.handOverToRunningCopy()) return false;
+
+    panel_ = s_.makePanel([weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->openSettings();
+    });
+    createStatusItem();
+    s_.repairLoginItem();
+    s_.setShortcutHandler([weak] {
+        if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->toggle();
+    });
+    s_.registerShortcut(s_.prefs->hotKey.get());
+    s_.startIndexer();
+    s_.startLibraries();
+    s_.syncLanguage();
+    s_.startUpdater();
+    subscribeToSettings();
+    observeVolumesAndSignals();
+    s_.setWelcomeTry([weak] {
+        if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->show(std::nullopt);
+    });
+    if (s_.prefs->alwaysOnTop.get()) {
+        after(alwaysOnTopDelaySeconds, [](AppDelegate& d) {
+            if (d.panel_) d.panel_->show(std::nullopt);
+        });
+    }
+    s_.showIfUpdated();
+    if (!s_.prefs->hasLaunchedBefore()) {
+        s_.prefs->setHasLaunchedBefore(true);
+        after(welcomeDelaySeconds, [](AppDelegate& d) { d.s_.showWelcome(); });
+    }
+    return true;
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    later([](AppDelegate& d) {
+        if (d.panel_) d.panel_->show(std::nullopt);
+    });
+}
+
+void AppDelegate::subscribeToSettings() {
+    Prefs& prefs = *s_.prefs;
+    // Each change is announced before it is stored: reactions that read settings run later.
+    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) {
+        later([](AppDelegate& d) {
+            if (d.settingsWindow_) d.settingsWindow_->setWindowTitle(q(L("Cratel Settings")));
+            d.s_.syncLanguage();
+        });
+    }));
+    bag_.push_back(prefs.appearance.subscribeChanges([this](const std::string&) {
+        later([](AppDelegate& d) {
+            if (d.settingsWindow_) d.s_.restyleSettingsWindow(*d.settingsWindow_);
+        });
+    }));
+    bag_.push_back(prefs.searchWholeMac.subscribeChanges(
+        [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
+    bag_.push_back(prefs.hotKey.subscribeChanges([this](const HotKeyCombo& combo) {
+        s_.registerShortcut(combo);
+        scheduleMenuUpdate();
+    }));
+    bag_.push_back(prefs.folders.subscribeChanges([this](const std::vector<std::string>&) {
+        foldersQuiet_.cancel();
+        foldersQuiet_ = after(folderQuietSeconds, [](AppDelegate& d) { d.s_.reloadRoots(); });
+    }));
+    bag_.push_back(prefs.excluded.subscribeChanges([this](const std::vector<std::string>&) {
+        excludedQuiet_.cancel();
+        excludedQuiet_ = after(folderQuietSeconds, [](AppDelegate& d) { d.s_.reloadRoots(); });
+    }));
+    bag_.push_back(prefs.includeExternalDrives.subscribeChanges(
+        [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
+
+    // Values the tray menu shows, so an open menu stays current.
+    bag_.push_back(s_.status->count.subscribeChanges([this](int64_t) { scheduleMenuUpdate(); }));
+    bag_.push_back(s_.status->scanning.subscribeChanges([this](bool) { scheduleMenuUpdate(); }));
+    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) { scheduleMenuUpdate(); }));
+}
+
+void AppDelegate::observeVolumesAndSignals() {
+    auto weak = std::weak_ptr<AppDelegate*>(self_);
+    volumeWatch_ = s_.watchVolumes(
+        [weak](const std::string& path) {
+            if (auto self = weak.lock(); self && *self) (*self)->volumeMounted(path);
+        },
+        [weak](const std::string& path) {
+            if (auto self = weak.lock(); self && *self) (*self)->volumeUnmounted(path);
+        });
+    s_.observeSignal("toggle", [weak](const std::optional<QString>&) {
+        if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->toggle();
+    });
+    s_.observeSignal("search", [weak](const std::optional<QString>& query) {
+        if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->show(query);
+    });
+    s_.observeSignal("checkForUpdates", [weak](const std::optional<QString>&) {
+        if (auto self = weak.lock(); self && *self) (*self)->s_.checkForUpdates();
+    });
+}
+
+void AppDelegate::volumeMounted(const std::string&) {
+    if (s_.prefs->includeExternalDrives.get()) s_.reloadRoots();
+    s_.refreshLibraries();
+}
+
+void AppDelegate::volumeUnmounted(const std::string& path) {
+    if (!path.empty()) s_.volumeUnmounted(path);
+    s_.refreshLibraries();
+}
+
+// ---- Menu actions ----
+
+void AppDelegate::openSearch() {
+    later([](AppDelegate& d) {
+        if (d.panel_) d.panel_->show(std::nullopt);
+    });
+}
+
+void AppDelegate::rescan() { s_.rescan(); }
+void AppDelegate::checkForUpdates() { s_.checkForUpdates(); }
+void AppDelegate::showWelcome() { s_.showWelcome(); }
+void AppDelegate::quit() { s_.quit(); }
+
+void AppDelegate::openSettings() {
+    if (!settingsWindow_) settingsWindow_ = s_.makeSettingsWindow();
+    if (settingsWindow_) s_.openSettingsWindow(*settingsWindow_);
+}
+
+// ---- Tray item ----
+
+void AppDelegate::createStatusItem() {
+    menu_ = std::make_unique<QMenu>();
+    menu_->setObjectName("statusMenu");
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(); });
+    trayIcon_ = s_.makeTrayIcon(this);
+    if (!trayIcon_) return;
+    trayIcon_->setToolTip("Cratel");
+    trayIcon_->setContextMenu(menu_.get());
+    // A left click only reports itself; the menu opens on either button, as a menu-bar item's does.
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger || menu_->isVisible()) return;
+        const QRect icon = trayIcon_->geometry();
+        menu_->popup(icon.isValid() ? icon.bottomLeft() : QCursor::pos());
+    });
+    trayIcon_->show();
+}
+
+void AppDelegate::scheduleMenuUpdate() {
+    if (menuUpdateScheduled_ || !menu_ || !menu_->isVisible()) return;
+    menuUpdateScheduled_ = true;
+    later([](AppDelegate& d) {
+        d.menuUpdateScheduled_ = false;
+        if (d.menu_ && d.menu_->isVisible()) d.menuNeedsUpdate();
+    });
+}
+
+// The menu keeps its left-to-right frame in Hebrew too (each title still reads in its own
+// direction): mirrored, the style draws the shortcut column against the menu's edge, cut off.
+void AppDelegate::menuNeedsUpdate() {
+    QMenu& menu = *menu_;
+    menu.clear();
+    auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
+        QAction* item = menu.addAction(q(title));
+        if (action) connect(item, &QAction::triggered, this, action);
+        item->setShortcut(keys);
+        return item;
+    };
+    row(L("Open Search") + "    " + s_.prefs->hotKey.get().display(), &AppDelegate::openSearch);
+    row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    if (panel_) menu.addAction(panel_->alwaysOnTopItem(&menu));
+    row(L("Rescan Library"), &AppDelegate::rescan);
+    row(L("Check for Updates…"), &AppDelegate::checkForUpdates);
+    row(L("How to Use Cratel"), &AppDelegate::showWelcome);
+    menu.addSeparator();
+    const std::string count = QLocale().toString(static_cast<qlonglong>(s_.status->count.get())).toStdString();
+    row(s_.status->scanning.get() ? L("Updating… (%@ tracks)", count) : L("%@ tracks indexed", count), nullptr)
+        ->setEnabled(false);
+    row(L("Version %@", s_.currentVersion()), nullptr)->setEnabled(false);
+    menu.addSeparator();
+    row(L("Quit Cratel"), &AppDelegate::quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+}  // namespace cratel

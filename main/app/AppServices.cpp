@@ -1,0 +1,128 @@
+// The program's own parts behind the shell's start-up, and the wiring between the engine's
+// shared objects that only the composition root may know of.
+#include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <algorithm>
+
+#include "main/app/AppDelegate.h"
+#include "main/app/AppMover.h"
+#include "main/app/AppVersion.h"
+#include "main/app/LoginItem.h"
+#include "main/app/UpdatedWindowController.h"
+#include "main/app/Updater.h"
+#include "main/app/WelcomeWindowController.h"
+#include "main/core/AppResources.h"
+#include "main/core/Prefs.h"
+#include "main/index/IndexStatus.h"
+#include "main/index/Indexer.h"
+#include "main/input/HotKeyManager.h"
+#include "main/library/LibraryNames.h"
+#include "main/panel/SearchPanelController.h"
+#include "main/settings/SettingsWindow.h"
+#include "main/ui/Theme.h"
+#include "platform/dbus/RunningCopies.h"
+#include "platform/dbus/SessionSignals.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/volumes/MountWatcher.h"
+
+namespace cratel {
+
+namespace {
+
+class ControllerPanel final : public AppDelegate::Panel {
+public:
+    explicit ControllerPanel(std::function<void()> openSettings) { controller_.onOpenSettings = std::move(openSettings); }
+    void toggle() override { controller_.toggle(); }
+    void show(const std::optional<QString>& query) override { controller_.show(query); }
+    QAction* alwaysOnTopItem(QObject* parent) override { return controller_.alwaysOnTopItem(parent); }
+
+private:
+    SearchPanelController controller_;
+};
+
+// The indexer folds the DJ programs' titles and comments into its snapshots, and hears of
+// every reload of them.
+void wireEngine() {
+    Indexer& indexer = Indexer::shared();
+    LibraryNames& libraries = LibraryNames::shared();
+    indexer.setLibraryMaps([&libraries] { return std::pair{libraries.names(), libraries.comments()}; });
+    libraries.setOnLibraryChanged([&indexer] { indexer.libraryChanged(); });
+}
+
+// The copies that closeOtherCopies is ending: they do not count as the copy that stays.
+std::vector<std::string>& closingCopies() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool handOver() {
+    dbus::RunningCopies& copies = dbus::RunningCopies::shared();
+    if (!copies.available() || copies.isPrimary()) return false;
+    for (const dbus::RunningCopy& copy : copies.others()) {
+        const auto& closing = closingCopies();
+        if (std::find(closing.begin(), closing.end(), copy.busName.toStdString()) != closing.end()) continue;
+        // A copy that does not answer cannot show itself: this one runs instead.
+        return copies.askToReopen(copy);
+    }
+    return false;
+}
+
+}  // namespace
+
+AppDelegate::Services AppDelegate::Services::standard() {
+    Services s;
+    s.prefs = &Prefs::shared();
+    s.status = &IndexStatus::shared();
+    s.currentVersion = UpdatedWindowController::currentVersion;
+
+    // No window of ours is the program: closing the last one must not end it.
+    s.becomeAccessory = [] { QApplication::setQuitOnLastWindowClosed(false); };
+    s.offerMove = [] { return AppMover::offerIfNeeded(); };
+    s.joinRunningCopies = [](std::function<void()> reopen, std::function<void()> quit) {
+        dbus::RunningCopies::shared().join({.quit = std::move(quit), .reopen = std::move(reopen)});
+    };
+    s.closeOtherCopies = [] { closingCopies() = AppMover::closeOtherCopies(); };
+    s.handOverToRunningCopy = handOver;
+    s.makePanel = [](std::function<void()> openSettings) -> std::unique_ptr<Panel> {
+        return std::make_unique<ControllerPanel>(std::move(openSettings));
+    };
+    s.makeTrayIcon = [](QObject* owner) {
+        return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
+    };
+    s.repairLoginItem = LoginItem::repairAtLaunch;
+    s.setShortcutHandler = [](std::function<void()> handler) { HotKeyManager::shared().handler = std::move(handler); };
+    s.registerShortcut = [](const HotKeyCombo& combo) { HotKeyManager::shared().registerCombo(combo); };
+    s.startIndexer = [] {
+        wireEngine();
+        Indexer::shared().start();
+    };
+    s.startLibraries = [] { LibraryNames::shared().start(); };
+    s.syncLanguage = [] { Updater::syncLanguage(); };
+    s.startUpdater = [] { Updater::shared().start(); };
+    s.watchVolumes = [](PathHandler mounted, PathHandler unmounted) -> std::shared_ptr<void> {
+        return std::make_shared<volumes::MountWatcher>(dispatch::mainQueue(), std::move(mounted), std::move(unmounted));
+    };
+    s.observeSignal = [](const QString& member, TextHandler handler) {
+        // Kept for the whole run, like the bus connection it listens on.
+        static auto* const observer = new dbus::SessionSignals(QDBusConnection::sessionBus());
+        observer->observe(member, std::move(handler));
+    };
+    s.setWelcomeTry = [](std::function<void()> onTry) { WelcomeWindowController::shared().onTry = std::move(onTry); };
+    s.showIfUpdated = [] { (void)UpdatedWindowController::shared().showIfUpdated(); };
+    s.showWelcome = [] { WelcomeWindowController::shared().show(); };
+
+    s.rescan = [] { Indexer::shared().rescan(); };
+    s.reloadRoots = [] { Indexer::shared().reloadRoots(); };
+    s.volumeUnmounted = [](const std::string& volume) { Indexer::shared().volumeUnmounted(volume); };
+    s.refreshLibraries = [] { LibraryNames::shared().refresh(); };
+    s.checkForUpdates = [] { Updater::shared().checkForUpdates(); };
+    s.makeSettingsWindow = [] { return std::make_unique<SettingsWindow>(); };
+    s.openSettingsWindow = [](QWidget& window) { static_cast<SettingsWindow&>(window).open(); };
+    s.restyleSettingsWindow = [](QWidget& window) { Theme::apply(window, Theme::appearance()); };
+    s.quit = [] { QCoreApplication::quit(); };
+    return s;
+}
+
+}  // namespace cratel

@@ -1,0 +1,33 @@
+#include "platform/dbus/SessionSignals.h"
+
+#include <QDBusMessage>
+#include <QVariant>
+
+namespace cratel::dbus {
+
+SessionSignals::SessionSignals(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+bool SessionSignals::available() const { return bus_.isConnected(); }
+
+bool SessionSignals::observe(const QString& member, Handler handler) {
+    if (!available()) return false;
+    const bool fresh = !handlers_.contains(member);
+    handlers_[member] = std::move(handler);
+    if (!fresh) return true;
+    return bus_.connect(QString(), QString(), signalInterface, member, this, SLOT(received(QDBusMessage)));
+}
+
+std::optional<QString> SessionSignals::textArgument(const QDBusMessage& message) {
+    // A copy: the list is returned by value, a reference into it would dangle.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.isEmpty() || arguments.first().metaType().id() != QMetaType::QString) return std::nullopt;
+    return arguments.first().toString();
+}
+
+void SessionSignals::received(const QDBusMessage& message) {
+    if (message.interface() != signalInterface) return;
+    const auto it = handlers_.find(message.member());
+    if (it != handlers_.end() && it->second) it->second(textArgument(message));
+}
+
+}  // namespace cratel::dbus

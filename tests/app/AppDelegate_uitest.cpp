@@ -1,0 +1,233 @@
+// The shell: the start-up order and where it stops, the delayed openings, the reactions to
+// settings, drives and other programs' signals, and the tray menu's rows.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QMenu>
+
+#include "tests/app/ShellTest_ui.h"
+
+namespace cratel {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class AppDelegateTest : public testing::ShellTest {};
+
+const Log kStartUp = {
+    "accessory",   "offer move",       "join copies",    "close other copies", "hand over",
+    "panel",       "tray icon",        "login item",     "shortcut handler",   "register ⌥Space",
+    "indexer",     "libraries",        "sync language",  "updater",            "volumes",
+    "observe toggle", "observe search", "observe checkForUpdates", "welcome try",
+};
+
+TEST_F(AppDelegateTest, FirstLaunchRunsEveryStepInOrderThenWelcomes) {
+    launch();
+    EXPECT_TRUE(launched);
+    Log expected = kStartUp;
+    expected.push_back("whats new (first launch)");
+    EXPECT_EQ(take(), expected);
+    EXPECT_TRUE(prefs.hasLaunchedBefore());
+    advance(0.49);
+    EXPECT_EQ(take(), Log{});
+    advance(0.01);
+    EXPECT_EQ(take(), Log{"welcome"});
+    advance(5);
+    EXPECT_EQ(take(), Log{});
+}
+
+TEST_F(AppDelegateTest, LaterLaunchWithAlwaysOnTopOpensThePanelAfterwards) {
+    prefs.setHasLaunchedBefore(true);
+    prefs.alwaysOnTop = true;
+    launch();
+    Log expected = kStartUp;
+    expected.push_back("whats new (launched before)");
+    EXPECT_EQ(take(), expected);
+    advance(1.49);
+    EXPECT_EQ(take(), Log{});
+    advance(0.01);
+    EXPECT_EQ(take(), Log{"show (field)"});
+}
+
+TEST_F(AppDelegateTest, DelayedStepsDoNothingOnceTheShellIsGone) {
+    prefs.alwaysOnTop = true;
+    launch();
+    take();
+    delegate.reset();
+    advance(2);
+    EXPECT_EQ(take(), Log{});
+}
+
+TEST_F(AppDelegateTest, StopsEarlyWhenAMovedCopyStartsOrAnotherCopyRuns) {
+    struct Case {
+        bool moving, anotherCopyRuns;
+        Log steps;
+    };
+    const Case cases[] = {
+        {true, false, {"accessory", "offer move"}},
+        {false, true, {"accessory", "offer move", "join copies", "close other copies", "hand over"}},
+    };
+    for (const Case& c : cases) {
+        moving = c.moving;
+        anotherCopyRuns = c.anotherCopyRuns;
+        launch();
+        EXPECT_FALSE(launched);
+        EXPECT_EQ(take(), c.steps);
+        EXPECT_EQ(delegate->panel(), nullptr);
+        EXPECT_EQ(delegate->trayIcon(), nullptr);
+        EXPECT_FALSE(prefs.hasLaunchedBefore());
+        advance(2);
+        EXPECT_EQ(take(), Log{});
+    }
+}
+
+TEST_F(AppDelegateTest, OtherCopiesAndTheShortcutReachThePanel) {
+    launch();
+    take();
+    reopenHandler();
+    EXPECT_EQ(take(), Log{}) << "the reopening waits for the next turn";
+    settle();
+    EXPECT_EQ(take(), Log{"show (field)"});
+    shortcut();
+    welcomeTry();
+    EXPECT_EQ(take(), (Log{"toggle", "show (field)"}));
+    panelOpensSettings();
+    panelOpensSettings();
+    EXPECT_EQ(take(), (Log{"make settings", "open settings", "open settings"}));
+    quitHandler();
+    EXPECT_EQ(take(), Log{"quit"});
+}
+
+TEST_F(AppDelegateTest, SignalsFromOtherProgramsOpenThePanelOrCheckForUpdates) {
+    launch();
+    take();
+    signalHandlers["search"](QString("house"));
+    signalHandlers["search"](std::nullopt);
+    signalHandlers["search"](QString(""));
+    signalHandlers["toggle"](QString("ignored"));
+    signalHandlers["checkForUpdates"](std::nullopt);
+    EXPECT_EQ(take(), (Log{"show \"house\"", "show (field)", "show \"\"", "toggle", "check for updates"}));
+}
+
+TEST_F(AppDelegateTest, DrivesReloadTheRootsOnlyWhenExternalDrivesCount) {
+    launch();
+    take();
+    prefs.includeExternalDrives = false;
+    settle();
+    take();
+    delegate->volumeMounted("/media/dj/USB");
+    EXPECT_EQ(take(), Log{"refresh libraries"});
+    prefs.includeExternalDrives = true;
+    settle();
+    take();
+    delegate->volumeMounted("/media/dj/USB");
+    delegate->volumeUnmounted("/media/dj/USB");
+    delegate->volumeUnmounted("");
+    EXPECT_EQ(take(), (Log{"reload roots", "refresh libraries", "unmounted /media/dj/USB", "refresh libraries",
+                           "refresh libraries"}));
+}
+
+TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunOnALaterTurn) {
+    launch();
+    take();
+    settle();
+    EXPECT_EQ(take(), Log{}) << "subscribing reacts to nothing";
+
+    prefs.searchWholeMac = false;
+    prefs.includeExternalDrives = false;
+    prefs.language = "he";
+    EXPECT_EQ(take(), Log{}) << "these read the settings, so they wait a turn";
+    settle();
+    EXPECT_EQ(take(), (Log{"reload roots", "reload roots", "sync language"}));
+
+    HotKeyCombo k{40, HotKeyCombo::command, "K", false, false};
+    prefs.hotKey = k;
+    EXPECT_EQ(take(), Log{"register ⌘K"}) << "the shortcut takes the value the change carries, at once";
+
+    prefs.appearance = "dark";
+    settle();
+    EXPECT_EQ(take(), Log{}) << "no settings window yet";
+    delegate->openSettings();
+    take();
+    prefs.appearance = "light";
+    prefs.language = "en";
+    settle();
+    EXPECT_EQ(take(), (Log{"restyle settings", "sync language"}));
+    EXPECT_EQ(delegate->settingsWindow()->windowTitle(), "Cratel Settings");
+}
+
+TEST_F(AppDelegateTest, FolderEditsReloadTheRootsHalfASecondAfterTheLastOne) {
+    prefs.setHasLaunchedBefore(true);
+    launch();
+    take();
+    for (int i = 0; i < 10; ++i) {
+        prefs.folders = std::vector<std::string>(size_t(i + 1), "/music");
+        advance(0.1);
+        if (i == 5) prefs.excluded = {"/music/old"};
+    }
+    EXPECT_EQ(take(), Log{}) << "still editing";
+    advance(0.35);
+    EXPECT_EQ(take(), Log{"reload roots"}) << "the excluded folders' own quiet time ended first";
+    advance(0.04);
+    EXPECT_EQ(take(), Log{});
+    advance(0.01);
+    EXPECT_EQ(take(), Log{"reload roots"});
+    advance(2);
+    EXPECT_EQ(take(), Log{});
+}
+
+// The rows' titles; "-" stands for a separator, "(off)" for a disabled row.
+std::vector<std::string> rows(const QMenu& menu) {
+    std::vector<std::string> out;
+    for (const QAction* a : menu.actions()) {
+        std::string row = a->isSeparator() ? "-" : a->text().toStdString();
+        if (!a->shortcut().isEmpty()) row += " [" + a->shortcut().toString().toStdString() + "]";
+        if (!a->isEnabled()) row += " (off)";
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    launch();
+    status.count.set(12345);
+    status.scanning.set(true);
+    delegate->menuNeedsUpdate();
+    EXPECT_EQ(rows(*delegate->menu()), (std::vector<std::string>{
+                                           "Open Search    ⌥Space",
+                                           "Settings… [Ctrl+,]",
+                                           "Always on Top",
+                                           "Rescan Library",
+                                           "Check for Updates…",
+                                           "How to Use Cratel",
+                                           "-",
+                                           "Updating… (12,345 tracks) (off)",
+                                           "Version 2.3 (off)",
+                                           "-",
+                                           "Quit Cratel [Ctrl+Q]",
+                                       }));
+    status.scanning.set(false);
+    prefs.language = "he";
+    settle();
+    delegate->menuNeedsUpdate();
+    const auto hebrew = rows(*delegate->menu());
+    EXPECT_EQ(hebrew.size(), 11u);
+    EXPECT_EQ(hebrew[7], L("%@ tracks indexed", std::string("12,345")) + " (off)");
+    EXPECT_EQ(hebrew[10], L("Quit Cratel") + " [Ctrl+Q]");
+    EXPECT_NE(hebrew[10], "Quit Cratel [Ctrl+Q]");
+}
+
+TEST_F(AppDelegateTest, MenuRowsCallTheirActions) {
+    launch();
+    take();
+    delegate->menuNeedsUpdate();
+    const auto actions = delegate->menu()->actions();
+    for (int i : {0, 1, 3, 4, 5, 10}) actions[i]->trigger();
+    settle();
+    EXPECT_EQ(take(), (Log{"make settings", "open settings", "rescan", "check for updates", "welcome", "quit",
+                           "show (field)"}));
+}
+
+}  // namespace
+}  // namespace cratel
