@@ -109,7 +109,7 @@ TEST(Trash, AnItemOnAnotherDriveGoesToThatDrivesTrash) {
     files::Trashed trashed;
     ASSERT_EQ(files::moveToTrash(item, &trashed), std::nullopt);
     EXPECT_TRUE(trashed.location.starts_with(trash + "/files/Cratel")) << trashed.location;
-    // Relative to the drive's top folder, as the specification wants for a drive's own Trash.
+    // Relative to the drive's top folder, as the freedesktop Trash layout wants for a drive's own Trash.
     EXPECT_EQ(originalPathIn(trashed.info), item.substr(std::string("/dev/shm/").size()));
     EXPECT_TRUE(fs::exists(trashed.location + "/bin"));
     fs::remove_all(trashed.location);
