@@ -12,6 +12,7 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/files/FileApi.h"
+#include "support/DiskFull.h"
 #include "support/TempDir.h"
 
 namespace cratel {
@@ -19,22 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The disk fills up after the first megabyte written.
-class DiskFull : public files::FileApi {
-public:
-    ssize_t write(int fd, const void* buf, size_t count) override {
-        if (written_ >= (1 << 20)) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t n = FileApi::write(fd, buf, count);
-        if (n > 0) written_ += static_cast<size_t>(n);
-        return n;
-    }
-
-private:
-    size_t written_ = 0;
-};
 
 std::string infoPath(const std::string& info) {
     std::ifstream in(info);
@@ -131,7 +116,7 @@ TEST_F(AppMoverTest, ACompletedMoveLeavesTheOldCopiesInTheTrashAndRelaunches) {
 TEST_F(AppMoverTest, ACopyThatFailsHalfWayLeavesEveryCopyAsItWas) {
     runFrom(install(downloads, "new"));
     const std::string target = install(applications + "/Cratel", "old");
-    DiskFull full;
+    testing::DiskFull full;  // after the first megabyte written
     {
         files::ScopedFileApi scoped(full);
         EXPECT_FALSE(AppMover::offerIfNeeded());

@@ -13,6 +13,7 @@
 
 #include "platform/files/CopyTree.h"
 #include "platform/files/FileApi.h"
+#include "support/DiskFull.h"
 #include "support/TempDir.h"
 
 namespace cratel {
@@ -151,27 +152,11 @@ TEST(CopyTree, CopiesFoldersFilesModesAndLinks) {
     EXPECT_FALSE(fs::exists(to));
 }
 
-// The disk fills up after the first megabyte of the program.
-class DiskFull : public files::FileApi {
-public:
-    ssize_t write(int fd, const void* buf, size_t count) override {
-        if (written_ >= (1 << 20)) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t n = FileApi::write(fd, buf, count);
-        if (n > 0) written_ += static_cast<size_t>(n);
-        return n;
-    }
-
-private:
-    size_t written_ = 0;
-};
 
 TEST(CopyTree, AFailedWriteIsReportedInTheSystemsWords) {
     TempDir dir;
     dir.write("Cratel/bin/cratel", std::string(3 << 20, 'x'));
-    DiskFull full;
+    testing::DiskFull full;  // after the first megabyte written
     files::ScopedFileApi scoped(full);
     const auto error = files::copyTree(dir.file("Cratel"), dir.file("copy"));
     ASSERT_TRUE(error);
