@@ -331,7 +331,8 @@ void SearchPanelController::applyLanguage() {
     field_->setPlaceholderText(QString::fromStdString(L("Search your tracks…")));
     const bool rtl = AppLanguage::current().rtl;
     footer_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    footer_->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    // Leading edge: Qt mirrors it in a right-to-left label.
+    footer_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     updateFieldDirection();
     showUpdateBadge(availableVersion_.get());
     reloadTable();

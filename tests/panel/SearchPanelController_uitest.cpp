@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -312,7 +313,10 @@ TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
     settle();
     EXPECT_EQ(field().placeholderText(), "חפש שירים…");
     EXPECT_EQ(footerText().rfind("1,234,567 שירים במנוע", 0), 0u) << footerText();
-    EXPECT_EQ(panel().footer().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    const QLabel& footer = panel().footer();
+    EXPECT_EQ(QStyle::visualAlignment(footer.layoutDirection(), footer.alignment()) & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight)
+        << "Hebrew footers sit on the right";
 }
 
 TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
