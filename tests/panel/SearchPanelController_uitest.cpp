@@ -314,7 +314,8 @@ TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
     EXPECT_EQ(field().placeholderText(), "חפש שירים…");
     EXPECT_EQ(footerText().rfind("1,234,567 שירים במנוע", 0), 0u) << footerText();
     const QLabel& footer = panel().footer();
-    EXPECT_EQ(QStyle::visualAlignment(footer.layoutDirection(), footer.alignment()) & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(QStyle::visualAlignment(footer.layoutDirection(), footer.alignment()) &
+                  (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter),
               Qt::AlignRight)
         << "Hebrew footers sit on the right";
 }
