@@ -11,64 +11,21 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"
 #include "support/ui/X11Session.h"
+#include "tests/app/RealProgram_ui.h"
 
 namespace cratel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::panelHeight;
+using testing::readFile;
+using testing::run;
+using testing::sendSignal;
 using testing::waitFor;
-
-// Runs a tool to its end; its standard output.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10'000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The program's visible windows: id and size.
-struct Window {
-    QString id;
-    int width = 0, height = 0;
-};
-std::vector<Window> visibleWindows(qint64 pid) {
-    std::vector<Window> out;
-    for (const QString& id : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n')) {
-        if (id.isEmpty()) continue;
-        Window w{id};
-        for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-            if (line.startsWith("WIDTH=")) w.width = line.mid(6).toInt();
-            if (line.startsWith("HEIGHT=")) w.height = line.mid(7).toInt();
-        }
-        out.push_back(w);
-    }
-    return out;
-}
-
-// The search panel is the one window 700 wide; its height grows with its rows.
-int panelHeight(qint64 pid) {
-    for (const Window& w : visibleWindows(pid))
-        if (w.width == 700) return w.height;
-    return 0;
-}
-
-void sendSignal(const QStringList& args) {
-    QStringList all{"--session", "--type=signal", "/com/cratel"};
-    all += args;
-    QProcess::execute("dbus-send", all);
-}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -87,15 +44,7 @@ protected:
         }
     }
 
-    // A fresh profile that indexes only the given folders, past its first launch.
-    void writeSettings(const nlohmann::json& extra) {
-        nlohmann::json settings = {{"searchWholeMac", false},   {"includeExternalDrives", false},
-                                   {"hideSmallFiles", false},   {"hasLaunchedBefore", true},
-                                   {"lastRunVersion", "1.0"}};
-        settings.update(extra);
-        fs::create_directories(home.configHome() + "/Cratel");
-        std::ofstream(home.configHome() + "/Cratel/defaults.json") << settings.dump();
-    }
+    void writeSettings(const nlohmann::json& extra) { testing::writeProfile(home.configHome(), extra); }
 
     void start(QProcess& p, const QStringList& wrapper = {}) {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);

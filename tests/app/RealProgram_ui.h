@@ -1,0 +1,90 @@
+#pragma once
+// Driving the real program from outside: the tools that list its windows, the bus signals it
+// listens to, and a fresh profile for it to start from.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/panel/PanelLayout.h"
+
+namespace cratel::testing {
+
+// Runs a tool to its end; its standard output.
+inline QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10'000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A window of another program: its id, size and place on the screen.
+struct ProgramWindow {
+    QString id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// xwininfo, unlike xdotool, reports the place of the window's own content, not of its frame.
+inline ProgramWindow windowInfo(const QString& id) {
+    ProgramWindow w{id};
+    for (const QString& line : run("xwininfo", {"-id", id}).split('\n')) {
+        const QString value = line.section(':', 1).trimmed();
+        if (line.contains("Absolute upper-left X")) w.x = value.toInt();
+        if (line.contains("Absolute upper-left Y")) w.y = value.toInt();
+        if (line.trimmed().startsWith("Width:")) w.width = value.toInt();
+        if (line.trimmed().startsWith("Height:")) w.height = value.toInt();
+    }
+    return w;
+}
+
+inline std::vector<ProgramWindow> visibleWindows(qint64 pid) {
+    std::vector<ProgramWindow> out;
+    for (const QString& id : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
+        if (!id.isEmpty()) out.push_back(windowInfo(id));
+    return out;
+}
+
+// The search panel is the one window 700 wide; its height grows with its rows.
+inline int panelHeight(qint64 pid) {
+    for (const ProgramWindow& w : visibleWindows(pid))
+        if (w.width == 700) return w.height;
+    return 0;
+}
+
+// The number of rows the open panel shows, from its height; -1 when it is hidden.
+inline int panelRows(qint64 pid, int rowHeight) {
+    const int height = panelHeight(pid);
+    for (int rows = 0; height > 0 && rows <= 9; ++rows)
+        if (PanelLayout::compute(static_cast<size_t>(rows), rowHeight).height == height) return rows;
+    return -1;
+}
+
+inline void sendSignal(const QStringList& args) {
+    QStringList all{"--session", "--type=signal", "/com/cratel"};
+    all += args;
+    QProcess::execute("dbus-send", all);
+}
+
+// A fresh profile that indexes only the given folders, past its first launch.
+inline void writeProfile(const std::string& configHome, const nlohmann::json& extra) {
+    nlohmann::json settings = {{"searchWholeMac", false},   {"includeExternalDrives", false},
+                               {"hideSmallFiles", false},   {"hasLaunchedBefore", true},
+                               {"lastRunVersion", "1.0"}};
+    settings.update(extra);
+    std::filesystem::create_directories(configHome + "/Cratel");
+    std::ofstream(configHome + "/Cratel/defaults.json") << settings.dump();
+}
+
+}  // namespace cratel::testing
