@@ -25,6 +25,8 @@ std::optional<std::vector<std::string>> runFolderChooser(QWidget* parent) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Otherwise it opens in the program's working folder, which means nothing to the user.
+    dialog.setDirectory(QString::fromStdString(files::homeFolder()));
     for (auto* view : dialog.findChildren<QAbstractItemView*>())
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
