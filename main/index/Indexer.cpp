@@ -89,7 +89,6 @@ void Indexer::start() {
     q_.async([this, scope = rootsProvider_()]() mutable {
         scope_ = std::move(scope);
         loadCache();
-        publish();
         restartWatching();
         fullScan();
         coverageTimer_ = dispatch::RepeatingTimer(q_, dispatch::seconds(kCoverageRescanInterval),
@@ -265,12 +264,17 @@ void Indexer::setScanning(int64_t change) {
 
 // ---- Publishing and tags ----
 
-void Indexer::publish() {
+void Indexer::publish() { install(buildSnapshot()); }
+
+SnapshotPtr Indexer::buildSnapshot() {
     ++version_;
     static const IndexSnapshot::TextMap none;
     const auto [names, comments] = libraryMaps_();
-    auto snapshot = std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
-                                                          comments ? *comments : none);
+    return std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
+                                                 comments ? *comments : none);
+}
+
+void Indexer::install(SnapshotPtr snapshot) {
     const auto count = static_cast<int64_t>(snapshot->size());
     const auto formatCounts = snapshot->formatCounts();
     SnapshotPtr previous;
@@ -373,7 +377,21 @@ std::string Indexer::cachePath() const {
     return supportFolder_ + "/" + IndexCache::kFileName;
 }
 
-void Indexer::loadCache() { (void)IndexCache::load(cachePath(), tracks_); }
+// The first search waits for the cache to be read and its snapshot built: that runs at a
+// search's priority, since on a busy machine the indexer's own queue gets little time.
+// This queue waits meanwhile and nothing else touches the table.
+void Indexer::loadCache() {
+    SnapshotPtr first;
+    dispatch::Group loaded;
+    loaded.enter();
+    dispatch::WorkerPool::userInitiated().async([&] {
+        (void)IndexCache::load(cachePath(), tracks_);
+        first = buildSnapshot();
+        loaded.leave();
+    });
+    loaded.wait();
+    install(std::move(first));
+}
 
 void Indexer::saveCache() { (void)IndexCache::save(tracks_, cachePath()); }
 

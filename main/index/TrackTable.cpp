@@ -1,11 +1,17 @@
 #include "main/index/TrackTable.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+
+#include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {
 
 namespace {
+constexpr size_t kSlotsPerRange = 1 << 16;
+constexpr size_t kMaxRanges = 64;
+
 // Slots filled at most to three quarters: linear probing stays short.
 bool overfull(size_t count, size_t capacity) { return count * 4 > capacity * 3; }
 }  // namespace
@@ -83,9 +89,23 @@ void TrackTable::grow(size_t capacity) {
 }
 
 std::vector<TrackPtr> TrackTable::all() const {
-    std::vector<TrackPtr> out;
-    out.reserve(count_);
-    forEach([&](const TrackPtr& t) { out.push_back(t); });
+    // Each reference taken touches its track: a million of them are taken by several threads,
+    // each over its own range of slots, counted first so the ranges know where to write.
+    const size_t ranges = std::clamp<size_t>(slots_.size() / kSlotsPerRange, 1, kMaxRanges);
+    std::vector<size_t> starts(ranges + 1, 0);
+    const auto rangeOf = [&](size_t r) { return std::pair(slots_.size() * r / ranges, slots_.size() * (r + 1) / ranges); };
+    dispatch::parallelFor(ranges, [&](size_t r) {
+        const auto [first, last] = rangeOf(r);
+        starts[r + 1] = static_cast<size_t>(std::count_if(marks_.begin() + first, marks_.begin() + last,
+                                                          [](uint8_t m) { return m != 0; }));
+    });
+    for (size_t r = 0; r < ranges; ++r) starts[r + 1] += starts[r];
+    std::vector<TrackPtr> out(count_);
+    dispatch::parallelFor(ranges, [&](size_t r) {
+        const auto [first, last] = rangeOf(r);
+        size_t at = starts[r];
+        forEachInBuckets(first, last, [&](const TrackPtr& t) { out[at++] = t; });
+    });
     return out;
 }
 
