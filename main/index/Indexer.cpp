@@ -86,6 +86,9 @@ void Indexer::Life::end() {
 // ---- Public operations ----
 
 void Indexer::start() {
+    // The cache is read on the search's pool: made from our queue's thread, its threads would
+    // keep that thread's nice value, which a process without privileges cannot lower again.
+    dispatch::WorkerPool::userInitiated();
     q_.async([this, scope = rootsProvider_()]() mutable {
         scope_ = std::move(scope);
         loadCache();
