@@ -189,8 +189,8 @@ TEST(IndexCache, EveryLineIsReadOnceWhereverThePiecesEnd) {
         if (i % 5 == 0) text += "\t" + std::string(i == 30 ? 150'000 : i * 3, 'x') + "\t1\t2\tk";
         text += i % 11 == 0 ? "\n\n" : "\n";
     }
-    text += "9\t9\t/m/unended.mp3";
-    expected.insert("/m/unended.mp3");
+    text = "1\t1\t/m/twice.mp3\n" + text + "2\t2\t/m/twice.mp3\n9\t9\t/m/unended.mp3";
+    expected.insert({"/m/twice.mp3", "/m/unended.mp3"});
     const TrackTable whole = decoded(text);
     for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{200}}) {
         TrackTable table;
@@ -199,6 +199,7 @@ TEST(IndexCache, EveryLineIsReadOnceWhereverThePiecesEnd) {
         table.forEach([&](const TrackPtr& t) { paths.insert(t->path()); });
         EXPECT_EQ(paths, expected) << "pieces of " << piece;
         for (const auto& path : expected) EXPECT_EQ(describe(table, path), describe(whole, path)) << piece;
+        EXPECT_EQ(describe(table, "/m/twice.mp3"), "2 2 U 0 0 | f0") << "the later line wins, in another piece";
     }
     // An invalid byte in any piece, the last included, loads nothing.
     for (size_t at : {size_t{0}, text.size() / 2, text.size() - 1}) {
