@@ -24,8 +24,6 @@ public:
     const char* data() const { return data_; }
     size_t size() const { return size_; }
     std::string_view view() const { return {data_, size_}; }
-    // Keeps the first `size` bytes (no larger than now).
-    void shrink(size_t size);
 
 private:
     char* data_ = nullptr;
