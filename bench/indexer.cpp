@@ -1,9 +1,9 @@
 // Indexer figures on generated DJ trees of 250,000 and 1,000,000 empty files, each against
 // `find -type f` on the same tree in the same run: the first full scan (also with the inotify
-// watch that the program's first scan waits for), a rescan, resident
-// memory with the index settled and at its peak during the first scan, and the time until
-// the cache of a restart is searchable. A smaller tree of MP3 files with typical tags gives
-// the memory per track with tag text.
+// watch that the program's first scan waits for), a rescan, resident memory with the index
+// settled and at its peak during the first scan, and the time until the cache of a restart is
+// searchable, beside what reading the cache alone takes. A smaller tree of MP3 files with
+// typical tags gives the memory per track with tag text.
 //
 //   bench_indexer [base folder] [250k|1m|tags ...]
 //     base: default $TMPDIR or /tmp, + "/cratel-bench-tree"; trees are kept for re-runs.
@@ -12,6 +12,7 @@
 // figures start from a clean process: "per track" is (resident - resident before start) / tracks.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -55,6 +57,12 @@ long statusBytes(const char* field) {
     return 0;
 }
 long resident() { return statusBytes("VmRSS"); }
+double processorSeconds() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 long peakResident() { return statusBytes("VmHWM"); }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -212,17 +220,60 @@ void childWatchedScan(const std::string& root, const std::string& support) {
     std::printf("%.4f\n", since(t));
 }
 
-// A restart: from start() until the cached tracks are searchable.
+// A restart: from start() until the cached tracks are searchable, and the processor time
+// it took (less affected by other work on the machine than the time on the clock).
 void childLoad(const std::string& root, const std::string& support, size_t expected) {
     BenchIndexer b(root, support, false);
     ::malloc_trim(0);
     const long base = resident();
+    const double cpu = processorSeconds();
     const auto t = Clock::now();
     b.start();
     b.waitForCount(static_cast<int64_t>(expected));
     const double ready = since(t);
-    std::printf("%.4f %ld\n", ready, resident() - base);
+    std::printf("%.4f %ld %.4f\n", ready, resident() - base, processorSeconds() - cpu);
     b.waitForScans(1);
+}
+
+// What no restart can go below: reading the cache on every core, and the same with the two
+// heap blocks each line needs at least (a track and its path) made and kept.
+void childFloor(const std::string& support) {
+    const std::string file = support + "/" + IndexCache::kFileName;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return;
+    const auto size = static_cast<size_t>(st.st_size);
+    constexpr size_t piece = IndexCache::kBytesPerPiece;
+    const size_t pieces = (size + piece - 1) / piece;
+    const auto pass = [&](bool allocate) {
+        std::atomic<size_t> next{0};
+        std::vector<std::vector<std::pair<std::unique_ptr<char[]>, std::string>>> kept(pieces);
+        std::vector<std::thread> threads;
+        const auto t = Clock::now();
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            threads.emplace_back([&] {
+                std::string buffer(piece, '\0');
+                for (size_t p = next++; p < pieces; p = next++) {
+                    const ssize_t n = ::pread(fd, buffer.data(), piece, static_cast<off_t>(p * piece));
+                    const std::string_view bytes(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0);
+                    for (size_t at = 0; at < bytes.size();) {
+                        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+                        const std::string_view line = bytes.substr(at, end - at);
+                        const size_t path = line.find('\t', line.find('\t') + 1);  // the bench trees' lines have 3 fields
+                        if (allocate && path != std::string_view::npos) {
+                            kept[p].emplace_back(std::make_unique<char[]>(sizeof(Track)), line.substr(path + 1));
+                        }
+                        at = end + 1;
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        return since(t);
+    };
+    const double read = pass(false);
+    std::printf("%.4f %.4f\n", read, pass(true));
+    ::close(fd);
 }
 
 // Every file's tags read: the memory per track with tag text.
@@ -250,6 +301,7 @@ int child(char** argv) {
     if (mode == "scan") childScan(root, support);
     else if (mode == "watched") childWatchedScan(root, support);
     else if (mode == "load") childLoad(root, support, std::stoul(argv[5]));
+    else if (mode == "floor") childFloor(support);
     else if (mode == "tags") childTags(root, support);
     std::fflush(stdout);
     std::_Exit(0);  // the indexer's queues may still hold work; the figures are out
@@ -288,7 +340,7 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
     const std::string support = base + "/" + label + "/support";
     makeTree(root, shape, nullptr);
     timeFind(root);  // warm the file-system caches
-    std::vector<double> find, first, watched, rescan, settled, peak, load, loadMemory;
+    std::vector<double> find, first, watched, rescan, settled, peak, load, loadMemory, loadCpu, floorRead, floorMade;
     size_t count = 0;
     for (int i = 0; i < runs; ++i) {
         find.push_back(timeFind(root));
@@ -309,6 +361,12 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
             load.push_back(loaded[0]);
             loadMemory.push_back(loaded[1] / count);
         }
+        if (loaded.size() >= 3) loadCpu.push_back(loaded[2]);
+        const auto floor = runChild("floor '" + root + "' '" + support + "'");
+        if (floor.size() >= 2) {
+            floorRead.push_back(floor[0]);
+            floorMade.push_back(floor[1]);
+        }
     }
     const double f = median(find);
     std::printf("\n%s: %zu tracks (median of %d runs, each beside its own find)\n", label, count, runs);
@@ -322,8 +380,10 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
                 median(settled) * count / 1e6);
     std::printf("  peak during the first scan: %7.0f B per track  %5.2f x settled\n", median(peak),
                 median(peak) / median(settled));
-    std::printf("  restart: searchable after   %7.3f s  (%.0f B per track resident then)\n", median(load),
-                median(loadMemory));
+    std::printf("  restart: searchable after   %7.3f s  (%.0f B per track resident then, %.2f s of processor time)\n",
+                median(load), median(loadMemory), median(loadCpu));
+    std::printf("    floor: reading the cache   %7.3f s  (every core; %.3f s with a track's and a path's heap block per line)\n",
+                median(floorRead), median(floorMade));
 }
 
 void benchTags(const std::string& base) {

@@ -1,6 +1,7 @@
 #include "main/index/IndexCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -9,9 +10,10 @@
 #include <vector>
 
 #include "main/index/FolderWalk.h"
+#include "main/index/LargeBuffer.h"
 #include "platform/dispatch/ParallelFor.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/files/ReadWhole.h"
+#include "platform/files/ReadFile.h"
 #include "platform/text/Codecs.h"
 
 namespace cratel::IndexCache {
@@ -22,9 +24,9 @@ namespace {
 constexpr unsigned kHelpers = 3;
 constexpr size_t kTracksPerChunk = 4096;
 constexpr size_t kChunksPerGroup = 8;
-constexpr size_t kBytesPerPiece = 2 << 20;
 
-// Reading the cache is what a restart waits for before the first search: every core helps.
+// Reading the cache is what a restart waits for before the first search: every core helps,
+// at the priority of a search.
 unsigned readHelpers() { return std::max(1u, std::thread::hardware_concurrency()) - 1; }
 
 // Most paths and tags are ASCII: check eight bytes at a time before the full decoder.
@@ -144,42 +146,136 @@ size_t lineEnd(std::string_view text, size_t from) {
     return end;
 }
 
-// Splits the text into pieces of whole lines.
-std::vector<std::string_view> pieces(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.size();
-        if (text.size() - start > kBytesPerPiece) {
-            const size_t cut = lineEnd(text, start + kBytesPerPiece);
-            if (cut != std::string_view::npos) end = cut + 1;
+// The cache's bytes, in memory or in a file read piece by piece: the file never sits
+// whole in memory, and each thread reads its own pieces.
+struct Source {
+    std::string_view text;
+    const files::ReadFile* file = nullptr;
+    size_t size = 0;
+};
+
+// One thread's view of a source: bytes [from, to), read into a buffer of its own that is
+// reused from piece to piece and given back whole at the end.
+class Window {
+public:
+    explicit Window(const Source& source) : source_(source) {}
+
+    // What the source holds of [from, to); empty after a read error.
+    std::string_view bytes(size_t from, size_t to) {
+        to = std::min(to, source_.size);
+        if (!source_.file) {
+            atEnd_ = to == source_.size;
+            return source_.text.substr(from, to - from);
         }
-        out.push_back(text.substr(start, end - start));
-        start = end;
+        if (buffer_.size() < to - from) buffer_ = LargeBuffer(to - from);
+        if (!buffer_.ok()) {
+            failed_ = true;
+            return {};
+        }
+        const int64_t got = source_.file->readUpTo(static_cast<int64_t>(from), buffer_.data(), to - from);
+        failed_ = failed_ || got < 0;
+        if (got < 0) return {};
+        atEnd_ = to == source_.size || static_cast<size_t>(got) < to - from;  // a file that shrank ends early
+        return {buffer_.data(), static_cast<size_t>(got)};
     }
-    return out;
-}
+    // Whether the last view reached the end of the source.
+    bool atEnd() const { return atEnd_; }
+    bool failed() const { return failed_; }
+
+private:
+    const Source& source_;
+    LargeBuffer buffer_;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
 
 struct Decoded {
     TrackPtr track;
     uint64_t hash;  // of its path, for the table
 };
 
-// Reads one piece: false when it is not valid UTF-8.
-bool decodePiece(std::string_view piece, std::vector<Decoded>& out) {
-    if (!isValidText(piece)) return false;
-    size_t start = 0;
-    while (start < piece.size()) {
-        const size_t end = lineEnd(piece, start);
-        const std::string_view line = piece.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!line.empty()) {
-            if (TrackPtr t = decodeLine(line)) {
-                const uint64_t hash = TrackTable::hashOf(t->path());
-                out.push_back({std::move(t), hash});
-            }
+// Where the first line starting in [begin, end) starts, in `bytes` that begin at
+// absolute offset `from` (begin - 2, so the bytes before `begin` show whether a line
+// ends there); npos when no line starts there.
+size_t firstLineStart(std::string_view bytes, size_t from, size_t begin, size_t end) {
+    if (begin == 0) return 0;
+    const size_t last = std::min(end - 1, from + bytes.size());  // line feeds before `last` count
+    for (size_t at = begin - 1; at < last; ++at) {
+        const size_t i = at - from;
+        const void* feed = std::memchr(bytes.data() + i, '\n', last - at);
+        if (!feed) return std::string_view::npos;
+        at = static_cast<size_t>(static_cast<const char*>(feed) - bytes.data()) + from;
+        if (at == 0 || bytes[at - 1 - from] != '\r') return at + 1 - from;
+    }
+    return std::string_view::npos;
+}
+
+// Decodes the lines that start in [begin, end) of the source, wherever they end: false
+// when the source cannot be read or those lines are not valid UTF-8.
+bool decodePiece(Window& window, size_t begin, size_t end, std::vector<Decoded>& out) {
+    constexpr size_t kSlack = 64 << 10;  // read past the piece for the line that crosses its end
+    size_t from = begin - std::min<size_t>(begin, 2);
+    size_t span = end - from + kSlack;
+    bool seeking = begin > 0;
+    out.reserve((end - begin) / 128);
+    while (from < end) {
+        const std::string_view bytes = window.bytes(from, from + span);
+        if (window.failed()) return false;
+        size_t pos = 0;
+        if (seeking) {
+            pos = firstLineStart(bytes, from, begin, end);
+            if (pos == std::string_view::npos) return true;
+            seeking = false;
         }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+        const size_t first = pos;
+        while (from + pos < end && pos < bytes.size()) {
+            const size_t lineEnds = lineEnd(bytes, pos);
+            if (lineEnds == std::string_view::npos && !window.atEnd()) break;  // it goes on past the window
+            const size_t next = lineEnds == std::string_view::npos ? bytes.size() : lineEnds + 1;
+            const std::string_view line = bytes.substr(pos, next - pos - (lineEnds != std::string_view::npos));
+            if (!line.empty()) {
+                if (TrackPtr t = decodeLine(line)) {
+                    const uint64_t hash = TrackTable::hashOf(t->path());
+                    out.push_back({std::move(t), hash});
+                }
+            }
+            pos = next;
+        }
+        if (!isValidText(bytes.substr(first, pos - first))) return false;
+        if (window.atEnd() && (pos == bytes.size() || from + pos >= end)) return true;
+        // A line cut off by the window's end is read again from its start, with twice the room.
+        span = std::max(end - (from + pos), 2 * (bytes.size() - pos)) + kSlack;
+        from += pos;
+    }
+    return true;
+}
+
+// Decodes every piece on all cores, then puts the tracks in file order: a later line wins.
+bool decodeSource(const Source& source, TrackTable& tracks, size_t pieceBytes) {
+    pieceBytes = std::max<size_t>(1, pieceBytes);
+    const size_t pieces = source.size / pieceBytes + (source.size % pieceBytes != 0);
+    std::vector<std::vector<Decoded>> found(pieces);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    // One worker per thread, each with its own window, taking the next piece in turn.
+    const size_t workers = std::min<size_t>(pieces, readHelpers() + 1);
+    dispatch::forChunks(
+        workers, 1,
+        [&](size_t, size_t) {
+            Window window(source);
+            for (size_t p = next++; p < pieces && ok.load(std::memory_order_relaxed); p = next++) {
+                const size_t begin = p * pieceBytes;
+                if (!decodePiece(window, begin, std::min(source.size, begin + pieceBytes), found[p])) ok = false;
+            }
+        },
+        static_cast<unsigned>(workers == 0 ? 0 : workers - 1), dispatch::WorkerPool::userInitiated());
+    if (!ok) return false;
+    size_t count = 0;
+    for (const auto& f : found) count += f.size();
+    tracks.reserve(tracks.size() + count);
+    for (auto& f : found) {
+        for (auto& [track, hash] : f) tracks.put(std::move(track), hash);
+        std::vector<Decoded>().swap(f);
     }
     return true;
 }
@@ -219,41 +315,14 @@ bool save(const TrackTable& tracks, const std::string& file) {
     return files::writeAtomically(file, [&](const files::PieceWriter& write) { return encode(tracks, write); });
 }
 
-bool decode(std::string_view text, TrackTable& tracks) {
-    const std::vector<std::string_view> parts = pieces(text);
-    std::vector<std::vector<Decoded>> found(parts.size());
-    std::vector<char> valid(parts.size(), 1);
-    dispatch::forChunks(
-        parts.size(), 1,
-        [&](size_t begin, size_t end) {
-            for (size_t p = begin; p < end; ++p) valid[p] = decodePiece(parts[p], found[p]);
-        },
-        readHelpers(), dispatch::WorkerPool::utility());
-    for (char ok : valid) {
-        if (!ok) return false;
-    }
-    size_t count = 0;
-    for (const auto& f : found) count += f.size();
-    tracks.reserve(tracks.size() + count);
-    for (auto& f : found) {
-        for (auto& [track, hash] : f) tracks.put(std::move(track), hash);  // in file order: a later line wins
-    }
-    return true;
+bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes) {
+    return decodeSource({text, nullptr, text.size()}, tracks, pieceBytes);
 }
 
 bool load(const std::string& file, TrackTable& tracks) {
-    LargeBuffer bytes;
-    size_t length = 0;
-    const files::ReadStatus status = files::readWhole(
-        file,
-        [&](size_t size) -> char* {
-            bytes = LargeBuffer(size);
-            return bytes.ok() ? bytes.data() : nullptr;
-        },
-        length);
-    if (status != files::ReadStatus::read) return false;
-    bytes.shrink(length);  // a file that shrank while being read is read as far as it went
-    return decode(bytes.view(), tracks);
+    const files::ReadFile reader(file);
+    if (!reader.isOpen()) return false;
+    return decodeSource({{}, &reader, static_cast<size_t>(reader.size())}, tracks, kBytesPerPiece);
 }
 
 }  // namespace cratel::IndexCache

@@ -28,7 +28,6 @@
 #include <string>
 #include <string_view>
 
-#include "main/index/LargeBuffer.h"
 #include "main/index/TrackTable.h"
 #include "platform/files/AtomicFile.h"
 
@@ -46,7 +45,10 @@ bool save(const TrackTable& tracks, const std::string& file);
 
 // Adds the tracks of the text, a later line for a path replacing an earlier one.
 // Text that is not valid UTF-8 adds nothing and gives false; malformed lines are skipped.
-bool decode(std::string_view text, TrackTable& tracks);
+// The text is read in pieces of `pieceBytes` on several threads; the result is the same
+// for any piece size.
+inline constexpr size_t kBytesPerPiece = 1 << 20;
+bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes = kBytesPerPiece);
 // False when the file is missing, unreadable or not valid UTF-8 (the table then unchanged).
 bool load(const std::string& file, TrackTable& tracks);
 

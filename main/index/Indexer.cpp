@@ -84,10 +84,12 @@ void Indexer::Life::end() {
 // ---- Public operations ----
 
 void Indexer::start() {
+    // The cache is read on the search's pool: made from our queue's thread, its threads would
+    // keep that thread's nice value, which a process without privileges cannot lower again.
+    dispatch::WorkerPool::userInitiated();
     q_.async([this, scope = rootsProvider_()]() mutable {
         scope_ = std::move(scope);
         loadCache();
-        publish();
         restartWatching();
         fullScan();
         coverageTimer_ = dispatch::RepeatingTimer(q_, dispatch::seconds(kCoverageRescanInterval),
@@ -263,12 +265,17 @@ void Indexer::setScanning(int64_t change) {
 
 // ---- Publishing and tags ----
 
-void Indexer::publish() {
+void Indexer::publish() { install(buildSnapshot()); }
+
+SnapshotPtr Indexer::buildSnapshot() {
     ++version_;
     static const IndexSnapshot::TextMap none;
     const auto [names, comments] = libraryMaps_();
-    auto snapshot = std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
-                                                          comments ? *comments : none);
+    return std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
+                                                 comments ? *comments : none);
+}
+
+void Indexer::install(SnapshotPtr snapshot) {
     const auto count = static_cast<int64_t>(snapshot->size());
     const auto formatCounts = snapshot->formatCounts();
     SnapshotPtr previous;
@@ -371,7 +378,21 @@ std::string Indexer::cachePath() const {
     return supportFolder_ + "/" + IndexCache::kFileName;
 }
 
-void Indexer::loadCache() { (void)IndexCache::load(cachePath(), tracks_); }
+// The first search waits for the cache to be read and its snapshot built: that runs at a
+// search's priority, since on a busy machine the indexer's own queue gets little time.
+// This queue waits meanwhile and nothing else touches the table.
+void Indexer::loadCache() {
+    SnapshotPtr first;
+    dispatch::Group loaded;
+    loaded.enter();
+    dispatch::WorkerPool::userInitiated().async([&] {
+        (void)IndexCache::load(cachePath(), tracks_);
+        first = buildSnapshot();
+        loaded.leave();
+    });
+    loaded.wait();
+    install(std::move(first));
+}
 
 void Indexer::saveCache() { (void)IndexCache::save(tracks_, cachePath()); }
 

@@ -101,6 +101,8 @@ private:
     void completeScan(int64_t generation, dispatch::TimePoint started);
     void setScanning(int64_t change);
     void publish();
+    SnapshotPtr buildSnapshot();
+    void install(SnapshotPtr snapshot);
     void queueTagging();
     void mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results);
     void scheduleCacheSave();

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace cratel {
@@ -37,7 +36,5 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
     }
     return *this;
 }
-
-void LargeBuffer::shrink(size_t size) { size_ = std::min(size_, size); }
 
 }  // namespace cratel

@@ -1,7 +1,8 @@
 #pragma once
-// A large block of bytes mapped on its own and returned whole when done. The cache file
-// passes through one (a million tracks make some 180 MB): asking for huge pages makes
-// filling it far cheaper than page by page, and freeing it gives the memory straight back.
+// A large block of bytes mapped on its own and returned whole when done. The walk's found
+// files and a snapshot's search keys live in them (a million tracks make some 120 MB of
+// keys): asking for huge pages makes filling one far cheaper than page by page, and
+// freeing it gives the memory straight back.
 #include <cstddef>
 #include <string_view>
 
@@ -20,10 +21,9 @@ public:
 
     bool ok() const { return !failed_; }
     char* data() { return data_; }
+    const char* data() const { return data_; }
     size_t size() const { return size_; }
     std::string_view view() const { return {data_, size_}; }
-    // Keeps the first `size` bytes (no larger than now).
-    void shrink(size_t size);
 
 private:
     char* data_ = nullptr;

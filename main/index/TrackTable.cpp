@@ -1,32 +1,66 @@
 #include "main/index/TrackTable.h"
 
+#include <algorithm>
 #include <functional>
+#include <new>
 #include <utility>
+
+#include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {
 
 namespace {
+constexpr size_t kSlotsPerRange = 1 << 16;
+constexpr size_t kMaxRanges = 64;
+
 // Slots filled at most to three quarters: linear probing stays short.
 bool overfull(size_t count, size_t capacity) { return count * 4 > capacity * 3; }
 }  // namespace
 
 uint64_t TrackTable::hashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
 
+TrackTable::~TrackTable() { release(); }
+
+TrackTable::TrackTable(TrackTable&& other) noexcept
+    : storage_(std::move(other.storage_)), slots_(std::exchange(other.slots_, nullptr)),
+      marks_(std::exchange(other.marks_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+      count_(std::exchange(other.count_, 0)), cursor_(std::exchange(other.cursor_, 0)) {}
+
+TrackTable& TrackTable::operator=(TrackTable&& other) noexcept {
+    if (this != &other) {
+        release();
+        storage_ = std::move(other.storage_);
+        slots_ = std::exchange(other.slots_, nullptr);
+        marks_ = std::exchange(other.marks_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+        count_ = std::exchange(other.count_, 0);
+        cursor_ = std::exchange(other.cursor_, 0);
+    }
+    return *this;
+}
+
+void TrackTable::release() {
+    for (size_t s = 0; s < capacity_; ++s) slots_[s].~TrackPtr();
+    storage_ = LargeBuffer();
+    slots_ = nullptr;
+    marks_ = nullptr;
+    capacity_ = 0;
+}
+
 void TrackTable::reserve(size_t count) {
-    size_t capacity = slots_.empty() ? 16 : slots_.size();
+    size_t capacity = capacity_ == 0 ? 16 : capacity_;
     while (overfull(count, capacity)) capacity *= 2;
-    if (capacity != slots_.size()) grow(capacity);
+    if (capacity != capacity_) grow(capacity);
 }
 
 void TrackTable::clear() {
-    std::vector<TrackPtr>().swap(slots_);
-    std::vector<uint8_t>().swap(marks_);
+    release();
     count_ = 0;
     cursor_ = 0;
 }
 
 size_t TrackTable::probe(std::string_view path, uint64_t h) const {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = capacity_ - 1;
     const uint8_t m = mark(h);
     for (size_t s = h & mask;; s = (s + 1) & mask) {
         if (marks_[s] == 0) return s;
@@ -41,7 +75,7 @@ const TrackPtr* TrackTable::find(std::string_view path) const {
 }
 
 void TrackTable::put(TrackPtr track, uint64_t h) {
-    if (slots_.empty() || overfull(count_ + 1, slots_.size())) reserve(count_ + 1);
+    if (capacity_ == 0 || overfull(count_ + 1, capacity_)) reserve(count_ + 1);
     const size_t s = probe(track->path(), h);
     if (!marks_[s]) ++count_;
     marks_[s] = mark(h);
@@ -50,7 +84,7 @@ void TrackTable::put(TrackPtr track, uint64_t h) {
 
 bool TrackTable::erase(std::string_view path) {
     if (count_ == 0) return false;
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = capacity_ - 1;
     size_t hole = probe(path, hashOf(path));
     if (!marks_[hole]) return false;
     slots_[hole].reset();
@@ -67,31 +101,53 @@ bool TrackTable::erase(std::string_view path) {
     return true;
 }
 
+// A freshly mapped block reads as zeros: every mark in it is empty.
 void TrackTable::grow(size_t capacity) {
-    std::vector<TrackPtr> old = std::exchange(slots_, std::vector<TrackPtr>(capacity));
-    std::vector<uint8_t> oldMarks = std::exchange(marks_, std::vector<uint8_t>(capacity, 0));
+    LargeBuffer storage(capacity * (sizeof(TrackPtr) + 1));
+    if (!storage.ok()) throw std::bad_alloc();
+    auto* slots = reinterpret_cast<TrackPtr*>(storage.data());
+    for (size_t s = 0; s < capacity; ++s) new (&slots[s]) TrackPtr();
+    auto* marks = reinterpret_cast<uint8_t*>(storage.data() + capacity * sizeof(TrackPtr));
     const size_t mask = capacity - 1;
-    for (size_t i = 0; i < old.size(); ++i) {
-        if (!oldMarks[i]) continue;
-        const uint64_t h = hashOf(old[i]->path());
+    for (size_t i = 0; i < capacity_; ++i) {
+        if (!marks_[i]) continue;
+        const uint64_t h = hashOf(slots_[i]->path());
         size_t s = h & mask;
-        while (marks_[s]) s = (s + 1) & mask;
-        marks_[s] = mark(h);
-        slots_[s] = std::move(old[i]);
+        while (marks[s]) s = (s + 1) & mask;
+        marks[s] = mark(h);
+        slots[s] = std::move(slots_[i]);
     }
+    release();
+    storage_ = std::move(storage);
+    slots_ = slots;
+    marks_ = marks;
+    capacity_ = capacity;
     cursor_ = 0;
 }
 
 std::vector<TrackPtr> TrackTable::all() const {
-    std::vector<TrackPtr> out;
-    out.reserve(count_);
-    forEach([&](const TrackPtr& t) { out.push_back(t); });
+    // Each reference taken touches its track: a million of them are taken by several threads,
+    // each over its own range of slots, counted first so the ranges know where to write.
+    const size_t ranges = std::clamp<size_t>(capacity_ / kSlotsPerRange, 1, kMaxRanges);
+    std::vector<size_t> starts(ranges + 1, 0);
+    const auto rangeOf = [&](size_t r) { return std::pair(capacity_ * r / ranges, capacity_ * (r + 1) / ranges); };
+    dispatch::parallelFor(ranges, [&](size_t r) {
+        const auto [first, last] = rangeOf(r);
+        starts[r + 1] = static_cast<size_t>(std::count_if(marks_ + first, marks_ + last, [](uint8_t m) { return m != 0; }));
+    });
+    for (size_t r = 0; r < ranges; ++r) starts[r + 1] += starts[r];
+    std::vector<TrackPtr> out(count_);
+    dispatch::parallelFor(ranges, [&](size_t r) {
+        const auto [first, last] = rangeOf(r);
+        size_t at = starts[r];
+        forEachInBuckets(first, last, [&](const TrackPtr& t) { out[at++] = t; });
+    });
     return out;
 }
 
 std::vector<TrackPtr> TrackTable::untagged(size_t max) {
     std::vector<TrackPtr> out;
-    const size_t capacity = slots_.size();
+    const size_t capacity = capacity_;
     if (count_ == 0 || max == 0) return out;
     for (size_t step = 0; step < capacity; ++step) {
         const size_t s = (cursor_ + step) % capacity;

@@ -8,12 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "main/index/LargeBuffer.h"
 #include "main/index/Track.h"
 
 namespace cratel {
 
 class TrackTable {
 public:
+    TrackTable() = default;
+    ~TrackTable();
+    TrackTable(TrackTable&& other) noexcept;
+    TrackTable& operator=(TrackTable&& other) noexcept;
+    TrackTable(const TrackTable&) = delete;
+    TrackTable& operator=(const TrackTable&) = delete;
+
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     // Room for `count` tracks without growing.
@@ -44,11 +52,11 @@ public:
 
     template <typename F>
     void forEach(F f) const {
-        forEachInBuckets(0, slots_.size(), f);
+        forEachInBuckets(0, capacity_, f);
     }
     // The tracks of slots [first, last): disjoint ranges may be read by several threads at
     // once while nobody changes the table.
-    size_t bucketCount() const { return slots_.size(); }
+    size_t bucketCount() const { return capacity_; }
     template <typename F>
     void forEachInBuckets(size_t first, size_t last, F f) const {
         for (size_t s = first; s < last; ++s) {
@@ -56,7 +64,7 @@ public:
         }
     }
     // The slot of an entry that find() or forEach() gave; valid until the table changes.
-    size_t slotOf(const TrackPtr* entry) const { return static_cast<size_t>(entry - slots_.data()); }
+    size_t slotOf(const TrackPtr* entry) const { return static_cast<size_t>(entry - slots_); }
     // Every track, in the table's own order.
     std::vector<TrackPtr> all() const;
 
@@ -69,9 +77,14 @@ private:
     // The slot holding `path`, or the empty slot where it would go.
     size_t probe(std::string_view path, uint64_t h) const;
     void grow(size_t capacity);
+    void release();
 
-    std::vector<TrackPtr> slots_;  // a power of two long, or empty
-    std::vector<uint8_t> marks_;   // 0: empty; else 0x80 | the top bits of the hash
+    // The slots, then the marks, in one block mapped on its own: a million tracks make some
+    // 19 MB, which huge pages fill far faster than small ones.
+    LargeBuffer storage_;
+    TrackPtr* slots_ = nullptr;  // `capacity_` of them, a power of two, or none
+    uint8_t* marks_ = nullptr;   // 0: empty; else 0x80 | the top bits of the hash
+    size_t capacity_ = 0;
     size_t count_ = 0;
     size_t cursor_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "main/search/Matching.h"
@@ -14,7 +15,7 @@ namespace cratel {
 namespace {
 
 constexpr size_t sampleBytes = 4u << 20;
-constexpr size_t tracksPerThread = 50'000;
+constexpr size_t tracksPerPart = 32'768;
 
 // Runs body(begin, end, part) over `parts` consecutive slices of [0, n).
 template <typename Body>
@@ -22,9 +23,16 @@ void inParts(size_t n, size_t parts, const Body& body) {
     dispatch::parallelFor(parts, [&](size_t p) { body(n * p / parts, n * (p + 1) / parts, p); });
 }
 
+// A few parts per core, taken in turn, so a core that is held up elsewhere delays little.
 size_t partsFor(size_t n) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency() / 2);
-    return std::clamp<size_t>(n / tracksPerThread, 1, cores);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(n / tracksPerPart, 1, 2 * cores);
+}
+
+LargeBuffer mapped(size_t size) {
+    LargeBuffer buffer(std::max<size_t>(size, 1));
+    if (!buffer.ok()) throw std::bad_alloc();
+    return buffer;
 }
 
 // `size` bytes, the first `padding` of them separators, and `padding` more separators.
@@ -33,6 +41,14 @@ std::unique_ptr<char[]> block(size_t size) {
     std::memset(bytes.get(), SearchKeys::separator, SearchKeys::padding);
     std::memset(bytes.get() + size, SearchKeys::separator, SearchKeys::padding);
     return bytes;
+}
+
+// Room for `count` values of T at `at`, which then points past them.
+template <typename T>
+T* carve(char*& at, size_t count) {
+    T* out = reinterpret_cast<T*>(at);
+    at += count * sizeof(T);
+    return out;
 }
 
 // Writes `key` and its separator at `out`; returns the end.
@@ -50,17 +66,26 @@ SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& li
     sample();
 }
 
+// Widest values first, so each array starts aligned.
+void SearchKeys::allocatePerTrack(size_t count) {
+    count_ = count;
+    perTrack_ = mapped((count + 1) * sizeof(uint64_t) + count * (sizeof(fields_[0]) + sizeof(int64_t) + sizeof(uint64_t) +
+                                                                 sizeof(uint16_t) + sizeof(uint8_t)));
+    char* at = perTrack_.data();
+    starts_ = carve<uint64_t>(at, count + 1);
+    sizes_ = carve<int64_t>(at, count);
+    pathHashes_ = carve<uint64_t>(at, count);
+    fields_ = carve<std::array<uint32_t, 3>>(at, count);
+    ranks_ = carve<uint16_t>(at, count);
+    formats_ = carve<uint8_t>(at, count);
+}
+
 // Per slice: the per-track values and the byte count; then each slice copies its keys to
 // where the counts before it end.
 void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys) {
     const size_t n = tracks.size();
     const size_t parts = partsFor(n);
-    formats_.resize(n);
-    sizes_.resize(n);
-    ranks_.resize(n);
-    pathHashes_.resize(n);
-    starts_.resize(n + 1);
-    fields_.resize(n);
+    allocatePerTrack(n);
     // The library key of track i, walking `libKeys` along with i.
     const auto libraryKeys = [&](size_t begin) {
         return std::lower_bound(libKeys.begin(), libKeys.end(), begin,
@@ -87,9 +112,11 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
     });
     partBytes[0] = padding;
     for (size_t p = 1; p <= parts; ++p) partBytes[p] += partBytes[p - 1];
-    bytes_ = block(partBytes[parts]);
+    bytes_ = mapped(partBytes[parts] + padding);
+    std::memset(bytes_.data(), separator, padding);
+    std::memset(bytes_.data() + partBytes[parts], separator, padding);
     inParts(n, parts, [&](size_t begin, size_t end, size_t part) {
-        char* out = bytes_.get();
+        char* out = bytes_.data();
         uint64_t at = partBytes[part];
         auto lib = libraryKeys(begin);
         for (size_t i = begin; i < end; ++i) {
@@ -136,7 +163,7 @@ void SearchKeys::sample() {
     const size_t n = size();
     if (n == 0) return;
     const size_t stride = std::max<size_t>(1, byteCount() / sampleBytes);
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes_.get());
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes_.data());
     for (size_t i = 0; i < n; i += stride) {
         ++stats_.tracks;
         for (uint64_t p = trackStart(i); p < trackStart(i + 1); ++p) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/index/LargeBuffer.h"
 #include "main/index/Track.h"
 
 namespace cratel {
@@ -38,17 +39,17 @@ public:
 
     SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys, const SparseKeys& commentKeys);
 
-    size_t size() const { return formats_.size(); }
+    size_t size() const { return count_; }
 
     // The key block: track i's keys lie in [trackStart(i), trackStart(i + 1)).
-    const char* bytes() const { return bytes_.get(); }
-    size_t byteCount() const { return starts_.back(); }
+    const char* bytes() const { return bytes_.data(); }
+    size_t byteCount() const { return starts_[count_]; }
     uint64_t trackStart(size_t i) const { return starts_[i]; }
     std::string_view key(size_t i, Field f) const {
         const uint64_t start = starts_[i];
         const uint64_t begin = start + (f == Name ? 0 : fields_[i][f - 1]);
         const uint64_t end = f == Folder ? starts_[i + 1] : start + fields_[i][f];
-        return {bytes_.get() + begin, end - 1 - begin};
+        return {bytes_.data() + begin, end - 1 - begin};
     }
 
     uint8_t format(size_t i) const { return formats_[i]; }
@@ -67,18 +68,24 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
+    void allocatePerTrack(size_t count);
     void layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& libKeys);
     void layOutComments(const SparseKeys& commentKeys);
     void sample();
 
-    std::unique_ptr<char[]> bytes_;
-    std::vector<uint64_t> starts_;  // per track, plus the end
+    // A million tracks make some 120 MB here, built anew with every snapshot: the blocks are
+    // mapped on their own (huge pages where offered) and filled by several threads, never
+    // cleared first.
+    LargeBuffer bytes_;
+    LargeBuffer perTrack_;  // the arrays below, one after another
+    size_t count_ = 0;
+    uint64_t* starts_ = nullptr;  // per track, plus the end
     // Per track: where its tag, library and folder keys start, from the track's start.
-    std::vector<std::array<uint32_t, 3>> fields_;
-    std::vector<uint8_t> formats_;
-    std::vector<int64_t> sizes_;
-    std::vector<uint16_t> ranks_;
-    std::vector<uint64_t> pathHashes_;
+    std::array<uint32_t, 3>* fields_ = nullptr;
+    int64_t* sizes_ = nullptr;
+    uint64_t* pathHashes_ = nullptr;
+    uint16_t* ranks_ = nullptr;
+    uint8_t* formats_ = nullptr;
     std::unique_ptr<char[]> comments_;
     std::vector<uint64_t> commentOffsets_;
     std::vector<uint32_t> commented_;

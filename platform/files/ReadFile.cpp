@@ -43,6 +43,20 @@ bool ReadFile::readExact(int64_t offset, void* out, size_t count) const {
     return true;
 }
 
+int64_t ReadFile::readUpTo(int64_t offset, void* out, size_t count) const {
+    if (fd_ < 0 || offset < 0) return -1;
+    auto* p = static_cast<char*>(out);
+    size_t done = 0;
+    while (done < count && offset <= std::numeric_limits<off_t>::max() - static_cast<int64_t>(done)) {
+        const ssize_t n = fileApi().pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
 std::string ReadFile::readAt(int64_t offset, size_t count) const {
     std::string out;
     if (fd_ < 0 || offset < 0 || offset >= size_) return out;

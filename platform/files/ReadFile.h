@@ -26,6 +26,9 @@ public:
     std::string readAt(int64_t offset, size_t count) const;
     // Reads exactly `count` bytes into `out`; false on a short read.
     bool readExact(int64_t offset, void* out, size_t count) const;
+    // Reads up to `count` bytes into `out`, fewer only where the file ends: how many, or
+    // -1 on an I/O error.
+    int64_t readUpTo(int64_t offset, void* out, size_t count) const;
 
 private:
     int fd_ = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "platform/files/FileApi.h"
 #include "support/TempDir.h"
@@ -169,6 +170,88 @@ TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
     TrackTable old;
     ASSERT_TRUE(IndexCache::load(file, old));
     EXPECT_EQ(old.size(), static_cast<size_t>(kTracks));
+}
+
+// The text is read in pieces on several threads, each taking the lines that start in it:
+// wherever the edges of the pieces fall (inside a line, on a line feed, between a carriage
+// return and its line feed, inside a line longer than a piece), every line is read once.
+TEST(IndexCache, EveryLineIsReadOnceWhereverThePiecesEnd) {
+    std::string text;
+    std::set<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        const std::string path = "/m/" + std::to_string(i) + ".mp3";
+        if (i % 7 == 3) {
+            text += "1\t1\t/m/joined.mp3\r\n";  // runs on into the next line: neither is a track
+        } else {
+            expected.insert(path);
+        }
+        text += std::to_string(i) + "\t1\t" + path;
+        if (i % 5 == 0) text += "\t" + std::string(i == 30 ? 150'000 : i * 3, 'x') + "\t1\t2\tk";
+        text += i % 11 == 0 ? "\n\n" : "\n";
+    }
+    text = "1\t1\t/m/twice.mp3\n" + text + "2\t2\t/m/twice.mp3\n9\t9\t/m/unended.mp3";
+    expected.insert({"/m/twice.mp3", "/m/unended.mp3"});
+    const TrackTable whole = decoded(text);
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{200}}) {
+        TrackTable table;
+        ASSERT_TRUE(IndexCache::decode(text, table, piece)) << piece;
+        std::set<std::string> paths;
+        table.forEach([&](const TrackPtr& t) { paths.insert(t->path()); });
+        EXPECT_EQ(paths, expected) << "pieces of " << piece;
+        for (const auto& path : expected) EXPECT_EQ(describe(table, path), describe(whole, path)) << piece;
+        EXPECT_EQ(describe(table, "/m/twice.mp3"), "2 2 U 0 0 | f0") << "the later line wins, in another piece";
+    }
+    // An invalid byte in any piece, the last included, loads nothing.
+    for (size_t at : {size_t{0}, text.size() / 2, text.size() - 1}) {
+        std::string bad = text;
+        bad[at] = '\xff';
+        TrackTable table;
+        EXPECT_FALSE(IndexCache::decode(bad, table, 16)) << at;
+        EXPECT_TRUE(table.empty());
+    }
+}
+
+// A file larger than a piece is read through the file layer piece by piece, with reads
+// that return less than asked for; a file that shrinks meanwhile is read as far as it went.
+TEST(IndexCache, LargeFilesAreReadInPieces) {
+    struct ShortReads : files::FileApi {
+        ssize_t pread(int fd, void* buf, size_t count, off_t offset) override {
+            return FileApi::pread(fd, buf, std::min<size_t>(count, 100'000), offset);
+        }
+    } shortReads;
+    std::string text;
+    for (int i = 0; text.size() < 3 * IndexCache::kBytesPerPiece; ++i) {
+        text += std::to_string(i) + "\t1\t/m/" + std::to_string(i) + std::string(i % 97, 'n') + ".mp3";
+        // One line far longer than the reads past a piece's end, across the first edge.
+        if (text.size() > IndexCache::kBytesPerPiece - 1000 && text.size() < IndexCache::kBytesPerPiece)
+            text += "\t" + std::string(300'000, 't') + "\t1\t2\tk";
+        text += "\n";
+    }
+    TempDir dir;
+    const std::string file = dir.write("index.txt", text);
+    TrackTable table;
+    {
+        files::ScopedFileApi scoped(shortReads);
+        ASSERT_TRUE(IndexCache::load(file, table));
+    }
+    const TrackTable whole = decoded(text);
+    ASSERT_EQ(table.size(), whole.size());
+    whole.forEach([&](const TrackPtr& t) { EXPECT_EQ(describe(table, t->path()), describe(whole, t->path())); });
+
+    struct Shrunk : files::FileApi {
+        off_t end = 0;
+        ssize_t pread(int fd, void* buf, size_t count, off_t offset) override {
+            if (offset >= end) return 0;
+            return FileApi::pread(fd, buf, std::min<size_t>(count, static_cast<size_t>(end - offset)), offset);
+        }
+    } shrunk;
+    shrunk.end = static_cast<off_t>(text.rfind('\n', IndexCache::kBytesPerPiece * 3 / 2) + 1);
+    TrackTable part;
+    {
+        files::ScopedFileApi scoped(shrunk);
+        ASSERT_TRUE(IndexCache::load(file, part));
+    }
+    EXPECT_EQ(part.size(), static_cast<size_t>(std::count(text.begin(), text.begin() + shrunk.end, '\n')));
 }
 
 TEST(IndexCache, AReadErrorLoadsNothing) {
