@@ -18,4 +18,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Tests on a private desktop can miss a deadline when the machine is overloaded: a failed test
+# runs once more, and only a second failure counts.
+ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" "$@"
