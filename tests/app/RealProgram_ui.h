@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/panel/PanelLayout.h"
+#include "support/TempDir.h"
 
 namespace cratel::testing {
 
@@ -23,12 +24,7 @@ inline QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string readFile(const std::string& path) { return fileBytes(path); }
 
 // A window of another program: its id, size and place on the screen.
 struct ProgramWindow {

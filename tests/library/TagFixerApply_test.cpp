@@ -30,12 +30,7 @@ using cratel::testing::IsolatedHome;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const std::string& path) { return cratel::testing::fileBytes(path); }
 
 std::string fixture(const std::string& name) { return std::string(CRATEL_FIXTURES_DIR) + "/tagfix/" + name; }
 

@@ -46,12 +46,7 @@ if len(data) >= 128 and data[-128:-125] == b"TAG":
 print(json.dumps(out))
 )PY";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const std::string& path) { return cratel::testing::fileBytes(path); }
 
 std::string run(const std::string& command) {
     std::string out;

@@ -17,18 +17,14 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "platform/text/Base64.h"
+#include "support/TempDir.h"
 #include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
 
 namespace cratel {
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const std::string& path) { return testing::fileBytes(path); }
 
 // The title as an independent reader sees it.
 std::string mutagenTitle(const std::string& path) {

@@ -80,4 +80,11 @@ IsolatedHome::~IsolatedHome() {
     resetCaches();
 }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace cratel::testing

@@ -38,4 +38,7 @@ private:
     bool hadConfig_, hadData_, hadHome_;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string fileBytes(const std::string& path);
+
 }  // namespace cratel::testing
