@@ -1,6 +1,11 @@
-// Cratel's entry point: a tray program on an X11 desktop. `cratel --probe` prints where the
-// settings and data live and the audio formats it indexes, without a desktop.
+// Cratel's entry point: a tray program on an X11 desktop (or Xwayland). `cratel --probe` prints
+// where the settings and data live and the audio formats it indexes, without a desktop.
+// `cratel --toggle` opens or closes the running copy's search panel, as the bus signal
+// "com.cratel.toggle" does (what a desktop keyboard shortcut runs); with no copy running it
+// starts the program with its panel open.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +16,8 @@
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
 #include "main/ui/Theme.h"
+#include "platform/dbus/RunningCopies.h"
+#include "platform/dbus/SessionSignals.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/desktop/ColorScheme.h"
 #include "platform/qtdispatch/QtMainQueue.h"
@@ -43,6 +50,13 @@ int probe(int argc, char** argv) {
     return 0;
 }
 
+// True when a running copy was told to toggle its panel.
+bool toggleRunningCopy() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(cratel::dbus::appService)) return false;
+    return cratel::dbus::SessionSignals::post(bus, "toggle");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +65,9 @@ int main(int argc, char** argv) {
     if (hasOption(argc, argv, "--probe")) return probe(argc, argv);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fputs("Cratel needs an X11 desktop session, and DISPLAY is not set.\n", stderr);
+        std::fputs("Cratel needs an X server (an X11 session, or Xwayland in a Wayland session), and DISPLAY is "
+                   "not set.\n",
+                   stderr);
         return 1;
     }
     // The shortcut, the panel's hints and deck loading speak X11, also under XWayland.
@@ -64,6 +80,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("com.cratel.app");
     qtdispatch::QtMainQueue mainQueue(app);
     dispatch::setMainQueue(&mainQueue);
+    const bool toggle = hasOption(argc, argv, "--toggle");
+    if (toggle && toggleRunningCopy()) return 0;
     desktop::PortalColorScheme colorScheme;
     Theme::install(app, &colorScheme);
     // Settings writes are gathered for a moment; none may be lost at the end.
@@ -72,5 +90,6 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate(AppDelegate::Services::standard());
     if (!delegate.applicationDidFinishLaunching()) return 0;
+    if (toggle) delegate.openSearch();
     return app.exec();
 }

@@ -25,6 +25,8 @@
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/shortcuts/PortalGlobalShortcuts.h"
+#include "platform/x11/XConnection.h"
 #include "platform/volumes/MountWatcher.h"
 
 namespace cratel {
@@ -69,6 +71,18 @@ bool handOver() {
     return false;
 }
 
+// In a Wayland session the grab reaches X programs only: the desktop's own global shortcuts,
+// where it offers them, carry the shortcut everywhere else.
+HotKeyManager& hotKeys() {
+    static HotKeyManager& manager = []() -> HotKeyManager& {
+        HotKeyManager& m = HotKeyManager::shared();
+        if (x11::XConnection::isWaylandSession())
+            m.useDesktopShortcuts(new shortcuts::PortalGlobalShortcuts(QDBusConnection::sessionBus()));
+        return m;
+    }();
+    return manager;
+}
+
 }  // namespace
 
 AppDelegate::Services AppDelegate::Services::standard() {
@@ -92,8 +106,8 @@ AppDelegate::Services AppDelegate::Services::standard() {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
     s.repairLoginItem = LoginItem::repairAtLaunch;
-    s.setShortcutHandler = [](std::function<void()> handler) { HotKeyManager::shared().handler = std::move(handler); };
-    s.registerShortcut = [](const HotKeyCombo& combo) { HotKeyManager::shared().registerCombo(combo); };
+    s.setShortcutHandler = [](std::function<void()> handler) { hotKeys().handler = std::move(handler); };
+    s.registerShortcut = [](const HotKeyCombo& combo) { hotKeys().registerCombo(combo); };
     s.startIndexer = [] {
         wireEngine();
         Indexer::shared().start();

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include "main/core/L.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/shortcuts/GlobalShortcuts.h"
+#include "platform/shortcuts/ShortcutText.h"
 #include "platform/x11/KeyGrabber.h"
 #include "platform/x11/RawKeyEvents.h"
 #include "platform/x11/X11Keyboard.h"
@@ -34,6 +37,7 @@ HotKeyManager::HotKeyManager(x11::KeyGrabber& grabber, x11::RawKeyEvents& rawEve
 
 HotKeyManager::~HotKeyManager() {
     unregister();
+    if (desktop_) desktop_->onActivated = nullptr;
     grabber_.onPressed = nullptr;
     raw_.onModifiersChanged = nullptr;
     raw_.onKeyDown = nullptr;
@@ -44,6 +48,7 @@ bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
     current_ = combo;
     if (combo.usesModifierTap()) {
         registrationFailed = false;
+        askDesktop();
         tracker_ = ModifierTapTracker(combo.modifierFlags(), combo.doubleTap ? 2 : 1);
         if (installTap()) return true;
         std::weak_ptr<HotKeyManager*> weak = self_;
@@ -53,9 +58,43 @@ bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
         return false;
     }
     needsInputMonitoring = false;
+    desktopMuted_ = false;
+    askDesktop();
     grabbed_ = grabber_.grab(combo.keyCode, combo.carbonModifiers) == x11::KeyGrabber::Result::grabbed;
     registrationFailed = !grabbed_;
     return grabbed_;
+}
+
+void HotKeyManager::useDesktopShortcuts(shortcuts::GlobalShortcuts* desktop) {
+    if (desktop_) desktop_->onActivated = nullptr;
+    desktop_ = desktop;
+    desktopTrigger_.reset();
+    if (!desktop_) return;
+    std::weak_ptr<HotKeyManager*> weak = self_;
+    desktop_->onActivated = [weak] {
+        dispatch::mainQueue().async([weak] {
+            auto self = weak.lock();
+            if (self && !(*self)->desktopMuted_ && (*self)->handler) (*self)->handler();
+        });
+    };
+    if (current_ && !current_->usesModifierTap()) askDesktop();
+}
+
+std::optional<std::string> HotKeyManager::keySymbol(uint32_t keyCode) const { return grabber_.keySymbol(keyCode); }
+
+// Only key combinations: a desktop's shortcuts have no double taps or modifier chords.
+void HotKeyManager::askDesktop() {
+    if (!desktop_ || !current_) return;
+    const auto symbol = current_->usesModifierTap() ? std::nullopt : grabber_.keySymbol(current_->keyCode);
+    if (!symbol) {
+        if (desktopTrigger_) desktop_->unbind();
+        desktopTrigger_.reset();
+        return;
+    }
+    const std::string trigger = shortcuts::portalTrigger({current_->carbonModifiers, *symbol});
+    if (desktopTrigger_ == trigger) return;
+    desktopTrigger_ = trigger;
+    desktop_->bind(trigger, L("Open the Cratel search"));
 }
 
 bool HotKeyManager::installTap() {
@@ -76,6 +115,7 @@ void HotKeyManager::unregister() {
     stopRetry();
     if (tapInstalled_) raw_.stop();
     tapInstalled_ = false;
+    desktopMuted_ = true;
 }
 
 void HotKeyManager::resume() {

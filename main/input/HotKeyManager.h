@@ -3,7 +3,9 @@
 // grabbed on the X server; a double tap of one modifier and a chord of modifiers let go together
 // are recognised from the session's raw key events. When the shortcut fires, `handler` runs:
 // on a later turn of the main queue for a key combination, at once for a modifier tap.
-// Main thread only.
+// In a Wayland session X programs alone reach the grab and the raw events (a DJ program under
+// Wine among them); where the desktop offers global shortcuts of its own, a key combination is
+// asked of it as well, and its presses run the same handler. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +25,9 @@ namespace x11 {
 class KeyGrabber;
 class RawKeyEvents;
 }  // namespace x11
+namespace shortcuts {
+class GlobalShortcuts;
+}  // namespace shortcuts
 
 class HotKeyManager {
 public:
@@ -50,6 +55,13 @@ public:
     void resume();
     const std::optional<HotKeyCombo>& current() const { return current_; }
 
+    // The desktop's own global shortcuts (the GlobalShortcuts portal of a Wayland session),
+    // kept for the manager's life; null for none. Key combinations are asked of it from now on.
+    void useDesktopShortcuts(shortcuts::GlobalShortcuts* desktop);
+    shortcuts::GlobalShortcuts* desktopShortcuts() const { return desktop_; }
+    // The X key symbol name of a stored key ("space"), as desktops write shortcuts.
+    std::optional<std::string> keySymbol(uint32_t keyCode) const;
+
     // Linux has no permission pane to open: raw key events need no permission.
     static void openInputMonitoringSettings() {}
     // Event flags to Carbon modifier bits; flags other than the four modifiers are ignored.
@@ -63,12 +75,19 @@ private:
     bool installTap();
     void stopRetry();
     void onModifiersChanged(uint64_t flags);
+    void askDesktop();
 
     x11::KeyGrabber& grabber_;
     x11::RawKeyEvents& raw_;
     std::optional<HotKeyCombo> current_;
     bool grabbed_ = false;
     bool tapInstalled_ = false;
+    shortcuts::GlobalShortcuts* desktop_ = nullptr;
+    // What the desktop was last asked for; it is asked again only when that changes, since it
+    // may ask the user each time.
+    std::optional<std::string> desktopTrigger_;
+    // Paused (while the recorder records): the desktop's presses do nothing.
+    bool desktopMuted_ = false;
     ModifierTapTracker tracker_{HotKeyCombo::optionFlag, 2};
     dispatch::RepeatingTimer retry_;
     // Deferred calls hold this weakly and do nothing once the manager is gone.

@@ -118,7 +118,7 @@ GeneralTab::GeneralTab(Prefs& prefs, SettingsServices services, QWidget* parent)
 
     page_->add(makeBanner());
     page_->add(languageAndLook());
-    shortcut_ = new ShortcutSection(prefs_, hotkeys_);
+    shortcut_ = new ShortcutSection(prefs_, hotkeys_, nullptr, services_.general.desktopShortcuts);
     page_->add(shortcut_);
     page_->add(afterLoading());
     page_->add(loadToDeck());

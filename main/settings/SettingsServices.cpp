@@ -14,6 +14,9 @@
 #include "main/search/Learning.h"
 #include "platform/desktop/FileManager.h"
 #include "platform/files/XdgPaths.h"
+#include "platform/shortcuts/GnomeCustomShortcuts.h"
+#include "platform/shortcuts/ShortcutText.h"
+#include "platform/x11/XConnection.h"
 
 namespace cratel {
 
@@ -47,6 +50,13 @@ std::optional<std::string> runExportChooser(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
+DesktopShortcutControls desktopShortcutControls() {
+    static shortcuts::GnomeCustomShortcuts gnome;
+    return {.waylandSession = x11::XConnection::isWaylandSession(),
+            .custom = gnome.available() ? &gnome : nullptr,
+            .toggleCommand = shortcuts::commandLine({AppBundle::running().executable, "--toggle"})};
+}
+
 }  // namespace
 
 SettingsServices SettingsServices::standard() {
@@ -71,7 +81,8 @@ SettingsServices SettingsServices::standard() {
                     .openLoginItems = [] { LoginItem::openSystemSettings(); },
                     .inApplications = [] { return LoginItem::inApplications(); },
                     .showProgram = [] { desktop::reveal({AppBundle::running().root}); },
-                    .moveToApplications = [] { AppMover::moveNow(); }},
+                    .moveToApplications = [] { AppMover::moveNow(); },
+                    .desktopShortcuts = desktopShortcutControls()},
     };
 }
 

@@ -15,6 +15,9 @@ namespace cratel {
 
 class HotKeyManager;
 class Updater;
+namespace shortcuts {
+class CustomShortcuts;
+}
 
 // The deck-loading permission and positions (the deck loader and its calibration).
 struct DeckControls {
@@ -23,6 +26,16 @@ struct DeckControls {
     std::function<void()> openAccessibilitySettings;
     std::function<void()> forgetPositions;
     std::function<void()> startCalibration;
+};
+
+// How the shortcut reaches the program in a Wayland session, besides the grab.
+struct DesktopShortcutControls {
+    bool waylandSession = false;
+    // The desktop's own list of keyboard shortcuts, where this program can write it; null: none.
+    shortcuts::CustomShortcuts* custom = nullptr;
+    // The command line such a shortcut runs (this program with --toggle); none when it cannot
+    // be written as one.
+    std::optional<std::string> toggleCommand;
 };
 
 // What the General tab drives besides the settings: the global shortcut, the updater,
@@ -41,6 +54,7 @@ struct GeneralControls {
     // Shows the program's own copy in the file manager.
     std::function<void()> showProgram;
     std::function<void()> moveToApplications;
+    DesktopShortcutControls desktopShortcuts;
 };
 
 struct SettingsServices {

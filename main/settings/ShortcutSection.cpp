@@ -6,6 +6,7 @@
 #include "main/core/L.h"
 #include "main/input/HotKeyManager.h"
 #include "main/input/ShortcutRecorder.h"
+#include "main/settings/DesktopShortcutView.h"
 #include "main/settings/SettingsText.h"
 #include "main/ui/IconLabel.h"
 
@@ -13,7 +14,8 @@ namespace cratel {
 
 using namespace SettingsText;
 
-ShortcutSection::ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* parent)
+ShortcutSection::ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* parent,
+                                 DesktopShortcutControls desktop)
     : SectionBox(q(L("Keyboard shortcut")), parent), prefs_(prefs), hotkeys_(hotkeys), redraw_(*this, [this] { refresh(); }) {
     recorder_ = new ShortcutRecorder(prefs_.hotKey, recorderError, prefs_.language, nullptr, &hotkeys_);
     reset_ = new QPushButton(q(L("Reset to ⌥Space")));
@@ -34,6 +36,8 @@ ShortcutSection::ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* 
     addRow(monitoringButton_, true);
     takenWarning_ = warning({});
     addRow(takenWarning_);
+    desktop_ = new DesktopShortcutView(prefs_, hotkeys_, std::move(desktop));
+    addRow(desktop_);
 
     auto request = [this](const auto&) { redraw_.request(); };
     subscriptions_.push_back(recorderError.subscribeChanges(request));

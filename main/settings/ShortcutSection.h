@@ -9,19 +9,22 @@
 #include "main/core/Prefs.h"
 #include "main/settings/Redraw.h"
 #include "main/settings/SectionBox.h"
+#include "main/settings/SettingsServices.h"
 #include "platform/observable/Published.h"
 
 class QPushButton;
 
 namespace cratel {
 
+class DesktopShortcutView;
 class HotKeyManager;
 class IconLabel;
 class ShortcutRecorder;
 
 class ShortcutSection : public SectionBox {
 public:
-    ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* parent = nullptr);
+    ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* parent = nullptr,
+                    DesktopShortcutControls desktop = {});
 
     void refresh();
 
@@ -34,6 +37,7 @@ public:
     IconLabel* inputMonitoringWarning() const { return monitoringWarning_; }
     QPushButton* inputMonitoringButton() const { return monitoringButton_; }
     IconLabel* takenWarning() const { return takenWarning_; }
+    DesktopShortcutView* desktopShortcut() const { return desktop_; }
 
 private:
     Prefs& prefs_;
@@ -44,6 +48,7 @@ private:
     IconLabel* monitoringWarning_;
     QPushButton* monitoringButton_;
     IconLabel* takenWarning_;
+    DesktopShortcutView* desktop_;
     std::vector<Subscription> subscriptions_;
     Redraw redraw_;
 };

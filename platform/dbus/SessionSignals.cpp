@@ -24,6 +24,14 @@ std::optional<QString> SessionSignals::textArgument(const QDBusMessage& message)
     return arguments.first().toString();
 }
 
+bool SessionSignals::post(QDBusConnection bus, const QString& member) {
+    if (!bus.isConnected() || !bus.send(QDBusMessage::createSignal("/com/cratel", signalInterface, member))) return false;
+    // Messages leave in order: once a later call is answered, the signal is on the bus.
+    const QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                             "org.freedesktop.DBus.Peer", "Ping");
+    return bus.call(ping).type() == QDBusMessage::ReplyMessage;
+}
+
 void SessionSignals::received(const QDBusMessage& message) {
     if (message.interface() != signalInterface) return;
     const auto it = handlers_.find(message.member());

@@ -29,6 +29,9 @@ public:
     bool observe(const QString& member, Handler handler);
 
     static std::optional<QString> textArgument(const QDBusMessage& message);
+    // Sends the signal `member` without an argument, and returns once the bus has it (the
+    // sender may end at once); false without a bus.
+    static bool post(QDBusConnection bus, const QString& member);
 
 private Q_SLOTS:
     // Untyped, so that a signal without an argument, or with another type, still arrives.

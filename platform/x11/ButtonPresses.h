@@ -10,7 +10,8 @@ class ButtonPresses {
 public:
     virtual ~ButtonPresses() = default;
 
-    // False when presses cannot be had (no X server, a Wayland session, no XInput 2.1).
+    // False when presses cannot be had (no X server, no XInput 2.1). Under Xwayland only
+    // presses on X windows arrive; the panel hears of the others as its loss of the keyboard.
     // Starting twice is harmless; stop() ends the delivery until the next start().
     virtual bool start() = 0;
     virtual void stop() = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Fakes of the key grabber and the raw key events for logic tests: a test decides what the
 // next grab answers and plays key events by hand.
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/x11/KeyGrabber.h"
@@ -22,6 +24,11 @@ public:
         return answer;
     }
     void ungrab() override { held.reset(); }
+    std::map<uint32_t, std::string> symbols{{49, "space"}, {40, "k"}};
+    std::optional<std::string> keySymbol(uint32_t keyCode) const override {
+        auto it = symbols.find(keyCode);
+        return it == symbols.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
     // The user presses the combination: only a grabbed one reaches the program.
     void press() {
         if (held && onPressed) onPressed();

@@ -3,6 +3,8 @@
 // focus. Interface of the X11 grabber and of the fake that logic tests drive.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace cratel::x11 {
 
@@ -11,13 +13,16 @@ public:
     enum class Result {
         grabbed,
         taken,        // another program holds the combination
-        unsupported,  // no X server, a Wayland session, or no such key on this keyboard
+        unsupported,  // no X server, or no such key on this keyboard
     };
     virtual ~KeyGrabber() = default;
 
     // Grabs a virtual key code with Carbon modifier bits, in place of any earlier grab.
     virtual Result grab(uint32_t keyCode, uint32_t carbonModifiers) = 0;
     virtual void ungrab() = 0;
+    // The X key symbol name the key types without modifiers ("space", "k"), as desktops write
+    // their own shortcuts; none when this keyboard lacks the key.
+    virtual std::optional<std::string> keySymbol(uint32_t keyCode) const = 0;
 
     // Called from the event loop once per physical press of the grabbed combination; held
     // keys repeat without calling it again.

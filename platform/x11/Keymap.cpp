@@ -65,8 +65,11 @@ Keymap Keymap::read(Display* display) {
     readNames(display, map);
     int minCode = 8, maxCode = 255;
     XDisplayKeycodes(display, &minCode, &maxCode);
-    for (int kc = minCode; kc <= maxCode && kc < 256; ++kc)
-        map.roles[kc] = roleOf(XkbKeycodeToKeysym(display, static_cast<KeyCode>(kc), 0, 0));
+    for (int kc = minCode; kc <= maxCode && kc < 256; ++kc) {
+        const KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(kc), 0, 0);
+        map.roles[kc] = roleOf(sym);
+        if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr) map.symbols[kc] = name;
+    }
     readModifiers(display, map);
     return map;
 }

@@ -15,6 +15,8 @@ namespace cratel::x11 {
 struct Keymap {
     // Names and roles by X key code (8 to 255).
     std::array<std::string, 256> names;
+    // The X key symbol name each key types without modifiers ("space", "k", "F13").
+    std::array<std::string, 256> symbols;
     // The modifier flag (HotKeyCombo::shiftFlag, ...) of a key whose first symbol is Shift,
     // Control, Alt or Meta, or Super; 0 for every other key.
     std::array<uint64_t, 256> roles{};

@@ -12,8 +12,8 @@ class RawButtonEvents {
 public:
     virtual ~RawButtonEvents() = default;
 
-    // False when the presses cannot be had: no X server, a Wayland session, or an X server
-    // without XInput 2.1. Starting twice is harmless.
+    // False when the presses cannot be had: no X server, or one without XInput 2.1. Under
+    // Xwayland only presses on X windows arrive. Starting twice is harmless.
     virtual bool start() = 0;
     virtual void stop() = 0;
 

@@ -23,8 +23,8 @@ public:
     RawInputSelection(const RawInputSelection&) = delete;
     RawInputSelection& operator=(const RawInputSelection&) = delete;
 
-    // False without an X server, in a Wayland session or without XInput 2.1. Starting twice is
-    // harmless.
+    // False without an X server or without XInput 2.1 (under Xwayland the events come from X
+    // windows only). Starting twice is harmless.
     bool start();
     void stop();
     bool running() const { return running_; }

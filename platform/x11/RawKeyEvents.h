@@ -11,8 +11,8 @@ class RawKeyEvents {
 public:
     virtual ~RawKeyEvents() = default;
 
-    // False when the events cannot be had: no X server, a Wayland session, or an X server
-    // without XInput 2.1. Starting twice is harmless.
+    // False when the events cannot be had: no X server, or one without XInput 2.1. Under
+    // Xwayland only the keys typed into X windows arrive. Starting twice is harmless.
     virtual bool start() = 0;
     virtual void stop() = 0;
 

@@ -11,8 +11,8 @@ class SyntheticMouse {
 public:
     virtual ~SyntheticMouse() = default;
 
-    // False without an X server, without the XTest extension, or in a Wayland session (whose
-    // native programs never see these events).
+    // False without an X server or without the XTest extension. Under Xwayland the events
+    // reach the X programs only (a DJ program under Wine is one); Wayland programs never see them.
     virtual bool available() const = 0;
     // Moves the pointer there as a motion of the mouse (programs under it see the move).
     virtual void move(Point to) = 0;

@@ -26,7 +26,7 @@ X11KeyGrabber::~X11KeyGrabber() { ungrab(); }
 
 KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t carbonModifiers) {
     ungrab();
-    if (!connection_.ok() || XConnection::isWaylandSession()) return Result::unsupported;
+    if (!connection_.ok()) return Result::unsupported;
     const Keymap keymap = Keymap::read(connection_.display());
     const auto keycode = keymap.keycode(keyCode);
     if (!keycode) return Result::unsupported;
@@ -58,6 +58,14 @@ KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t carbonModifier
         return Result::taken;
     }
     return Result::grabbed;
+}
+
+std::optional<std::string> X11KeyGrabber::keySymbol(uint32_t keyCode) const {
+    if (!connection_.ok()) return std::nullopt;
+    const Keymap keymap = Keymap::read(connection_.display());
+    const auto keycode = keymap.keycode(keyCode);
+    if (!keycode || keymap.symbols[*keycode].empty()) return std::nullopt;
+    return keymap.symbols[*keycode];
 }
 
 void X11KeyGrabber::ungrab() {

@@ -2,6 +2,8 @@
 // The key grabber on X11: a passive grab of the key on the root window, once for each
 // combination of Caps Lock and Num Lock so that neither lock stops the shortcut. The grab
 // requests are checked: when another program holds any of them, nothing stays grabbed.
+// Under Xwayland the grab holds too, but only X programs' keys reach it: it fires while an X
+// window (a DJ program under Wine) has the keyboard.
 #include "platform/observable/Signal.h"
 #include "platform/x11/KeyGrabber.h"
 
@@ -18,6 +20,7 @@ public:
 
     Result grab(uint32_t keyCode, uint32_t carbonModifiers) override;
     void ungrab() override;
+    std::optional<std::string> keySymbol(uint32_t keyCode) const override;
 
 private:
     void onEvent(XEvent* event);

@@ -16,7 +16,7 @@ X11SyntheticMouse::X11SyntheticMouse() {
     xtest_ = connection_.ok() && XTestQueryExtension(connection_.display(), &event, &error, &major, &minor);
 }
 
-bool X11SyntheticMouse::available() const { return xtest_ && !XConnection::isWaylandSession(); }
+bool X11SyntheticMouse::available() const { return xtest_; }
 
 void X11SyntheticMouse::move(Point to) {
     if (!xtest_) return;

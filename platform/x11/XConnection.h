@@ -37,8 +37,8 @@ public:
     // round trip.
     void drainSoon();
 
-    // A Wayland session: global grabs and raw input reach only the X programs in it, so the
-    // keyboard layer does not pretend to work there.
+    // A Wayland session: grabs, raw input and synthetic input reach only the X programs in it
+    // (through Xwayland), so a global shortcut needs the desktop's help there.
     static bool isWaylandSession();
 
 private:

@@ -8,6 +8,7 @@
 #include "main/input/HotKeyManager.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/x11/FakeKeyboard.h"
+#include "support/FakeDesktopShortcuts.h"
 
 namespace cratel {
 namespace {
@@ -197,6 +198,51 @@ TEST_F(HotKeyManagerTest, APressLeftForAGoneManagerDoesNothing) {
     EXPECT_NO_FATAL_FAILURE(queue.runUntilIdle());
     EXPECT_EQ(fired, 0);
     EXPECT_FALSE(grabber.onPressed);
+}
+
+// In a Wayland session the desktop carries key combinations as well; it is asked again only
+// when the keys change, since it may ask the user each time.
+TEST_F(HotKeyManagerTest, TheDesktopsShortcutsCarryKeyCombinationsBesideTheGrab) {
+    testing::FakeGlobalShortcuts desktop;
+    manager->registerCombo(optionSpace);
+    manager->useDesktopShortcuts(&desktop);
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"ALT+space|Open the Cratel search"}));
+    EXPECT_TRUE(grabber.held) << "X programs still reach the grab";
+
+    desktop.press();
+    EXPECT_EQ(fired, 0);
+    queue.runUntilIdle();
+    EXPECT_EQ(fired, 1);
+
+    // The recorder pauses the shortcut: the desktop keeps it, but its presses do nothing.
+    manager->pause();
+    desktop.press();
+    queue.runUntilIdle();
+    EXPECT_EQ(fired, 1);
+    manager->resume();
+    desktop.press();
+    queue.runUntilIdle();
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(desktop.calls.size(), 1u) << "the same keys were asked for again";
+
+    manager->registerCombo(commandShiftK);
+    EXPECT_EQ(desktop.calls.back(), "SHIFT+LOGO+k|Open the Cratel search");
+    // A key this keyboard lacks cannot be asked for: the desktop's shortcut is given back.
+    grabber.symbols.erase(40);
+    manager->registerCombo(commandShiftK);
+    EXPECT_EQ(desktop.calls.back(), "unbind");
+    // Nor can a double tap.
+    manager->registerCombo(optionSpace);
+    EXPECT_EQ(desktop.calls.back(), "ALT+space|Open the Cratel search");
+    manager->registerCombo(optionTwice);
+    EXPECT_EQ(desktop.calls.back(), "unbind");
+    desktop.press();
+    queue.runUntilIdle();
+    EXPECT_EQ(fired, 2);
+
+    manager.reset();
+    desktop.press();
+    EXPECT_FALSE(desktop.onActivated) << "the manager left its handler behind";
 }
 
 }  // namespace

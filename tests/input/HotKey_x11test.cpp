@@ -215,21 +215,9 @@ TEST_F(HotKeyX11, TheServersKeymapMapsStoredCodesByPosition) {
     EXPECT_EQ(map.optionMask, unsigned(Mod1Mask));
     EXPECT_EQ(map.commandMask, unsigned(Mod4Mask));
     EXPECT_EQ(map.numLockMask, unsigned(Mod2Mask));
-}
-
-TEST_F(HotKeyX11, AWaylandSessionReportsBothKindsAsNotWorking) {
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    EXPECT_FALSE(manager.registerCombo(HotKeyCombo::defaultCombo()));
-    EXPECT_TRUE(manager.registrationFailed.get());
-    EXPECT_FALSE(manager.registerCombo(optionTwice));
-    EXPECT_TRUE(manager.needsInputMonitoring.get());
-    ::setenv("XDG_SESSION_TYPE", "x11", 1);
-    EXPECT_TRUE(waitFor([&] { return !manager.needsInputMonitoring.get(); }, 3000)) << "the retry succeeds";
-    ::unsetenv("XDG_SESSION_TYPE");
-    hold({"Alt_L"}, 50);
-    settle(50);
-    hold({"Alt_L"}, 50);
-    EXPECT_TRUE(waitFor([&] { return fired == 1; }));
+    EXPECT_EQ(map.symbols[keycodeOf(XK_space)], "space");
+    EXPECT_EQ(grabber.keySymbol(40), "k") << "K, found by position";
+    EXPECT_EQ(grabber.keySymbol(0x10000 + 7), std::nullopt) << "a key code this keyboard lacks";
 }
 
 TEST_F(HotKeyX11, AnErrorFromTheServerDoesNotEndTheProgram) {

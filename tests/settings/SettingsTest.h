@@ -89,7 +89,8 @@ protected:
                      .openLoginItems = [this] { generalCalls.push_back("login items"); },
                      .inApplications = [this] { return inApplications; },
                      .showProgram = [this] { generalCalls.push_back("show program"); },
-                     .moveToApplications = [this] { generalCalls.push_back("move"); }};
+                     .moveToApplications = [this] { generalCalls.push_back("move"); },
+                     .desktopShortcuts = {}};
         return s;
     }
 

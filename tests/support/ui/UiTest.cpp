@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -38,6 +39,14 @@ QString saveScreenshot(QWidget& widget, const QString& name) {
     const QString path = screenshotPath(name);
     QCoreApplication::processEvents();
     widget.grab().save(path);
+    return path;
+}
+
+QString saveWindowScreenshot(const QString& windowId, const QString& name) {
+    const QString path = screenshotPath(name);
+    QTest::qWait(100);  // let pending paints reach the server
+    QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-window_id", windowId, "-i",
+                                 QString::fromLocal8Bit(qgetenv("DISPLAY")), "-frames:v", "1", path});
     return path;
 }
 

@@ -17,6 +17,9 @@ X11Session* desktop();
 // <build>/screenshots/<name>.png and returns the file's path.
 QString saveScreenshot(const QString& name);
 QString saveScreenshot(QWidget& widget, const QString& name);
+// Saves one window of any program on this X server as the server holds it (ffmpeg's x11grab).
+// Under a Wayland compositor the root window of its Xwayland shows nothing: grab windows.
+QString saveWindowScreenshot(const QString& windowId, const QString& name);
 
 // Runs the event loop until `ready` holds or the timeout passes; returns `ready()`.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);

@@ -131,6 +131,25 @@ std::string desktopSize(const std::vector<std::string>& screens) {
     return std::to_string(all.width) + "x" + std::to_string(all.height) + "x" + std::to_string(all.depth);
 }
 
+// What a program on the desktop finds in its environment; in a Wayland session also the
+// Wayland display, the session type, the X authority, the runtime folder and the desktop's name.
+std::vector<std::pair<std::string, std::string>> sessionVariables(const std::string& display,
+                                                                  const std::string& busAddress,
+                                                                  const std::string& waylandDisplay,
+                                                                  const std::string& xauthority,
+                                                                  const std::string& runtimeDir,
+                                                                  const std::string& desktopName) {
+    std::vector<std::pair<std::string, std::string>> vars{{"DISPLAY", display},
+                                                          {"DBUS_SESSION_BUS_ADDRESS", busAddress}};
+    if (waylandDisplay.empty()) return vars;
+    vars.insert(vars.end(), {{"WAYLAND_DISPLAY", waylandDisplay},
+                             {"XDG_SESSION_TYPE", "wayland"},
+                             {"XAUTHORITY", xauthority},
+                             {"XDG_RUNTIME_DIR", runtimeDir},
+                             {"XDG_CURRENT_DESKTOP", desktopName}});
+    return vars;
+}
+
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 Window windowProperty(Display* dpy, Window w, Atom property) {
@@ -212,6 +231,11 @@ X11Session::X11Session(const Options& options) {
         return;
     }
     workDir_ = templ;
+    if (options.server != Server::xvfb) {
+        // The compositor announces itself on the session bus.
+        if (options.sessionBus && startSessionBus()) startCompositor(options.server);
+        return;
+    }
     if (!startServer(options)) return;
     if (options.windowManager && !startWindowManager()) return;
     if (options.sessionBus && !startSessionBus()) return;
@@ -270,6 +294,63 @@ bool X11Session::splitIntoMonitors(const std::vector<std::string>& screens) {
     return true;
 }
 
+// The compositor runs a script once its Xwayland is up; the script writes the displays it was
+// given where this process reads them, then waits for the compositor to end.
+bool X11Session::startCompositor(Server server) {
+    runtimeDir_ = workDir_ + "/runtime";
+    fs::create_directory(runtimeDir_);
+    fs::permissions(runtimeDir_, fs::perms::owner_all);
+    const std::string ready = workDir_ + "/ready.sh";
+    const std::string found = workDir_ + "/displays";
+    std::ofstream(ready) << "#!/bin/sh\n"
+                         << "printf '%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$WAYLAND_DISPLAY\" > " << found
+                         << ".new && mv " << found << ".new " << found << "\n"
+                         << "exec tail -f /dev/null --pid=$PPID\n";
+    fs::permissions(ready, fs::perms::owner_all);
+    const std::string socket = "wayland-cratel";
+    desktopName_ = server == Server::mutter ? "GNOME" : "KDE";
+    std::vector<std::string> argv;
+    if (server == Server::mutter) {
+        argv = {"mutter", "--headless", "--wayland", "--virtual-monitor", "1440x900", "--wayland-display=" + socket,
+                "--", ready};
+    } else {
+        // Debian's kwin_wayland carries a file capability; where the sandbox may not grant it the
+        // program cannot start, so a copy without it runs (its name must stay kwin_wayland).
+        const std::string kwin = findProgram("kwin_wayland");
+        const std::string copy = workDir_ + "/kwin/kwin_wayland";
+        std::error_code ec;
+        fs::create_directory(workDir_ + "/kwin", ec);
+        if (kwin.empty() || !fs::copy_file(kwin, copy, ec)) {
+            error_ = "kwin_wayland is missing (is the package kwin-wayland installed?)";
+            return false;
+        }
+        argv = {copy, "--virtual", "--xwayland", "--no-lockscreen", "--width", "1440", "--height", "900", "--socket",
+                socket, ready};
+    }
+    const pid_t pid = spawn(argv, environmentWith({{"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+                                                   {"XDG_RUNTIME_DIR", runtimeDir_},
+                                                   {"DISPLAY", ""},
+                                                   {"WAYLAND_DISPLAY", ""},
+                                                   {"QT_QPA_PLATFORM", ""}}));
+    if (pid > 0) children_.push_back(pid);
+    if (pid <= 0 || !waitUntil([&] { return fs::exists(found); }, std::chrono::seconds(60))) {
+        error_ = argv[0] + " did not start its Xwayland (are mutter, kwin-wayland and xwayland installed?)";
+        return false;
+    }
+    std::ifstream lines(found);
+    std::getline(lines, display_);
+    std::getline(lines, xauthority_);
+    std::getline(lines, waylandDisplay_);
+    // Xwayland under mutter wants its cookie, also from this process's own connections.
+    if (!xauthority_.empty()) ::setenv("XAUTHORITY", xauthority_.c_str(), 1);
+    if (display_.empty() || waylandDisplay_.empty() ||
+        !waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(30))) {
+        error_ = argv[0] + " gave no X display with a window manager";
+        return false;
+    }
+    return true;
+}
+
 bool X11Session::startWindowManager() {
     const std::string rc = workDir_ + "/rc.xml";
     std::ofstream(rc) << openboxConfigWithoutKeys();
@@ -285,9 +366,12 @@ bool X11Session::startWindowManager() {
 bool X11Session::startSessionBus() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
+    // Services it starts on demand keep their settings in this session's folder, never the user's.
+    auto variables = sessionVariables(display_, busAddress_, waylandDisplay_, xauthority_, runtimeDir_, desktopName_);
+    variables.emplace_back("XDG_CONFIG_HOME", configHome());
     const pid_t pid = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                              "--print-address=" + std::to_string(fds[1])},
-                            environment(), fds[1]);
+                            environmentWith(variables), fds[1]);
     ::close(fds[1]);
     if (pid > 0) children_.push_back(pid);
     const std::string address = readLine(fds[0], std::chrono::seconds(20));
@@ -301,13 +385,15 @@ bool X11Session::startSessionBus() {
 }
 
 std::vector<std::string> X11Session::environment() const {
-    return environmentWith({{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", busAddress_}});
+    return environmentWith(sessionVariables(display_, busAddress_, waylandDisplay_, xauthority_, runtimeDir_, desktopName_));
 }
 
 void X11Session::exportEnvironment() const {
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    if (busAddress_.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    else ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+    for (const auto& [name, value] :
+         sessionVariables(display_, busAddress_, waylandDisplay_, xauthority_, runtimeDir_, desktopName_)) {
+        if (value.empty()) ::unsetenv(name.c_str());
+        else ::setenv(name.c_str(), value.c_str(), 1);
+    }
 }
 
 pid_t X11Session::start(const std::vector<std::string>& argv) {

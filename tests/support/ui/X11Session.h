@@ -1,7 +1,9 @@
 #pragma once
 // A private desktop for one test process: its own Xvfb (display chosen by the server), openbox
-// without key bindings, and a private D-Bus session bus. Every child is tied to this process
-// (it dies with it), so a crashed test never leaves a server behind, and tests run in parallel.
+// without key bindings, and a private D-Bus session bus; or a Wayland session instead, a
+// headless GNOME (mutter) or KDE Plasma (kwin) compositor with its Xwayland, on a runtime
+// folder of its own. Every child is tied to this process (it dies with it), so a crashed test
+// never leaves a server behind, and tests run in parallel.
 #include <sys/types.h>
 
 #include <string>
@@ -11,10 +13,16 @@ namespace cratel::testing {
 
 class X11Session {
 public:
+    enum class Server {
+        xvfb,
+        mutter,  // mutter --headless --wayland, GNOME's compositor
+        kwin,    // kwin_wayland --virtual, KDE Plasma's
+    };
     struct Options {
+        Server server = Server::xvfb;
         // More than one: side by side, tops level, the first primary (RandR monitors).
         std::vector<std::string> screens{"1280x800x24"};
-        bool windowManager = true;
+        bool windowManager = true;  // openbox on Xvfb; a compositor is its own
         bool sessionBus = true;
     };
     explicit X11Session(const Options& options);
@@ -26,7 +34,13 @@ public:
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }
     const std::string& busAddress() const { return busAddress_; }
-    // DISPLAY and DBUS_SESSION_BUS_ADDRESS of this desktop, for this process (before Qt starts).
+    bool wayland() const { return !waylandDisplay_.empty(); }
+    // The settings folder of the services the bus starts on demand (dconf among them): a
+    // program that reads what they write sets its XDG_CONFIG_HOME here.
+    std::string configHome() const { return workDir_ + "/config"; }
+    // DISPLAY and DBUS_SESSION_BUS_ADDRESS of this desktop (and, in a Wayland session, the
+    // Wayland display, the X authority and the runtime folder), for this process (before Qt
+    // starts).
     void exportEnvironment() const;
     // The environment a program started on this desktop gets.
     std::vector<std::string> environment() const;
@@ -38,6 +52,7 @@ public:
 
 private:
     bool startServer(const Options& options);
+    bool startCompositor(Server server);
     bool splitIntoMonitors(const std::vector<std::string>& screens);
     bool startWindowManager();
     bool startSessionBus();
@@ -45,6 +60,10 @@ private:
     std::string error_;
     std::string display_;
     std::string busAddress_;
+    std::string waylandDisplay_;
+    std::string xauthority_;
+    std::string runtimeDir_;
+    std::string desktopName_;  // XDG_CURRENT_DESKTOP of the compositor's desktop
     std::string workDir_;
     std::vector<pid_t> children_;
 };
