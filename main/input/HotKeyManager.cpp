@@ -77,7 +77,7 @@ void HotKeyManager::useDesktopShortcuts(shortcuts::GlobalShortcuts* desktop) {
             if (self && !(*self)->desktopMuted_ && (*self)->handler) (*self)->handler();
         });
     };
-    if (current_ && !current_->usesModifierTap()) askDesktop();
+    askDesktop();
 }
 
 std::optional<std::string> HotKeyManager::keySymbol(uint32_t keyCode) const { return grabber_.keySymbol(keyCode); }

@@ -85,8 +85,20 @@ protected:
 };
 
 TEST_F(WaylandProgram, PanelOpensTakesTheKeyboardFillsItsRowsAndHidesOnFocusLoss) {
+    // Another X program's window, in front and with the keyboard, as a DJ program's would be.
+    other.start(CRATEL_FAKE_DJ, {"--wm-class", "Notes", "--window", "200,120,900,600"});
+    ASSERT_TRUE(other.waitForStarted());
+    QString notes;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto windows = testing::visibleWindows(other.processId());
+            if (!windows.empty()) notes = windows.front().id;
+            return !notes.isEmpty();
+        },
+        10'000));
     start();
     ASSERT_TRUE(waitFor([&] { return indexed(); }, 30'000)) << "the index was never written";
+    run("xdotool", {"windowactivate", notes});
 
     sendSignal({"com.cratel.toggle"});
     ASSERT_TRUE(waitFor([&] { return panelShown(); }, 10'000)) << "the bus signal did not open the panel";
@@ -97,18 +109,9 @@ TEST_F(WaylandProgram, PanelOpensTakesTheKeyboardFillsItsRowsAndHidesOnFocusLoss
     EXPECT_TRUE(waitFor([&] { return panelHeight(program.processId()) > empty; }, 10'000))
         << "typing filled no rows (panel height " << panelHeight(program.processId()) << ")";
     testing::saveWindowScreenshot(panelWindow(program.processId()), "wayland-" + compositorName() + "-panel");
+    testing::saveCompositorScreenshot("wayland-" + compositorName() + "-screen");
 
-    // Another X program's window takes the keyboard: the panel goes.
-    other.start(CRATEL_FAKE_DJ, {"--wm-class", "Notes", "--window", "100,100,500,400"});
-    ASSERT_TRUE(other.waitForStarted());
-    QString notes;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto windows = testing::visibleWindows(other.processId());
-            if (!windows.empty()) notes = windows.front().id;
-            return !notes.isEmpty();
-        },
-        10'000));
+    // The other window takes the keyboard back: the panel goes.
     run("xdotool", {"windowactivate", notes});
     EXPECT_TRUE(waitFor([&] { return !panelShown(); }, 10'000)) << "the panel stayed after losing the keyboard";
 

@@ -304,6 +304,10 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
          {1, 0}},
         // A shortcut after Hebrew words: its symbol stays in front of the key's name.
         {"Reset to ⌥Space", {0, 1}},
+        {"The desktop opens the search with %@, whichever window has the keyboard.", {0, 1}},
+        {"In GNOME's keyboard shortcuts, %@ now runs “cratel --toggle”, which opens and closes the search from "
+         "anywhere.",
+         {0, 1}},
     };
     for (const auto& [english, hebrew] : he()) {
         auto it = withMarks.find(english);

@@ -115,10 +115,11 @@ TEST_F(GnomeShortcuts, AddsAnEntryGnomeReadsBesideTheUsersOwnAndChangesItInPlace
 
 TEST_F(GnomeShortcuts, OnlyOnAGnomeDesktop) {
     ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    const QString before = gsettings({"get", list, "custom-keybindings"});
     shortcuts::GnomeCustomShortcuts other;
     EXPECT_FALSE(other.available());
     EXPECT_FALSE(other.put({"x", "'x'", "<Alt>space"}));
-    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), "@as []");
+    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), before);
 }
 
 }  // namespace

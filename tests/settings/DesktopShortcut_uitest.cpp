@@ -27,13 +27,21 @@ const std::string toggle = "'/opt/Cratel/bin/cratel' '--toggle'";
 
 class DesktopShortcut : public testing::SettingsTest {
 protected:
+    ~DesktopShortcut() override {
+        window.reset();
+        hotkeys.useDesktopShortcuts(nullptr);
+    }
+    // The view in a window, as the shortcut section holds it.
     DesktopShortcutView& shown(bool wayland, bool portal, bool gnome) {
         if (portal) hotkeys.useDesktopShortcuts(&desktop);
-        view = std::make_unique<DesktopShortcutView>(
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        auto* view = new DesktopShortcutView(
             prefs, hotkeys,
-            DesktopShortcutControls{.waylandSession = wayland, .custom = gnome ? &custom : nullptr, .toggleCommand = toggle});
-        view->resize(560, 300);
-        view->show();
+            {.waylandSession = wayland, .custom = gnome ? &custom : nullptr, .toggleCommand = toggle});
+        layout->addWidget(view);
+        window->resize(560, 300);
+        window->show();
         settle();
         return *view;
     }
@@ -42,11 +50,12 @@ protected:
 
     testing::FakeGlobalShortcuts desktop;
     testing::FakeCustomShortcuts custom;
-    std::unique_ptr<DesktopShortcutView> view;
+    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(DesktopShortcut, AnX11SessionShowsNone) {
-    EXPECT_FALSE(shown(false, true, true).isVisible());
+    DesktopShortcutView& v = shown(false, true, true);
+    EXPECT_FALSE(seen(&v));
 }
 
 TEST_F(DesktopShortcut, TheKeysThePortalGrantedAreShown) {
@@ -124,8 +133,8 @@ void PrintTo(const Look& look, std::ostream* out) { *out << look.name(); }
 
 class DesktopShortcutPictures : public DesktopShortcut, public ::testing::WithParamInterface<Look> {};
 
-// The whole shortcut section in a Wayland session on GNOME, after the button was pressed, and
-// with a double tap chosen.
+// The whole shortcut section in a Wayland session on GNOME, before and after the button was
+// pressed, and with a double tap chosen.
 TEST_P(DesktopShortcutPictures, ShortcutSection) {
     const Look& look = GetParam();
     prefs.language = look.language;
@@ -141,12 +150,20 @@ TEST_P(DesktopShortcutPictures, ShortcutSection) {
         window.resize(580, 10);
         window.show();
         settle();
-        if (!combo.usesModifierTap()) section->desktopShortcut()->addButton()->click();
+        const auto picture = [&](const std::string& kind) {
+            window.resize(580, window.sizeHint().height());
+            settle();
+            EXPECT_TRUE(
+                QFile::exists(testing::saveScreenshot(window, q("settings-wayland-shortcut-" + kind + "-" + look.name()))));
+        };
+        if (combo.usesModifierTap()) {
+            picture("tap");
+            continue;
+        }
+        picture("offer");
+        section->desktopShortcut()->addButton()->click();
         settle();
-        window.resize(580, window.sizeHint().height());
-        settle();
-        const std::string kind = combo.usesModifierTap() ? "tap" : "added";
-        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, q("settings-wayland-shortcut-" + kind + "-" + look.name()))));
+        picture("added");
     }
 }
 

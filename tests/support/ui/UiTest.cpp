@@ -1,5 +1,14 @@
 #include "support/ui/UiTest.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -48,6 +57,37 @@ QString saveWindowScreenshot(const QString& windowId, const QString& name) {
     QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-window_id", windowId, "-i",
                                  QString::fromLocal8Bit(qgetenv("DISPLAY")), "-frames:v", "1", path});
     return path;
+}
+
+QString saveCompositorScreenshot(const QString& name) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    QDBusMessage call = QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                                      "org.kde.KWin.ScreenShot2", "CaptureWorkspace");
+    call << QVariantMap{{"include-cursor", false}} << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+    ::close(fds[1]);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 10'000);
+    // The compositor writes the pixels from a thread of its own and closes the pipe after.
+    QByteArray pixels;
+    for (char buffer[65536];;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 10'000) <= 0) break;
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        pixels.append(buffer, n);
+    }
+    ::close(fds[0]);
+    pending.waitForFinished();
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().first());
+    const int width = info.value("width").toInt(), height = info.value("height").toInt();
+    const int stride = info.value("stride").toInt();
+    if (width <= 0 || height <= 0 || pixels.size() < qsizetype(stride) * height) return {};
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride,
+                       QImage::Format(info.value("format").toInt()));
+    const QString path = screenshotPath(name);
+    return image.save(path) ? path : QString();
 }
 
 bool waitFor(const std::function<bool()>& ready, int timeoutMs) {

@@ -20,6 +20,9 @@ QString saveScreenshot(QWidget& widget, const QString& name);
 // Saves one window of any program on this X server as the server holds it (ffmpeg's x11grab).
 // Under a Wayland compositor the root window of its Xwayland shows nothing: grab windows.
 QString saveWindowScreenshot(const QString& windowId, const QString& name);
+// Saves what a Wayland compositor shows, every window in its place, when it can say (kwin's
+// screenshot service); an empty path when it cannot (mutter has none without PipeWire).
+QString saveCompositorScreenshot(const QString& name);
 
 // Runs the event loop until `ready` holds or the timeout passes; returns `ready()`.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);

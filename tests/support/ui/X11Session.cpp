@@ -331,7 +331,9 @@ bool X11Session::startCompositor(Server server) {
                                                    {"XDG_RUNTIME_DIR", runtimeDir_},
                                                    {"DISPLAY", ""},
                                                    {"WAYLAND_DISPLAY", ""},
-                                                   {"QT_QPA_PLATFORM", ""}}));
+                                                   {"QT_QPA_PLATFORM", ""},
+                                                   // lets tests take screenshots of kwin's output
+                                                   {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"}}));
     if (pid > 0) children_.push_back(pid);
     if (pid <= 0 || !waitUntil([&] { return fs::exists(found); }, std::chrono::seconds(60))) {
         error_ = argv[0] + " did not start its Xwayland (are mutter, kwin-wayland and xwayland installed?)";
