@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 // GLib last, and with the backend interface, to tell stored settings from the
@@ -49,6 +50,12 @@ bool settingsAreStored() {
 Settings listSettings() { return Settings(g_settings_new(listSchema)); }
 Settings entrySettings(const std::string& path) {
     return Settings(g_settings_new_with_path(entrySchema, path.c_str()));
+}
+
+// GSettings refuses a malformed path with a warning and no settings object; the list is anyone's
+// to write.
+bool validPath(std::string_view path) {
+    return path.size() >= 2 && path.front() == '/' && path.back() == '/' && path.find("//") == std::string_view::npos;
 }
 
 std::vector<std::string> entryPaths(GSettings* list) {
@@ -99,6 +106,7 @@ std::optional<CustomShortcuts::Entry> GnomeCustomShortcuts::find(const std::stri
     if (!available()) return std::nullopt;
     Settings list = listSettings();
     for (const std::string& path : entryPaths(list.get())) {
+        if (!validPath(path)) continue;
         Entry entry = read(path);
         if (entry.command == command) return entry;
     }
@@ -111,7 +119,7 @@ bool GnomeCustomShortcuts::put(const Entry& wanted) {
     std::vector<std::string> paths = entryPaths(list.get());
     std::string path;
     for (const std::string& p : paths)
-        if (read(p).command == wanted.command) path = p;
+        if (validPath(p) && read(p).command == wanted.command) path = p;
     const bool added = path.empty();
     if (added) path = freePath(paths);
     // The entry is complete before the list names it, so GNOME never reads half

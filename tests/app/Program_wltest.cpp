@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 #include <fstream>
 
@@ -130,6 +131,45 @@ TEST_F(WaylandProgram, PanelOpensTakesTheKeyboardFillsItsRowsAndHidesOnFocusLoss
     EXPECT_EQ(toggleFromOutside(), 0);
     EXPECT_TRUE(waitFor([&] { return panelShown() && panelHasKeyboard(); }, 10'000))
         << "--toggle did not open the panel with the keyboard";
+}
+
+// A click on a Wayland window is no raw press an X program can see: the panel hears of it as its
+// loss of the keyboard. kwin hands the keyboard to a window when its scripting asks; mutter has
+// no such door, and no pointer of Xwayland's reaches a Wayland window.
+TEST_F(WaylandProgram, TheKeyboardGoingToAWaylandWindowHidesThePanel) {
+    if (compositorName() != "kwin") GTEST_SKIP() << "only kwin can hand the keyboard to a window from outside";
+    other.setProcessEnvironment([] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("GDK_BACKEND", "wayland");  // a native Wayland window, not one of Xwayland's
+        return env;
+    }());
+    other.start("zenity", {"--info", "--text", "A Wayland program"});
+    ASSERT_TRUE(other.waitForStarted());
+    start();
+    ASSERT_TRUE(waitFor([&] { return indexed(); }, 30'000));
+    sendSignal({"com.cratel.toggle"});
+    ASSERT_TRUE(waitFor([&] { return panelShown() && panelHasKeyboard(); }, 10'000));
+
+    testing::TempDir scripts;
+    const std::string script = scripts.file("activate.js");
+    std::ofstream(script) << "const all = workspace.clientList();\n"
+                             "for (let i = 0; i < all.length; ++i)\n"
+                             "    if (all[i].resourceClass == 'zenity') workspace.activeClient = all[i];\n";
+    const auto kwin = [](const QString& method, const QStringList& args) {
+        return run("dbus-send", QStringList{"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                                            "org.kde.kwin.Scripting." + method} +
+                                    args);
+    };
+    // zenity maps its window a moment after it starts: ask until the panel goes.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            kwin("loadScript", {"string:" + QString::fromStdString(script), "string:activate"});
+            kwin("start", {});
+            kwin("unloadScript", {"string:activate"});
+            return waitFor([&] { return !panelShown(); }, 1000);
+        },
+        15'000))
+        << "the panel stayed after a Wayland window took the keyboard";
 }
 
 TEST_F(WaylandProgram, ToggleStartsTheProgramWithItsPanelWhenNoneRuns) {

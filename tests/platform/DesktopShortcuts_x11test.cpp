@@ -14,6 +14,8 @@
 #include "support/ui/UiTest.h"
 #include "support/ui/X11Session.h"
 
+#include <gio/gio.h>
+
 namespace cratel {
 namespace {
 
@@ -85,11 +87,20 @@ protected:
         ::setenv("XDG_CONFIG_HOME", testing::desktop()->configHome().c_str(), 1);
         ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
     }
+    void TearDown() override {
+        // GLib's bus connection ends the process when its bus goes, and this desktop's bus goes
+        // before the test process ends.
+        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            g_object_unref(bus);
+        }
+    }
 };
 
 TEST_F(GnomeShortcuts, AddsAnEntryGnomeReadsBesideTheUsersOwnAndChangesItInPlace) {
-    // The user's own shortcut, made as GNOME's settings make one.
-    gsettings({"set", list, "custom-keybindings", "['" + base + "custom0/']"});
+    // The user's own shortcut, made as GNOME's settings make one, and a path GSettings refuses,
+    // which stays where it is.
+    gsettings({"set", list, "custom-keybindings", "['" + base + "custom0/', 'not/a//path']"});
     gsettings({"set", entry + base + "custom0/", "name", "Terminal"});
     gsettings({"set", entry + base + "custom0/", "command", "gnome-terminal"});
     gsettings({"set", entry + base + "custom0/", "binding", "<Primary><Alt>t"});
@@ -98,14 +109,15 @@ TEST_F(GnomeShortcuts, AddsAnEntryGnomeReadsBesideTheUsersOwnAndChangesItInPlace
     ASSERT_TRUE(gnome.available());
     const std::string command = "'/opt/Cratel/bin/cratel' '--toggle'";
     ASSERT_TRUE(gnome.put({"Open the Cratel search", command, "<Alt>space"}));
-    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), "['" + base + "custom0/', '" + base + "custom1/']");
+    const QString both = "['" + base + "custom0/', 'not/a//path', '" + base + "custom1/']";
+    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), both);
     EXPECT_EQ(gsettings({"get", entry + base + "custom1/", "name"}), "'Open the Cratel search'");
     EXPECT_EQ(gsettings({"get", entry + base + "custom1/", "command"}), "\"" + QString::fromStdString(command) + "\"");
     EXPECT_EQ(gsettings({"get", entry + base + "custom1/", "binding"}), "'<Alt>space'");
 
     // Pressed again after the shortcut changed: the same entry, new keys.
     ASSERT_TRUE(gnome.put({"Open the Cratel search", command, "<Shift><Super>k"}));
-    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), "['" + base + "custom0/', '" + base + "custom1/']");
+    EXPECT_EQ(gsettings({"get", list, "custom-keybindings"}), both);
     EXPECT_EQ(gsettings({"get", entry + base + "custom1/", "binding"}), "'<Shift><Super>k'");
     EXPECT_EQ(gsettings({"get", entry + base + "custom0/", "binding"}), "'<Primary><Alt>t'");
     const auto found = gnome.find(command);
