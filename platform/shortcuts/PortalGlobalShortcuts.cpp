@@ -50,8 +50,7 @@ constexpr int callTimeoutMs = 5 * 60 * 1000;
 // The portal names sessions with "s" in its first version and "o" in later
 // ones.
 QString pathText(const QVariant& v) {
-    if (v.canConvert<QDBusObjectPath>() && v.userType() == qMetaTypeId<QDBusObjectPath>())
-        return v.value<QDBusObjectPath>().path();
+    if (v.userType() == qMetaTypeId<QDBusObjectPath>()) return v.value<QDBusObjectPath>().path();
     return v.toString();
 }
 

@@ -2,7 +2,7 @@
 // Fakes of the desktop's shortcut services: the GlobalShortcuts portal, which
 // answers when the test says so, and a list of custom keyboard shortcuts kept
 // in memory.
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +41,10 @@ public:
     bool available() const override { return true; }
     bool put(const Entry& entry) override {
         if (!writable) return false;
-        for (Entry& e : entries)
-            if (e.command == entry.command) return e = entry, true;
-        entries.push_back(entry);
+        auto same =
+            std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.command == entry.command; });
+        if (same != entries.end()) *same = entry;
+        else entries.push_back(entry);
         return true;
     }
     std::optional<Entry> find(const std::string& command) const override {
