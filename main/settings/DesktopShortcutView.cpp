@@ -93,7 +93,8 @@ void DesktopShortcutView::refresh() {
     granted_->setVisible(!tap && portal == Availability::available);
     granted_->setText(q(grantedKeys.empty()
                             ? L("The desktop has not granted a shortcut yet: it may ask you to choose one.")
-                            : L("The desktop opens the search with %@, whichever window has the keyboard.", grantedKeys)));
+                            : L("The desktop opens the search with %@, whichever window has the keyboard.",
+                                grantedKeys)));
 
     // GNOME has no portal: its own list of shortcuts runs `cratel --toggle` instead.
     const bool noPortal = portal == Availability::unavailable;

@@ -25,7 +25,8 @@ std::optional<QString> SessionSignals::textArgument(const QDBusMessage& message)
 }
 
 bool SessionSignals::post(QDBusConnection bus, const QString& member) {
-    if (!bus.isConnected() || !bus.send(QDBusMessage::createSignal("/com/cratel", signalInterface, member))) return false;
+    if (!bus.isConnected()) return false;
+    if (!bus.send(QDBusMessage::createSignal("/com/cratel", signalInterface, member))) return false;
     // Messages leave in order: once a later call is answered, the signal is on the bus.
     const QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                              "org.freedesktop.DBus.Peer", "Ping");

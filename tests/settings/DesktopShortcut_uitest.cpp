@@ -153,8 +153,8 @@ TEST_P(DesktopShortcutPictures, ShortcutSection) {
         const auto picture = [&](const std::string& kind) {
             window.resize(580, window.sizeHint().height());
             settle();
-            EXPECT_TRUE(
-                QFile::exists(testing::saveScreenshot(window, q("settings-wayland-shortcut-" + kind + "-" + look.name()))));
+            const QString name = q("settings-wayland-shortcut-" + kind + "-" + look.name());
+            EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, name)));
         };
         if (combo.usesModifierTap()) {
             picture("tap");

@@ -387,7 +387,8 @@ bool X11Session::startSessionBus() {
 }
 
 std::vector<std::string> X11Session::environment() const {
-    return environmentWith(sessionVariables(display_, busAddress_, waylandDisplay_, xauthority_, runtimeDir_, desktopName_));
+    return environmentWith(
+        sessionVariables(display_, busAddress_, waylandDisplay_, xauthority_, runtimeDir_, desktopName_));
 }
 
 void X11Session::exportEnvironment() const {
