@@ -32,7 +32,12 @@ TEST(SessionSignals, AnySenderReachesTheHandlerWithAStringArgumentOrNone) {
         {"/com/cratel", "com.cratel.search", "string:דיפ האוס"},
         {"/com/cratel", "com.cratel.toggle"},
     };
-    for (const QStringList& args : sent) QProcess::execute("dbus-send", QStringList{"--session", "--type=signal"} + args);
+    // One at a time: a signal that comes while another of its kind still waits replaces it.
+    for (const QStringList& args : sent) {
+        const size_t before = heard.size() + size_t(toggles);
+        QProcess::execute("dbus-send", QStringList{"--session", "--type=signal"} + args);
+        waitFor([&] { return heard.size() + size_t(toggles) > before; }, args[1].startsWith("org.") ? 300 : 5000);
+    }
     ASSERT_TRUE(waitFor([&] { return heard.size() == 4 && toggles == 1; }));
     EXPECT_EQ(heard[0], QString("house"));
     EXPECT_EQ(heard[1], std::nullopt);
