@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     const Figures every = flood(app, seconds, handlerMs, [&](auto handler) { inEvery = std::move(handler); });
     inEvery = nullptr;
     print("every signal (baseline)", every);
-    std::printf("  stall %.1fx and backlog %.1fx the baseline's\n", lanes.longestStallMs / every.longestStallMs,
-                lanes.drainedAfterS / std::max(every.drainedAfterS, 1e-3));
+    std::printf("  the baseline's longest stall is %.0fx ours, its memory growth %.0fx\n",
+                every.longestStallMs / std::max(lanes.longestStallMs, 1.0), every.grownMB / std::max(lanes.grownMB, 0.1));
     return 0;
 }
 
