@@ -14,6 +14,7 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/ui/PlainText.h"
+#include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
@@ -118,6 +119,7 @@ void AppDelegate::notify(const std::string& text) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box, Theme::Surface::window, *s_.prefs);
     PlainText::setTexts(*box, q(text), QString());
     box->show();
 }

@@ -34,7 +34,6 @@ TEST(StartupWindows, SigtermEndsTheProgramWhileTheMoveOfferWaits) {
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return !testing::visibleWindows(program.processId()).empty(); }, 30'000))
         << "the move offer never showed";
-    testing::saveScreenshot("startup-move-offer");
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     const bool ended = program.waitForFinished(10'000);

@@ -2,11 +2,15 @@
 // argument, and the tray menu as it pops up in English and in Hebrew.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
+#include "main/core/L.h"
+#include "main/ui/Theme.h"
 #include "platform/dbus/SessionSignals.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/ShellTest_ui.h"
@@ -46,6 +50,31 @@ TEST(SessionSignals, AnySenderReachesTheHandlerWithAStringArgumentOrNone) {
 }
 
 class TrayMenuX11 : public testing::ShellTest {};
+
+// With no tray on this desktop, a failure the user must learn of gets a window of its own.
+TEST_F(TrayMenuX11, ANoticeWithoutATrayInEnglishAndHebrewLightAndDark) {
+    launch();
+    for (const char* language : {"en", "he"}) {
+        for (const char* look : {"light", "dark"}) {
+            prefs.language = language;
+            prefs.appearance = look;
+            settle();
+            delegate->notify(L("Cratel couldn't save your settings. Is the disk full? It tries again with your next "
+                               "change and when it quits."));
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "notice" && w->isVisible()) box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            settle();
+            EXPECT_EQ(box->layoutDirection(), std::string(language) == "he" ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_EQ(Theme::isDark(box->palette()), std::string(look) == "dark");
+            testing::saveScreenshot(*box, QString("notice-%1-%2").arg(language, look));
+            box->close();
+            settle();
+        }
+    }
+}
 
 TEST_F(TrayMenuX11, MenuInEnglishAndHebrew) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -136,6 +136,7 @@ TEST_F(OutsideText, AnUpdateFeedsVersionAndAServersAnswerInTheUpdateWindow) {
         expectPlain(failedTexts[1], L("Check your internet connection and try again later. (%@)", "server replied: " + hostile),
                     "check failed");
         EXPECT_TRUE(opened.empty());
+        if (hostile.starts_with("<a ")) testing::saveScreenshot(*dialog.window(), "update-failed-outside-text");
         dialog.window()->close();
     }
     setLanguageProvider(nullptr);

@@ -391,9 +391,16 @@ TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
         EXPECT_FALSE(loader.busy());
         EXPECT_TRUE(window().isVisible());
         EXPECT_EQ(footerText(), "Another program holds the mouse, so nothing was loaded");
+        if (afterLoad == 0) testing::saveScreenshot(window(), "panel-load-given-up-en");
         EXPECT_EQ(panel().field().text(), "song");
         wait(5);
     }
+    Prefs::shared().language = "he";
+    settle();
+    panel().loadToDeck(1);
+    wait(0.1);
+    EXPECT_EQ(footerText(), "תוכנה אחרת תופסת את העכבר, ולכן לא נטען דבר");
+    testing::saveScreenshot(window(), "panel-load-given-up-he");
 }
 
 TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
