@@ -5,12 +5,16 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
+#include "main/ui/PlainText.h"
+#include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
@@ -65,6 +69,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
     });
     createStatusItem();
     s_.repairLoginItem();
+    if (const auto error = s_.loginItemError ? s_.loginItemError() : std::nullopt)
+        notify(L("Cratel can't open at login: %@", *error));
+    if (s_.watchSettingsWrites) {
+        settingsWritesWatch_ = s_.watchSettingsWrites([weak](bool saved) {
+            auto self = weak.lock();
+            if (!self || !*self) return;
+            AppDelegate& d = **self;
+            // Once per spell of failures: every change of a setting writes again.
+            if (!saved && !d.settingsUnsaved_)
+                d.notify(L("Cratel couldn't save your settings. Is the disk full? It tries again with your next change "
+                           "and when it quits."));
+            d.settingsUnsaved_ = !saved;
+        });
+    }
     s_.setShortcutHandler([weak] {
         if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->toggle();
     });
@@ -89,6 +107,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
         after(welcomeDelaySeconds, [](AppDelegate& d) { d.s_.showWelcome(); });
     }
     return true;
+}
+
+void AppDelegate::notify(const std::string& text) {
+    if (trayIcon_ && trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        trayIcon_->showMessage(QStringLiteral("Cratel"), q(text), QSystemTrayIcon::Warning, 15'000);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cratel"), QString(), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box, Theme::Surface::window, *s_.prefs);
+    PlainText::setTexts(*box, q(text), QString());
+    box->show();
 }
 
 void AppDelegate::applicationShouldHandleReopen() {

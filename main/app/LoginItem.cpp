@@ -37,6 +37,11 @@ void removeEntry() { ::unlink(entryPath().c_str()); }
 
 std::string tag() { return AppBundle::running().executable + " " + AppVersion::currentVersion(); }
 
+std::optional<std::string>& lastWriteError() {
+    static std::optional<std::string> error;
+    return error;
+}
+
 }  // namespace
 
 std::string entryPath() { return files::configHome() + "/autostart/com.cratel.app.desktop"; }
@@ -63,6 +68,7 @@ State state() {
 
 std::optional<std::string> set(bool on) {
     setWanted(on);
+    lastWriteError().reset();
     if (!on) {
         removeEntry();
         return std::nullopt;
@@ -71,9 +77,11 @@ std::optional<std::string> set(bool on) {
                                             .comment = "Find a track in your music as you type",
                                             .icon = "com.cratel.app",
                                             .exec = execFor(AppBundle::running().executable)});
-    if (!text || !files::writeAtomically(entryPath(), *text)) return std::string(writeFailure);
-    return std::nullopt;
+    if (!text || !files::writeAtomically(entryPath(), *text)) lastWriteError() = writeFailure;
+    return lastWriteError();
 }
+
+std::optional<std::string> lastError() { return lastWriteError(); }
 
 void repairAtLaunch() {
     const auto entry = readEntryFile();

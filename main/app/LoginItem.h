@@ -33,6 +33,9 @@ State state();
 
 // Turns opening at login on or off; the error text to show, or nothing on success.
 std::optional<std::string> set(bool on);
+// The error of the last write of the entry this run (from the switch or at start), until one
+// succeeds or opening at login is turned off.
+std::optional<std::string> lastError();
 // Once at start: a working entry counts as the wish; a wished-for entry made for another
 // copy or version, or missing, is written again.
 void repairAtLaunch();

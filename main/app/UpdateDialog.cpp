@@ -10,6 +10,7 @@
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/ui/PlainText.h"
 
 namespace cratel {
 
@@ -52,8 +53,8 @@ void UpdateDialog::fill(const QString& text, const QString& details) {
         box_->removeButton(b);
         b->deleteLater();
     }
-    box_->setText(text);
-    box_->setInformativeText(details);
+    // The version and a server's reason come from outside.
+    PlainText::setTexts(*box_, text, details);
 }
 
 void UpdateDialog::show(const update::CheckOutcome& outcome) {

@@ -28,6 +28,7 @@
 #include "main/panel/SearchPanelDockingHost.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
+#include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
@@ -350,8 +351,9 @@ void SearchPanelController::updateFieldDirection() {
 
 void SearchPanelController::showUpdateBadge(const std::optional<std::string>& version) {
     updateBadge_->setVisible(version.has_value());
-    gear_->setToolTip(QString::fromStdString(
-        version ? L("New version %@ is ready – open Settings to update", *version) : L("Settings (⌘,)")));
+    // The version is the feed's.
+    gear_->setToolTip(PlainText::toolTip(QString::fromStdString(
+        version ? L("New version %@ is ready – open Settings to update", *version) : L("Settings (⌘,)"))));
 }
 
 // The palette itself follows the settings through Theme::follow; the colours drawn from it here

@@ -20,6 +20,7 @@
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "platform/desktop/FileUrls.h"
+#include "platform/desktop/PathText.h"
 
 namespace cratel {
 
@@ -108,13 +109,9 @@ void SearchPanelController::copyFiles() {
 }
 
 void SearchPanelController::copyPaths() {
-    std::string joined;
-    for (const std::string& path : pathsOf(selectedTracks())) {
-        if (!joined.empty()) joined += '\n';
-        joined += path;
-    }
-    if (joined.empty()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(joined));
+    const std::vector<std::string> paths = pathsOf(selectedTracks());
+    if (paths.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(desktop::PathText::pastable(paths)));
     flashFooter(localized("Path copied"));
 }
 

@@ -177,7 +177,7 @@ QWidget* RekordboxTab::libraryStatus() {
     pathLabel_ = nullptr;
     switch (shownForm_) {
         case Form::notConnected: statusLabel_ = SettingsText::status(L("Not connected"), "circle.dashed", Tone::secondary); break;
-        case Form::missing: statusLabel_ = warning(L("The file is missing: %@", abbreviatingTilde(path))); break;
+        case Form::missing: statusLabel_ = warning(L("The file is missing: %@", shownPath(path))); break;
         case Form::reading: statusLabel_ = SettingsText::status(L("Reading the file…"), "clock", Tone::secondary); break;
         case Form::connected: statusLabel_ = SettingsText::status(connectedText(status_), "checkmark.circle.fill", Tone::green); break;
     }
@@ -187,7 +187,7 @@ QWidget* RekordboxTab::libraryStatus() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     stack->addWidget(statusLabel_);
-    pathLabel_ = new ElidedLabel(q(abbreviatingTilde(path)));
+    pathLabel_ = new ElidedLabel(q(shownPath(path)));
     setTextStyle(*pathLabel_, Style::caption);
     setTone(*pathLabel_, Tone::secondary);
     stack->addWidget(pathLabel_);

@@ -78,6 +78,7 @@ SettingsServices SettingsServices::standard() {
                     .loginState = [] { return LoginItem::state(); },
                     .loginWanted = [] { return LoginItem::wanted(); },
                     .setLogin = [](bool on) { return LoginItem::set(on); },
+                    .loginError = [] { return LoginItem::lastError(); },
                     .openLoginItems = [] { LoginItem::openSystemSettings(); },
                     .inApplications = [] { return LoginItem::inApplications(); },
                     .showProgram = [] { desktop::reveal({AppBundle::running().root}); },

@@ -49,6 +49,8 @@ struct GeneralControls {
     std::function<bool()> loginWanted;
     // Turns opening at login on or off; the error text, or nothing on success.
     std::function<std::optional<std::string>(bool)> setLogin;
+    // Why the entry could not be written this run (also at start), or nothing.
+    std::function<std::optional<std::string>()> loginError;
     std::function<void()> openLoginItems;
     std::function<bool()> inApplications;
     // Shows the program's own copy in the file manager.

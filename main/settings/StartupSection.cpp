@@ -66,6 +66,8 @@ StartupSection::StartupSection(GeneralControls controls, QWidget* parent)
 void StartupSection::refreshLogin() {
     const LoginItem::State state = controls_.loginState ? controls_.loginState() : LoginItem::State::off;
     login_ = derive(state, controls_.loginWanted && controls_.loginWanted());
+    // A write that failed at start shows here too, not only one the switch just made.
+    if (controls_.loginError) loginError_ = controls_.loginError().value_or("");
     showState();
 }
 

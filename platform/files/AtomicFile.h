@@ -18,6 +18,13 @@ bool writeAtomically(const std::string& path, std::string_view bytes);
 using PieceWriter = std::function<bool(std::string_view piece)>;
 bool writeAtomically(const std::string& path, const std::function<bool(const PieceWriter& write)>& fill);
 
+// Removes what writes to `path` left behind when their process ended in the middle (killed,
+// or the machine went down): the temporary siblings "<path>.tmp-<pid>-<n>" whose process is
+// gone or that have not changed for an hour (a process number may be in use again). Never a
+// temporary of this process. The number removed.
+inline constexpr int kStaleTemporarySeconds = 3600;
+int removeStaleTemporaries(const std::string& path);
+
 // Appends one line (`line` ends with a line feed) to `path`, created when missing, and syncs
 // it to disk before returning. False when any byte could not be written or synced; the file
 // is then cut back to its old length, and should even that fail, the next append starts on

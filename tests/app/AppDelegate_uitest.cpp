@@ -2,8 +2,10 @@
 // settings, drives and other programs' signals, and the tray menu's rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "tests/app/ShellTest_ui.h"
 
@@ -47,6 +49,46 @@ TEST_F(AppDelegateTest, LaterLaunchWithAlwaysOnTopOpensThePanelAfterwards) {
     EXPECT_EQ(take(), Log{});
     advance(0.01);
     EXPECT_EQ(take(), Log{"show (field)"});
+}
+
+// Without a tray (as here) a failure nobody would otherwise learn of gets a window of its own.
+std::vector<std::string> notices() {
+    std::vector<std::string> texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "notice" && box->isVisible())
+            texts.push_back(box->text().toStdString());
+    return texts;
+}
+
+void closeNotices() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "notice") w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(AppDelegateTest, FailuresThatWouldGoUnseenAreTold) {
+    loginItemError = "Could not write the startup file.";
+    launch();
+    EXPECT_EQ(notices(), std::vector<std::string>{"Cratel can't open at login: Could not write the startup file."});
+    closeNotices();
+
+    const std::string unsaved =
+        "Cratel couldn't save your settings. Is the disk full? It tries again with your next change and when it quits.";
+    ASSERT_TRUE(settingsWritten);
+    settingsWritten(true);
+    EXPECT_TRUE(notices().empty());
+    settingsWritten(false);
+    EXPECT_EQ(notices(), std::vector<std::string>{unsaved});
+    closeNotices();
+    settingsWritten(false);
+    EXPECT_TRUE(notices().empty()) << "once per spell of failures";
+    settingsWritten(true);
+    settingsWritten(false);
+    EXPECT_EQ(notices(), std::vector<std::string>{unsaved}) << "a new spell is told again";
+    closeNotices();
+
+    delegate.reset();
+    EXPECT_FALSE(settingsWritten) << "the shell stops listening when it ends";
 }
 
 TEST_F(AppDelegateTest, DelayedStepsDoNothingOnceTheShellIsGone) {

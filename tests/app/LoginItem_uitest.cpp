@@ -114,6 +114,20 @@ TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesTheFailureText) {
     EXPECT_EQ(LoginItem::state(), State::off);
 }
 
+// A program path no entry can hold (a line feed in it): the write at start fails, and the
+// failure is kept for the shell and the settings window to tell.
+TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenAtStartIsKeptToBeTold) {
+    runFrom(applications("Cratel\nTwo"));
+    Defaults::standard().set(LoginItem::wantedKey, true);
+    LoginItem::repairAtLaunch();
+    EXPECT_FALSE(fs::exists(LoginItem::entryPath()));
+    EXPECT_EQ(LoginItem::lastError(), std::string("Could not write the startup file."));
+
+    runFrom(applications("Cratel"));
+    EXPECT_EQ(LoginItem::set(true), std::nullopt);
+    EXPECT_EQ(LoginItem::lastError(), std::nullopt) << "a write that works clears it";
+}
+
 TEST_F(LoginItemTest, RepairAtLaunch) {
     const std::string here = applications("Cratel");
     const std::string tagHere = installCopy(here) + " " + AppVersion::currentVersion();

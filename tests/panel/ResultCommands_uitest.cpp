@@ -177,6 +177,8 @@ TEST_F(ResultCommands, CopiedFilesArriveAsUrisFromThePathsBytes) {
     const QByteArray second = "file:///m/song%20Track%20One%20(feat.%20%C3%98)%20100%25%20%D7%A9%D7%99%D7%A8.mp3";
     EXPECT_EQ(copied->data("text/uri-list"), first + "\r\n" + second + "\r\n");
     EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + first + "\n" + second);
+    // The plain text is the paths themselves, never the URLs half-decoded.
+    EXPECT_EQ(copied->text().toStdString(), "$'/m/song caf\\xE9.mp3'\n" + odd);
     EXPECT_EQ(footerText(), "Copied 2 files — paste in Finder or your DJ app");
 
     showSelecting("song", {rowOf("/m/song plain.mp3")});
@@ -187,6 +189,19 @@ TEST_F(ResultCommands, CopiedFilesArriveAsUrisFromThePathsBytes) {
     trigger(rowOf(odd), "Copy Path");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "/m/song plain.mp3\n" + odd) << "in row order";
     EXPECT_EQ(footerText(), "Path copied");
+}
+
+TEST_F(ResultCommands, CopyPathQuotesANameThatWouldNotPasteAsItIs) {
+    const std::string twoLines = "/m/song one\nrm -rf x.mp3", latin1 = "/m/song caf\xe9.mp3";
+    useTracks({testing::audioTrack(twoLines), testing::audioTrack(latin1)});
+    panel().show(QString("song"));
+    settle();
+    showSelecting("song", {rowOf(twoLines), rowOf(latin1)});
+    trigger(rowOf(twoLines), "Copy Path");
+    const std::string expected[] = {"$'/m/song one\\nrm -rf x.mp3'", "$'/m/song caf\\xE9.mp3'"};
+    const bool newlineFirst = rowOf(twoLines) < rowOf(latin1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              newlineFirst ? expected[0] + "\n" + expected[1] : expected[1] + "\n" + expected[0]);
 }
 
 TEST_F(ResultCommands, CtrlCCopiesSelectedTextBeforeRows) {
@@ -360,6 +375,32 @@ TEST_F(DeckLoads, AClosingPanelCloses) {
         EXPECT_FALSE(loader.busy());
         EXPECT_FALSE(window().isVisible());
     }
+}
+
+// A load given up (another program holds the pointer) says so on the panel, whether the panel
+// stays or closes after a load.
+TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
+    for (const int afterLoad : {0, 1}) {
+        SCOPED_TRACE(afterLoad);
+        Prefs::shared().afterLoad = afterLoad;
+        dragSource.heldElsewhere = true;
+        showSelecting("song", {0});
+        panel().loadToDeck(1);
+        EXPECT_FALSE(window().isVisible());
+        wait(0.1);
+        EXPECT_FALSE(loader.busy());
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_EQ(footerText(), "Another program holds the mouse, so nothing was loaded");
+        if (afterLoad == 0) testing::saveScreenshot(window(), "panel-load-given-up-en");
+        EXPECT_EQ(panel().field().text(), "song");
+        wait(5);
+    }
+    Prefs::shared().language = "he";
+    settle();
+    panel().loadToDeck(1);
+    wait(0.1);
+    EXPECT_EQ(footerText(), "תוכנה אחרת תופסת את העכבר, ולכן לא נטען דבר");
+    testing::saveScreenshot(window(), "panel-load-given-up-he");
 }
 
 TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {

@@ -19,6 +19,7 @@
 #include "main/panel/SearchPanel.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
+#include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
 
 namespace cratel {
@@ -324,11 +325,11 @@ TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
     version = std::optional<std::string>("2.0");
     settle();
     EXPECT_FALSE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "New version 2.0 is ready – open Settings to update");
+    EXPECT_EQ(testing::shown(panel().gear().toolTip()).text, "New version 2.0 is ready – open Settings to update");
     version = std::nullopt;
     settle();
     EXPECT_TRUE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "Settings (⌘,)");
+    EXPECT_EQ(testing::shown(panel().gear().toolTip()).text, "Settings (⌘,)");
 }
 
 TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {

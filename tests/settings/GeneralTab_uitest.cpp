@@ -355,6 +355,14 @@ TEST_F(General, LoginStateMapsToTheSwitchAndItsNote) {
     EXPECT_EQ(generalCalls, std::vector<std::string>{"show program"});
 }
 
+TEST_F(General, AnEntryThatCouldNotBeWrittenAtStartShowsItsFailure) {
+    loginWanted = true;
+    loginError = "Could not write the startup file.";
+    StartupSection& s = *shown().startup();
+    ASSERT_TRUE(s.errorLine()->isVisible());
+    EXPECT_NE(s.errorLine()->text().toStdString().find("Could not write the startup file."), std::string::npos);
+}
+
 TEST_F(General, ARefusedLoginChangeShowsTheDesktopsWordsUntilTheNextUse) {
     GeneralTab& t = shown();
     StartupSection& s = *t.startup();

@@ -81,11 +81,13 @@ protected:
                      .loginWanted = [this] { return loginWanted; },
                      .setLogin = [this](bool on) -> std::optional<std::string> {
                          generalCalls.push_back(on ? "login on" : "login off");
+                         loginError = loginRefusal;
                          if (loginRefusal) return loginRefusal;
                          loginWanted = on;
                          loginState = on ? LoginItem::State::on : LoginItem::State::off;
                          return std::nullopt;
                      },
+                     .loginError = [this] { return loginError; },
                      .openLoginItems = [this] { generalCalls.push_back("login items"); },
                      .inApplications = [this] { return inApplications; },
                      .showProgram = [this] { generalCalls.push_back("show program"); },
@@ -126,6 +128,7 @@ protected:
     LoginItem::State loginState = LoginItem::State::off;
     bool loginWanted = false;
     std::optional<std::string> loginRefusal;
+    std::optional<std::string> loginError;  // of the last write, the one at start included
     bool inApplications = true;
     std::vector<std::string> generalCalls;
 };
