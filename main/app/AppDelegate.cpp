@@ -84,8 +84,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
         });
     }
     s_.showIfUpdated();
-    if (!s_.prefs->hasLaunchedBefore()) {
+    // Without a tray the welcome window is the one place that says how to reach the program:
+    // it shows once on such a desktop, even after the first launch.
+    const bool noTray = s_.trayAvailable && !s_.trayAvailable();
+    const bool firstLaunch = !s_.prefs->hasLaunchedBefore();
+    if (firstLaunch || (noTray && !s_.prefs->noTrayNoticeShown())) {
         s_.prefs->setHasLaunchedBefore(true);
+        if (noTray) s_.prefs->setNoTrayNoticeShown(true);
         after(welcomeDelaySeconds, [](AppDelegate& d) { d.s_.showWelcome(); });
     }
     return true;
@@ -221,7 +226,9 @@ void AppDelegate::menuNeedsUpdate() {
         item->setShortcut(keys);
         return item;
     };
-    row(L("Open Search") + "    " + s_.prefs->hotKey.get().display(), &AppDelegate::openSearch);
+    const bool shortcutWorks = !s_.shortcutWorks || s_.shortcutWorks();
+    row(shortcutWorks ? L("Open Search") + "    " + s_.prefs->hotKey.get().display() : L("Open Search"),
+        &AppDelegate::openSearch);
     row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     if (panel_) menu.addAction(panel_->alwaysOnTopItem(&menu));
     row(L("Rescan Library"), &AppDelegate::rescan);

@@ -65,9 +65,13 @@ public:
         std::function<bool()> handOverToRunningCopy;
         std::function<std::unique_ptr<Panel>(std::function<void()> openSettings)> makePanel;
         std::function<QSystemTrayIcon*(QObject* owner)> makeTrayIcon;
+        // A tray shows the icon (empty: one does).
+        std::function<bool()> trayAvailable;
         std::function<void()> repairLoginItem;
         std::function<void(std::function<void()> handler)> setShortcutHandler;
         std::function<void(const HotKeyCombo&)> registerShortcut;
+        // The registered shortcut works here (empty: it does); one that does not is not offered.
+        std::function<bool()> shortcutWorks;
         std::function<void()> startIndexer;
         std::function<void()> startLibraries;
         std::function<void()> syncLanguage;

@@ -33,12 +33,20 @@ namespace {
 
 class ControllerPanel final : public AppDelegate::Panel {
 public:
-    explicit ControllerPanel(std::function<void()> openSettings) { controller_.onOpenSettings = std::move(openSettings); }
+    explicit ControllerPanel(std::function<void()> openSettings) : controller_(environment()) {
+        controller_.onOpenSettings = std::move(openSettings);
+    }
     void toggle() override { controller_.toggle(); }
     void show(const std::optional<QString>& query) override { controller_.show(query); }
     QAction* alwaysOnTopItem(QObject* parent) override { return controller_.alwaysOnTopItem(parent); }
 
 private:
+    static SearchPanelController::Environment environment() {
+        SearchPanelController::Environment env;
+        env.shortcutWorks = [] { return HotKeyManager::shared().working(); };
+        return env;
+    }
+
     SearchPanelController controller_;
 };
 
@@ -91,9 +99,11 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.makeTrayIcon = [](QObject* owner) {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
+    s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     s.repairLoginItem = LoginItem::repairAtLaunch;
     s.setShortcutHandler = [](std::function<void()> handler) { HotKeyManager::shared().handler = std::move(handler); };
     s.registerShortcut = [](const HotKeyCombo& combo) { HotKeyManager::shared().registerCombo(combo); };
+    s.shortcutWorks = [] { return HotKeyManager::shared().working(); };
     s.startIndexer = [] {
         wireEngine();
         Indexer::shared().start();

@@ -42,6 +42,7 @@ HotKeyManager::~HotKeyManager() {
 bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
     unregister();
     current_ = combo;
+    missing_ = x11::Missing::nothing;
     if (combo.usesModifierTap()) {
         registrationFailed = false;
         tracker_ = ModifierTapTracker(combo.modifierFlags(), combo.doubleTap ? 2 : 1);
@@ -53,17 +54,21 @@ bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
         return false;
     }
     needsInputMonitoring = false;
-    grabbed_ = grabber_.grab(combo.keyCode, combo.carbonModifiers) == x11::KeyGrabber::Result::grabbed;
+    const auto result = grabber_.grab(combo.keyCode, combo.carbonModifiers);
+    grabbed_ = result == x11::KeyGrabber::Result::grabbed;
+    if (result == x11::KeyGrabber::Result::unsupported) missing_ = grabber_.missing();
     registrationFailed = !grabbed_;
     return grabbed_;
 }
 
 bool HotKeyManager::installTap() {
     if (!raw_.start()) {
+        missing_ = raw_.missing();
         needsInputMonitoring = true;
         return false;
     }
     tapInstalled_ = true;
+    missing_ = x11::Missing::nothing;
     needsInputMonitoring = false;
     return true;
 }

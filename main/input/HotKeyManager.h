@@ -16,6 +16,7 @@
 #include "main/input/ModifierTapTracker.h"
 #include "platform/dispatch/RepeatingTimer.h"
 #include "platform/observable/Published.h"
+#include "platform/x11/Missing.h"
 
 namespace cratel {
 
@@ -49,9 +50,11 @@ public:
     // Registers current() again; nothing before the first registerCombo.
     void resume();
     const std::optional<HotKeyCombo>& current() const { return current_; }
-
-    // Linux has no permission pane to open: raw key events need no permission.
-    static void openInputMonitoringSettings() {}
+    // The shortcut works now: neither flag is set.
+    bool working() const { return !registrationFailed.get() && !needsInputMonitoring.get(); }
+    // What this session lacks for the last shortcut; nothing when it works or another
+    // program took its key combination.
+    x11::Missing missing() const { return missing_; }
     // Event flags to Carbon modifier bits; flags other than the four modifiers are ignored.
     static uint32_t carbonModifiers(uint64_t flags);
     // The text shown for a key: its special name, else its characters upper-cased, else "#code".
@@ -69,6 +72,7 @@ private:
     std::optional<HotKeyCombo> current_;
     bool grabbed_ = false;
     bool tapInstalled_ = false;
+    x11::Missing missing_ = x11::Missing::nothing;
     ModifierTapTracker tracker_{HotKeyCombo::optionFlag, 2};
     dispatch::RepeatingTimer retry_;
     // Deferred calls hold this weakly and do nothing once the manager is gone.

@@ -103,7 +103,8 @@ SearchPanelController::SearchPanelController(Environment env)
       deckLoader_(env.deckLoader),
       startCalibration_(env.startCalibration ? std::move(env.startCalibration)
                                              : [] { DeckCalibration::shared().start(); }),
-      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }) {
+      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }),
+      shortcutWorks_(std::move(env.shortcutWorks)) {
     if (!engine_) {
         if (env.indexer) {
             owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
@@ -303,7 +304,7 @@ void SearchPanelController::updateFooter() {
     facts.query = field_->text().toStdString();
     facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
     facts.scanning = status_.scanning.get();
-    facts.hotKey = Prefs::shared().hotKey.get().display();
+    if (!shortcutWorks_ || shortcutWorks_()) facts.hotKey = Prefs::shared().hotKey.get().display();
     facts.version = currentVersion_();
     footer_->setText(QString::fromStdString(PanelText::footer(facts)));
 }
@@ -351,7 +352,8 @@ void SearchPanelController::updateFieldDirection() {
 void SearchPanelController::showUpdateBadge(const std::optional<std::string>& version) {
     updateBadge_->setVisible(version.has_value());
     gear_->setToolTip(QString::fromStdString(
-        version ? L("New version %@ is ready – open Settings to update", *version) : L("Settings (⌘,)")));
+        version ? L("New version %@ is out – open Settings to download it", *version)
+                : L("Settings (%@)", HotKeyCombo::keys(HotKeyCombo::control, ","))));
 }
 
 // The palette itself follows the settings through Theme::follow; the colours drawn from it here

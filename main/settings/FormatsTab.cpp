@@ -80,7 +80,7 @@ FormatsTab::FormatsTab(Prefs& prefs, IndexStatus& status, QWidget* parent)
     auto* page = new SettingsPage(false, 14);
     outer->addWidget(page);
 
-    page->add(text(L("Choose which file types the search shows. Everything else on your Mac is ignored."), Style::body,
+    page->add(text(L("Choose which file types the search shows. Everything else on this computer is ignored."), Style::body,
                    Tone::secondary));
     auto* grid = new QWidget;
     auto* cells = new QGridLayout(grid);

@@ -5,14 +5,12 @@
 #include <QListView>
 #include <QTreeView>
 
-#include "main/app/AppBundle.h"
 #include "main/app/AppMover.h"
 #include "main/core/L.h"
 #include "main/index/Indexer.h"
 #include "main/input/DeckCalibration.h"
 #include "main/input/DeckLoader.h"
 #include "main/search/Learning.h"
-#include "platform/desktop/FileManager.h"
 #include "platform/files/XdgPaths.h"
 
 namespace cratel {
@@ -59,18 +57,14 @@ SettingsServices SettingsServices::standard() {
         .chooseFolders = runFolderChooser,
         .chooseExport = runExportChooser,
         .decks = {.hasPermission = [] { return DeckLoader::shared().hasPermission(); },
-                  .requestPermission = [] { DeckLoader::shared().requestPermission(); },
-                  .openAccessibilitySettings = [] { DeckLoader::shared().openAccessibilitySettings(); },
+                  .missingInput = [] { return DeckLoader::shared().missingInput(); },
                   .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
                   .startCalibration = [] { DeckCalibration::shared().start(); }},
         .general = {.learnedCount = [] { return Learning::shared().learnedCount(); },
                     .forgetLearning = [] { Learning::shared().reset(); },
                     .loginState = [] { return LoginItem::state(); },
-                    .loginWanted = [] { return LoginItem::wanted(); },
                     .setLogin = [](bool on) { return LoginItem::set(on); },
-                    .openLoginItems = [] { LoginItem::openSystemSettings(); },
                     .inApplications = [] { return LoginItem::inApplications(); },
-                    .showProgram = [] { desktop::reveal({AppBundle::running().root}); },
                     .moveToApplications = [] { AppMover::moveNow(); }},
     };
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/x11/Missing.h"
+
 namespace cratel::x11 {
 
 class KeyGrabber {
@@ -18,6 +20,8 @@ public:
     // Grabs a virtual key code with Carbon modifier bits, in place of any earlier grab.
     virtual Result grab(uint32_t keyCode, uint32_t carbonModifiers) = 0;
     virtual void ungrab() = 0;
+    // What the last unsupported grab lacked.
+    virtual Missing missing() const = 0;
 
     // Called from the event loop once per physical press of the grabbed combination; held
     // keys repeat without calling it again.

@@ -18,6 +18,7 @@ public:
 
     Result grab(uint32_t keyCode, uint32_t carbonModifiers) override;
     void ungrab() override;
+    Missing missing() const override { return missing_; }
 
 private:
     void onEvent(XEvent* event);
@@ -29,6 +30,7 @@ private:
     unsigned lockMasks_[4] = {};
     unsigned relevantMask_ = 0;
     bool down_ = false;
+    Missing missing_ = Missing::nothing;
 };
 
 }  // namespace cratel::x11

@@ -60,6 +60,11 @@ void XConnection::drain() {
     }
 }
 
+Missing XConnection::sessionMissing() const {
+    if (!ok()) return Missing::xServer;
+    return isWaylandSession() ? Missing::waylandSession : Missing::nothing;
+}
+
 bool XConnection::isWaylandSession() {
     const char* type = std::getenv("XDG_SESSION_TYPE");
     if (type && *type) return std::strcmp(type, "wayland") == 0;

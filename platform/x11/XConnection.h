@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "platform/observable/Signal.h"
+#include "platform/x11/Missing.h"
 
 class QSocketNotifier;
 typedef struct _XDisplay Display;
@@ -40,6 +41,8 @@ public:
     // A Wayland session: global grabs and raw input reach only the X programs in it, so the
     // keyboard layer does not pretend to work there.
     static bool isWaylandSession();
+    // No X server, or a Wayland session; nothing when session-wide input can work here.
+    Missing sessionMissing() const;
 
 private:
     void drain();

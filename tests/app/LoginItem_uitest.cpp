@@ -76,7 +76,7 @@ TEST_F(LoginItemTest, TheDesktopStartsExactlyThisCopyWhateverItsPath) {
     }
 }
 
-TEST_F(LoginItemTest, StatesFollowTheEntryAndWhereTheCopyRuns) {
+TEST_F(LoginItemTest, StatesFollowTheEntryOnDisk) {
     runFrom(applications("Cratel"));
     EXPECT_EQ(LoginItem::state(), State::off);
     EXPECT_FALSE(LoginItem::wanted());
@@ -84,10 +84,14 @@ TEST_F(LoginItemTest, StatesFollowTheEntryAndWhereTheCopyRuns) {
     EXPECT_TRUE(LoginItem::wanted());
     EXPECT_EQ(LoginItem::state(), State::on);
 
+    // A copy run from elsewhere does not make the working entry any less on.
     runFrom(home.home() + "/Downloads/Cratel");
     EXPECT_FALSE(LoginItem::inApplications());
-    EXPECT_EQ(LoginItem::state(), State::notInApplications);
+    EXPECT_EQ(LoginItem::state(), State::on);
     EXPECT_FALSE(LoginItem::entryPointsHere());
+    // An entry whose program is gone starts nothing.
+    fs::remove_all(applications("Cratel"));
+    EXPECT_EQ(LoginItem::state(), State::off);
 
     EXPECT_EQ(LoginItem::set(false), std::nullopt);
     EXPECT_FALSE(LoginItem::wanted());
@@ -106,10 +110,10 @@ TEST_F(LoginItemTest, AnEntrySwitchedOffByTheDesktopIsOff) {
     EXPECT_NE(entryText().find("Hidden=true"), std::string::npos);  // the desktop's switch is left alone
 }
 
-TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesTheFailureText) {
+TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesItsPathAndTheSystemsWords) {
     runFrom(applications("Cratel"));
     home.dir().write("config/autostart", "a file where the folder should be");
-    EXPECT_EQ(LoginItem::set(true), std::string("Could not write the startup file."));
+    EXPECT_EQ(LoginItem::set(true), "Could not write the autostart entry " + LoginItem::entryPath() + ": Not a directory");
     EXPECT_TRUE(LoginItem::wanted());
     EXPECT_EQ(LoginItem::state(), State::off);
 }

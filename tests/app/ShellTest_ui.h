@@ -69,6 +69,8 @@ protected:
             log.push_back("tray icon");
             return new QSystemTrayIcon(owner);
         };
+        s.trayAvailable = [this] { return trayHost; };
+        s.shortcutWorks = [this] { return shortcutWorks; };
         s.repairLoginItem = step("login item");
         s.setShortcutHandler = [this](std::function<void()> handler) {
             log.push_back("shortcut handler");
@@ -127,6 +129,8 @@ protected:
     bool moving = false;
     bool anotherCopyRuns = false;
     bool launched = false;
+    bool trayHost = true;
+    bool shortcutWorks = true;
     std::function<void()> reopenHandler, quitHandler, panelOpensSettings, shortcut, welcomeTry;
     std::map<std::string, AppDelegate::TextHandler> signalHandlers;
     std::unique_ptr<AppDelegate> delegate;

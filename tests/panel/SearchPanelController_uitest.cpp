@@ -307,8 +307,12 @@ TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
     status.assign(status.scanning, true);
     settle();
     EXPECT_EQ(footerText(),
-              "1,234,567 tracks indexed · updating library…   ·   ⌥Space to open/close   ·   drag to the screen edge "
+              "1,234,567 tracks indexed · updating library…   ·   Alt+Space to open/close   ·   drag to the screen edge "
               "to dock   ·   Cratel 9.9");
+    shortcutWorks = false;  // the desktop holds Alt+Space
+    status.assign(status.scanning, false);
+    settle();
+    EXPECT_EQ(footerText(), "1,234,567 tracks indexed   ·   drag to the screen edge to dock   ·   Cratel 9.9");
     Prefs::shared().language = "he";
     settle();
     EXPECT_EQ(field().placeholderText(), "חפש שירים…");
@@ -324,11 +328,11 @@ TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
     version = std::optional<std::string>("2.0");
     settle();
     EXPECT_FALSE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "New version 2.0 is ready – open Settings to update");
+    EXPECT_EQ(panel().gear().toolTip(), "New version 2.0 is out – open Settings to download it");
     version = std::nullopt;
     settle();
     EXPECT_TRUE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "Settings (⌘,)");
+    EXPECT_EQ(panel().gear().toolTip(), "Settings (Ctrl+,)");
 }
 
 TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {
