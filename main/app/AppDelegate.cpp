@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
@@ -18,6 +19,14 @@ namespace cratel {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A row's title in the interface language's reading order: the menu's frame stays left to
+// right, so a Hebrew title is a right-to-left isolate in it (Latin words and numbers then
+// stand where a Hebrew reader expects them), and a key name a left-to-right one.
+std::string inReadingOrder(const std::string& title) {
+    return AppLanguage::current().rtl ? "\u2067" + title + "\u2069" : title;
+}
+std::string keyName(const std::string& keys) { return AppLanguage::current().rtl ? "\u2066" + keys + "\u2069" : keys; }
 
 }  // namespace
 
@@ -221,16 +230,20 @@ void AppDelegate::menuNeedsUpdate() {
     QMenu& menu = *menu_;
     menu.clear();
     auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
-        QAction* item = menu.addAction(q(title));
+        QAction* item = menu.addAction(q(inReadingOrder(title)));
         if (action) connect(item, &QAction::triggered, this, action);
         item->setShortcut(keys);
         return item;
     };
     const bool shortcutWorks = !s_.shortcutWorks || s_.shortcutWorks();
-    row(shortcutWorks ? L("Open Search") + "    " + s_.prefs->hotKey.get().display() : L("Open Search"),
+    row(shortcutWorks ? L("Open Search") + "    " + keyName(s_.prefs->hotKey.get().display()) : L("Open Search"),
         &AppDelegate::openSearch);
     row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    if (panel_) menu.addAction(panel_->alwaysOnTopItem(&menu));
+    if (panel_) {
+        QAction* alwaysOnTop = panel_->alwaysOnTopItem(&menu);
+        alwaysOnTop->setText(q(inReadingOrder(alwaysOnTop->text().toStdString())));
+        menu.addAction(alwaysOnTop);
+    }
     row(L("Rescan Library"), &AppDelegate::rescan);
     row(L("Check for Updates…"), &AppDelegate::checkForUpdates);
     row(L("How to Use Cratel"), &AppDelegate::showWelcome);

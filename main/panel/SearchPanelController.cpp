@@ -345,6 +345,9 @@ void SearchPanelController::updateFieldDirection() {
     const QString text = field_->text();
     const bool rtl = text.isEmpty() ? AppLanguage::current().rtl : text.isRightToLeft();
     field_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // An empty line takes the keyboard's input direction, not the widget's: the caret would sit
+    // on the left of a right-aligned placeholder. The side is given absolutely instead.
+    field_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const QFont font = fieldFont(text + field_->placeholderText());
     if (font != field_->font()) field_->setFont(font);
 }

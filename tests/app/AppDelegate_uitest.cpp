@@ -232,8 +232,10 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     delegate->menuNeedsUpdate();
     const auto hebrew = rows(*delegate->menu());
     EXPECT_EQ(hebrew.size(), 11u);
-    EXPECT_EQ(hebrew[7], L("%@ tracks indexed", std::string("12,345")) + " (off)");
-    EXPECT_EQ(hebrew[10], L("Quit Cratel") + " [Ctrl+Q]");
+    // Each title reads right to left in the left-to-right frame (ReadingOrder checks the order).
+    const auto rtl = [](const std::string& title) { return "\u2067" + title + "\u2069"; };
+    EXPECT_EQ(hebrew[7], rtl(L("%@ tracks indexed", std::string("12,345"))) + " (off)");
+    EXPECT_EQ(hebrew[10], rtl(L("Quit Cratel")) + " [Ctrl+Q]");
     EXPECT_NE(hebrew[10], "Quit Cratel [Ctrl+Q]");
 
     // A shortcut the desktop refused is not offered.

@@ -330,45 +330,46 @@ std::vector<std::string> isolatedParts(const std::string& text) {
     return parts;
 }
 
-// A key name ("Ctrl+↩", "Shift+←"), a path or the system's words put into Hebrew is one
-// left-to-right unit: its placeholder stands in an isolate, so the neutral characters at its
-// ends stay with it. Isolates hold nothing but such a placeholder.
-TEST(LocTable, KeyNamesPathsAndSystemWordsAreIsolated) {
-    const std::map<std::string, size_t> isolated = {
-        {"%@ to open/close", 1},
-        {"↩ / %@ show in the file manager", 1},
-        {"%@ open", 1},
-        {"%@ copy file", 1},
-        {"%@ %@ load to deck", 2},
-        {"Settings (%@)", 1},
-        {"Reset to %@", 1},
+// A key name ("Ctrl+↩", "Shift+←"), a path, the system's words or a list of Latin examples put
+// into Hebrew is one left-to-right unit: it stands in an isolate, so the neutral characters at
+// its ends stay with it. These are the isolates, in order; no other value has one.
+TEST(LocTable, KeyNamesPathsAndLatinExamplesAreIsolated) {
+    using Parts = std::vector<std::string>;
+    const Parts one = {"%@"}, two = {"%@", "%@"};
+    const std::map<std::string, Parts> isolated = {
+        {"%@ to open/close", one},
+        {"↩ / %@ show in the file manager", one},
+        {"%@ open", one},
+        {"%@ copy file", one},
+        {"%@ %@ load to deck", two},
+        {"Settings (%@)", one},
+        {"Reset to %@", one},
         {"Click the button, then press the keys you want (for example %@, %@ or %@), tap one modifier key twice "
          "quickly (%@ or %@), or press modifier keys together and let go (%@). Press the same shortcut again to close "
          "the search.",
-         6},
-        {"%@ is already taken by the desktop or another program. Click the shortcut button and press another one.", 1},
-        {"This keyboard has no key for %@. Click the shortcut button and press another one.", 1},
+         Parts(6, "%@")},
+        {"%@ is already taken by the desktop or another program. Click the shortcut button and press another one.", one},
+        {"This keyboard has no key for %@. Click the shortcut button and press another one.", one},
         {"The search bar stays open above all your apps and doesn't close by itself. Your shortcut or %@ still closes "
          "it. Also in the right-click menu of the search bar.",
-         1},
+         one},
         {"Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. Works with Serato, "
          "Traktor and rekordbox. The search bar closes and you're back in your DJ app, unless you keep it open below.",
-         2},
-        {"Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", 2},
-        {"Done! %@ and %@ now load to the decks of %@.", 2},
-        {"Load to a deck with %@ %@: show Cratel once where the decks are.", 2},
-        {"Could not write the autostart entry %@: %@", 2},
-        {"The update server could not be reached. Try again later. (%@)", 1},
-        {"The update feed could not be read. (%@)", 1},
+         two},
+        {"Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
+        {"Done! %@ and %@ now load to the decks of %@.", two},
+        {"Load to a deck with %@ %@: show Cratel once where the decks are.", two},
+        {"Could not write the autostart entry %@: %@", two},
+        {"The update server could not be reached. Try again later. (%@)", one},
+        {"The update feed could not be read. (%@)", one},
+        {"Show the quality under the file type (320, 24-bit…)", {"320, 24-bit…"}},
     };
     for (const auto& [english, hebrew] : he()) {
-        const std::vector<std::string> parts = isolatedParts(hebrew);
         auto it = isolated.find(english);
-        EXPECT_EQ(parts.size(), it == isolated.end() ? 0u : it->second) << english;
-        EXPECT_EQ(occurrences(hebrew, kPdi), parts.size()) << english;
-        for (const std::string& part : parts) EXPECT_EQ(part, "%@") << english;
+        EXPECT_EQ(isolatedParts(hebrew), it == isolated.end() ? Parts{} : it->second) << english;
+        EXPECT_EQ(occurrences(hebrew, kPdi), occurrences(hebrew, kLri)) << english;
     }
-    for (const auto& [english, count] : isolated) EXPECT_TRUE(he().count(english)) << english;
+    for (const auto& [english, parts] : isolated) EXPECT_TRUE(he().count(english)) << english;
 }
 
 // Words and key symbols of another desktop, in English and as the Hebrew texts wrote them.

@@ -335,6 +335,27 @@ TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
     EXPECT_EQ(panel().gear().toolTip(), "Settings (Ctrl+,)");
 }
 
+// The caret of an empty field stands where the text will begin: on the right in Hebrew, by
+// the right-aligned placeholder; typed Latin text moves it to the left.
+TEST_F(ControllerTest, AnEmptyHebrewFieldHasItsCaretOnTheRight) {
+    Prefs::shared().language = "he";
+    settle();
+    panel().show();
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    // Where the caret is drawn: the line is placed when the field paints.
+    auto caretX = [&] {
+        field().repaint();
+        return field().inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    EXPECT_GT(caretX(), field().width() / 2) << "caret at " << caretX() << " of " << field().width();
+    type("house");
+    EXPECT_LT(caretX(), field().width() / 2);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(&field(), Qt::Key_Backspace);
+    settle();
+    EXPECT_GT(caretX(), field().width() / 2);
+}
+
 TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {
     for (bool on : {false, true}) {
         Prefs::shared().alwaysOnTop = on;
