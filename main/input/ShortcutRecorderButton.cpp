@@ -76,8 +76,8 @@ void ShortcutRecorderButton::refresh() {
 }
 
 void ShortcutRecorderButton::showTitle(const QString& title, bool keys) {
-    // Keys read left to right in every language: in a right-to-left window "⌥Space" would
-    // otherwise show its symbol after the key's name.
+    // Keys read left to right in every language: in a right-to-left window "Ctrl+↩" would
+    // otherwise show its arrow before the modifier.
     if (keys) setLayoutDirection(Qt::LeftToRight);
     else unsetLayoutDirection();
     setText(title);
