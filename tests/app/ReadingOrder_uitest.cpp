@@ -179,12 +179,40 @@ TEST_F(ReadingOrder, SettingsAndWelcomeTexts) {
              std::string("Permission denied"))),
          rtl,
          {"לא ניתן לכתוב", "/home/dj/.config/autostart/com.cratel.app.desktop", "Permission denied"}},
+        {q(L("Cratel can't open at login: %@",
+             L("Could not write the autostart entry %@: %@", std::string("/home/dj/.config/autostart/x.desktop"),
+               std::string("Permission denied")))),
+         rtl,
+         {"Cratel", "לא יכול להיפתח בהתחברות", "לא ניתן לכתוב", "/home/dj/.config/autostart/x.desktop",
+          "Permission denied"}},
         {q(L("Show the quality under the file type (320, 24-bit…)")), rtl, {"להציג את האיכות", "320, 24-bit…"}},
         {q("\u200f\u2014 " + L("Windows Media")), rtl, {"\u2014", "Windows Media"}},
         {q(L("In any app (Serato, Rekordbox, the file manager…) press the shortcut, type two words, and drag the "
              "track to your deck. Press it again to close.")),
          rtl,
          {"בכל אפליקציה", "Serato, Rekordbox", "מנהל הקבצים…", "הקש את הקיצור"}},
+    };
+    for (const Reading& r : cases) expectReadsInOrder(r);
+}
+
+// The rows a Wayland session shows: the keys the desktop granted or GNOME now holds, and the
+// command its shortcut runs.
+TEST_F(ReadingOrder, WaylandShortcutTexts) {
+    const Qt::LayoutDirection rtl = Qt::RightToLeft;
+    const std::string keys = K::keys(K::control | K::option, "K");
+    const Reading cases[] = {
+        {q(L("The desktop opens the search with %@, whichever window has the keyboard.", std::string("Ctrl+Alt+K"))),
+         rtl,
+         {"פותח את החיפוש", "Ctrl+Alt+K", "בכל חלון"}},
+        {q(L("In GNOME's keyboard shortcuts, %@ now runs “cratel --toggle”, which opens and closes the search from "
+             "anywhere.",
+             keys)),
+         rtl,
+         {"בקיצורי המקלדת של", "GNOME", "Ctrl+Alt+K", "מריץ עכשיו את", "“cratel --toggle”", "שפותח וסוגר"}},
+        {q(L("To open the search from anywhere, add a keyboard shortcut in your desktop's settings that runs the "
+             "command “cratel --toggle”.")),
+         rtl,
+         {"שמריץ את הפקודה", "“cratel --toggle”"}},
     };
     for (const Reading& r : cases) expectReadsInOrder(r);
 }
