@@ -93,7 +93,8 @@ Run startSettled(cratel::testing::X11Session& desktop, const std::string& profil
     fs::create_directories(profile + "/config/Cratel");
     fs::create_directories(profile + "/home");
     std::ofstream(profile + "/config/Cratel/defaults.json")
-        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hasLaunchedBefore":true,"lastRunVersion":")"
+        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hasLaunchedBefore":true,"noTrayNoticeShown":true,)"
+           R"("lastRunVersion":")"
         << CRATEL_VERSION << R"(","folders":[")" << folder << R"("]})";
     ::setenv("XDG_CONFIG_HOME", (profile + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (profile + "/data").c_str(), 1);

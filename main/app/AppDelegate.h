@@ -65,6 +65,8 @@ public:
         std::function<bool()> handOverToRunningCopy;
         std::function<std::unique_ptr<Panel>(std::function<void()> openSettings)> makePanel;
         std::function<QSystemTrayIcon*(QObject* owner)> makeTrayIcon;
+        // A tray shows the icon (empty: one does).
+        std::function<bool()> trayAvailable;
         std::function<void()> repairLoginItem;
         // Why the login entry could not be written at start; null or nothing: it was.
         std::function<std::optional<std::string>()> loginItemError;
@@ -73,6 +75,8 @@ public:
         std::function<std::shared_ptr<void>(std::function<void(bool saved)> told)> watchSettingsWrites;
         std::function<void(std::function<void()> handler)> setShortcutHandler;
         std::function<void(const HotKeyCombo&)> registerShortcut;
+        // The registered shortcut works here (empty: it does); one that does not is not offered.
+        std::function<bool()> shortcutWorks;
         std::function<void()> startIndexer;
         std::function<void()> startLibraries;
         std::function<void()> syncLanguage;

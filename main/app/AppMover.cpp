@@ -50,8 +50,8 @@ QMessageBox* alert(const std::string& message, const std::string& details) {
 
 bool askWithAlert() {
     QMessageBox* box = alert(L("Move Cratel to the Applications folder?"),
-                             L("Cratel is running from outside the Applications folder, so macOS blocks its automatic "
-                               "updates and opening at login. Cratel can move itself there and reopen."));
+                             L("Cratel is running from outside the Applications folder. Cratel can move itself there "
+                               "and reopen."));
     QPushButton* move = box->addButton(q(L("Move to Applications")), QMessageBox::AcceptRole);
     box->addButton(q(L("Not Now")), QMessageBox::RejectRole);
     box->setDefaultButton(move);

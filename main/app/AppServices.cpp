@@ -36,12 +36,20 @@ namespace {
 
 class ControllerPanel final : public AppDelegate::Panel {
 public:
-    explicit ControllerPanel(std::function<void()> openSettings) { controller_.onOpenSettings = std::move(openSettings); }
+    explicit ControllerPanel(std::function<void()> openSettings) : controller_(environment()) {
+        controller_.onOpenSettings = std::move(openSettings);
+    }
     void toggle() override { controller_.toggle(); }
     void show(const std::optional<QString>& query) override { controller_.show(query); }
     QAction* alwaysOnTopItem(QObject* parent) override { return controller_.alwaysOnTopItem(parent); }
 
 private:
+    static SearchPanelController::Environment environment() {
+        SearchPanelController::Environment env;
+        env.shortcutWorks = [] { return HotKeyManager::shared().working(); };
+        return env;
+    }
+
     SearchPanelController controller_;
 };
 
@@ -106,6 +114,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.makeTrayIcon = [](QObject* owner) {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
+    s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     s.repairLoginItem = LoginItem::repairAtLaunch;
     s.loginItemError = LoginItem::lastError;
     s.watchSettingsWrites = [](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
@@ -117,6 +126,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
     };
     s.setShortcutHandler = [](std::function<void()> handler) { hotKeys().handler = std::move(handler); };
     s.registerShortcut = [](const HotKeyCombo& combo) { hotKeys().registerCombo(combo); };
+    s.shortcutWorks = [] { return hotKeys().working(); };
     s.startIndexer = [] {
         wireEngine();
         Indexer::shared().start();

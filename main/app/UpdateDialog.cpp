@@ -80,7 +80,8 @@ void UpdateDialog::show(const update::CheckOutcome& outcome) {
         case Kind::failed:
             box_->setIcon(QMessageBox::Warning);
             fill(q(L("Couldn't check for updates")),
-                 q(L("Check your internet connection and try again later. (%@)", outcome.error)));
+                 q(outcome.unreachable ? L("The update server could not be reached. Try again later. (%@)", outcome.error)
+                                       : L("The update feed could not be read. (%@)", outcome.error)));
             box_->addButton(QMessageBox::Ok);
             break;
     }

@@ -104,6 +104,7 @@ DeckLoader::DeckLoader(Services services)
 DeckLoader::~DeckLoader() = default;
 
 bool DeckLoader::hasPermission() const { return services_.mouse.available(); }
+x11::Missing DeckLoader::missingInput() const { return services_.mouse.missing(); }
 
 std::optional<DeckLoader::Target> DeckLoader::findDJWindow(std::optional<x11::Point> containing) {
     return chooseWindow(services_.windows.onScreenFrontToBack(), containing);

@@ -10,11 +10,12 @@
 //     ready            -> DeckLoader::shared().load(path, *c.target, c.point, done), and when
 //                         done tells of a load given up, its footer message
 //     needsCalibration -> DeckCalibration::shared().start()
-//     needsPermission  -> the footer message, then requestPermission()
+//     needsPermission  -> the footer message naming what missingInput() says
 //     noDJApp          -> the footer message
-// The settings window: hasPermission(), requestPermission(), openAccessibilitySettings(),
-// forgetPositions(). On X11 the "permission" is synthetic input itself: XTest in an X11
-// session. There is nothing to ask for or to open, so those two calls do nothing.
+// The settings window: hasPermission(), missingInput(), forgetPositions(). On X11 the
+// "permission" is synthetic input itself: XTest on the X server (Xwayland's reaches its own X
+// programs, the DJ programs under Wine among them). There is nothing to ask for and no
+// settings pane to open: a failure can only say what this session lacks.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -82,8 +83,8 @@ public:
                                               std::optional<x11::Point> containing);
 
     bool hasPermission() const;
-    void requestPermission() const {}
-    void openAccessibilitySettings() const {}
+    // Why there is no permission: no X server or no XTest.
+    x11::Missing missingInput() const;
 
     std::optional<Target> findDJWindow(std::optional<x11::Point> containing = std::nullopt);
     Check check(Side side);

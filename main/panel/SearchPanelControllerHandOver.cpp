@@ -11,6 +11,7 @@
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/input/InputProblems.h"
 #include "main/input/DeckLoader.h"
 #include "main/library/TagFixer.h"
 #include "main/panel/ResultsModel.h"
@@ -151,8 +152,7 @@ void SearchPanelController::loadToDeck(int side) {
             startCalibration_();
             return;
         case DeckLoader::Check::Kind::needsPermission:
-            flashFooter(localized("To load to a deck, allow Cratel in System Settings ▸ Privacy & Security ▸ Accessibility"));
-            loader.requestPermission();
+            flashFooter(QString::fromStdString(InputProblems::deckLoadingBrief(loader.missingInput())));
             return;
         case DeckLoader::Check::Kind::noDJApp:
             flashFooter(localized("Open Serato, Traktor or rekordbox to load to a deck"));

@@ -67,7 +67,7 @@ QMenu* SearchPanelController::makeTableMenu(int row) {
     auto item = [&](const char* english, void (SearchPanelController::*command)()) {
         menu->addAction(localized(english), this, command);
     };
-    item("Show in Finder", &SearchPanelController::revealSelected);
+    item("Show in File Manager", &SearchPanelController::revealSelected);
     item("Open", &SearchPanelController::openSelected);
     menu->addSeparator();
     item("Copy File", &SearchPanelController::copyFiles);
@@ -103,8 +103,8 @@ void SearchPanelController::copyFiles() {
     const std::vector<std::string> paths = pathsOf(selectedTracks());
     if (paths.empty()) return;
     QGuiApplication::clipboard()->setMimeData(desktop::FileUrls::forClipboard(paths));
-    flashFooter(paths.size() == 1 ? localized("Copied file — paste in Finder or your DJ app")
-                                  : QString::fromStdString(L("Copied %d files — paste in Finder or your DJ app",
+    flashFooter(paths.size() == 1 ? localized("Copied file — paste in the file manager or your DJ app")
+                                  : QString::fromStdString(L("Copied %d files — paste in the file manager or your DJ app",
                                                              static_cast<int64_t>(paths.size()))));
 }
 

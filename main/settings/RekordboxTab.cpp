@@ -1,3 +1,4 @@
+#include "main/core/HotKeyCombo.h"
 #include "main/settings/RekordboxTab.h"
 
 #include <QLabel>
@@ -137,7 +138,8 @@ RekordboxTab::RekordboxTab(Prefs& prefs, SettingsServices services, QWidget* par
           L("Titles, artists, BPM and key you edited in rekordbox: after you connect the XML above."),
           L("Your rekordbox comments: type # and a word, like #wedding (after you connect the XML)."),
           L("Drag a result into rekordbox: works right away."),
-          L("Load to a deck with ⇧← ⇧→: show Cratel once where the decks are.")})
+          L("Load to a deck with %@ %@: show Cratel once where the decks are.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
+            HotKeyCombo::keys(HotKeyCombo::shift, "→"))})
         works->addRow(feature(line));
     page->add(works);
 

@@ -47,6 +47,7 @@ std::optional<std::string> linkTarget(const std::string& path) {
             current = (folder == "/" ? "" : folder) + "/" + next;
         }
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -108,7 +109,11 @@ void cutBack(FileApi& api, int fd, off_t length) {
 
 bool makeFolders(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     const std::string parent = parentOf(path);
     if (parent != path && !makeFolders(parent)) return false;
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
@@ -137,7 +142,9 @@ bool writeAtomically(const std::string& path, const std::function<bool(const Pie
         syncFolder(folder);
         return true;
     }
+    const int cause = errno;
     ::unlink(temp.c_str());
+    errno = cause;
     return false;
 }
 

@@ -7,7 +7,8 @@
 
 namespace cratel::files {
 
-// Creates missing parent folders. Returns false (and leaves any old file untouched) on failure.
+// Creates missing parent folders. Returns false (and leaves any old file untouched) on failure,
+// with errno telling why.
 // A symbolic link at `path` stays: the file it leads to is replaced, in that file's folder.
 // A replaced file keeps its permission bits.
 bool writeAtomically(const std::string& path, std::string_view bytes);

@@ -83,6 +83,8 @@ void FeedFetch::finish() {
         result.error = stopped_;
     } else if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+        // Below 200 the network or a proxy failed; from 200 on the server answered.
+        result.unreachable = reply->error() < QNetworkReply::ContentAccessDenied;
     } else if (status != 200) {
         result.error = QStringLiteral("HTTP status %1").arg(status);
     } else {

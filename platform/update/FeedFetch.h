@@ -19,6 +19,7 @@ namespace cratel::update {
 struct FetchResult {
     std::optional<QByteArray> body;  // the whole answer of a 200 response
     QString error;                   // why there is no body
+    bool unreachable = false;        // no answer came: the server could not be reached
 };
 
 class FeedFetch {

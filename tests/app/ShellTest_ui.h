@@ -69,6 +69,8 @@ protected:
             log.push_back("tray icon");
             return new QSystemTrayIcon(owner);
         };
+        s.trayAvailable = [this] { return trayHost; };
+        s.shortcutWorks = [this] { return shortcutWorks; };
         s.repairLoginItem = step("login item");
         s.loginItemError = [this] { return loginItemError; };
         s.watchSettingsWrites = [this](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
@@ -132,6 +134,8 @@ protected:
     bool moving = false;
     bool anotherCopyRuns = false;
     bool launched = false;
+    bool trayHost = true;
+    bool shortcutWorks = true;
     std::function<void()> reopenHandler, quitHandler, panelOpensSettings, shortcut, welcomeTry;
     std::map<std::string, AppDelegate::TextHandler> signalHandlers;
     std::optional<std::string> loginItemError;          // what the login entry's write at start says

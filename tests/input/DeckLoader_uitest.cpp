@@ -122,10 +122,12 @@ TEST(DeckPoints, StoredEntriesAndSeratosLayout) {
         {"not a dictionary", json{0.1, 0.2, 0.6, 0.2}, {}, "traktor", none},
         {"the edges are inside", json{{"rekordbox", {0, 0, 1, 1}}}, {}, "rekordbox",
          std::array<x11::Point, 2>{{{0, 0}, {1, 1}}}},
-        {"Serato's layout unknown", json{{"serato", {0.1, 0.2, 0.6}}}, {}, "serato", builtIn},
+        // Serato under Wine writes no layout setting: a layout not known is calibrated.
+        {"Serato's layout unknown", json{{"serato", {0.1, 0.2, 0.6}}}, {}, "serato", none},
+        {"Serato's layout unknown, nothing stored", nullptr, {}, "serato", none},
         {"Serato's vertical layout", nullptr, json(0), "serato", builtIn},
         {"another Serato layout", json{{"serato", {0.1, 0.2, 0.6}}}, json(1), "serato", none},
-        {"a layout setting that is not an integer", nullptr, json("1"), "serato", builtIn},
+        {"a layout setting that is not an integer", nullptr, json("1"), "serato", none},
         {"stored points beat the layout", json{{"serato", {0.3, 0.3, 0.7, 0.3}}}, json(0), "serato",
          std::array<x11::Point, 2>{{{0.3, 0.3}, {0.7, 0.3}}}},
         {"built-in points are Serato's alone", nullptr, json(0), "traktor", none},
@@ -152,7 +154,9 @@ TEST(DeckPoints, SavingKeepsOtherProgramsAndForgettingClearsAll) {
     EXPECT_EQ(*rig.store.object("deckPoints"), json::object());
     EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::needsCalibration);
     rig.windows.windows = {window(2, {"Serato DJ Pro"}, {0, 0, 1200, 800})};
-    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::ready);  // its vertical layout
+    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::needsCalibration) << "its layout is not known";
+    rig.seratoMode = 0;
+    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::ready) << "its vertical layout";
 }
 
 class DeckLoad : public ::testing::Test {

@@ -90,8 +90,8 @@ TEST_F(OutsideText, AFeedsVersionOnTheGearAndABusSearchInTheField) {
         const std::string shownVersion = text::visibleText(hostile);
         version = std::optional<std::string>(shownVersion);
         settle();
-        expectPlain(shown(panel().gear().toolTip()), L("New version %@ is ready – open Settings to update", shownVersion),
-                    "gear tool tip");
+        expectPlain(shown(panel().gear().toolTip()),
+                    L("New version %@ is out – open Settings to download it", shownVersion), "gear tool tip");
         panel().show(QString::fromStdString(hostile));
         settle();
         EXPECT_EQ(panel().field().text(), QString::fromStdString(hostile)) << "the field is plain text itself";
@@ -133,7 +133,7 @@ TEST_F(OutsideText, AnUpdateFeedsVersionAndAServersAnswerInTheUpdateWindow) {
         dialog.show({update::CheckOutcome::Kind::failed, "1.0", std::nullopt, "", "server replied: " + hostile});
         const std::vector<Shown> failedTexts = testing::shownByLabels(*dialog.window());
         ASSERT_GE(failedTexts.size(), 2u);
-        expectPlain(failedTexts[1], L("Check your internet connection and try again later. (%@)", "server replied: " + hostile),
+        expectPlain(failedTexts[1], L("The update feed could not be read. (%@)", "server replied: " + hostile),
                     "check failed");
         EXPECT_TRUE(opened.empty());
         if (hostile.starts_with("<a ")) testing::saveScreenshot(*dialog.window(), "update-failed-outside-text");

@@ -71,7 +71,7 @@ protected:
     SearchPanel& window() { return panel().panel(); }
 };
 
-const std::vector<std::string> kPlainMenu{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+const std::vector<std::string> kPlainMenu{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                           "Add Star ★", "Pin 📌", "-", "Always on Top"};
 
 TEST_F(ResultCommands, TheMenuActsOnTheRowClickedOrOnTheSelectionItBelongsTo) {
@@ -101,14 +101,14 @@ TEST_F(ResultCommands, TheMenuOffersWhatTheSelectionCanStillBecome) {
     showSelecting("song", {0, 1});
     Learning::shared().star({"/m/song one.mp3"});
     Pins::shared().pin({"/m/song one.mp3", "/m/song two.mp3"});
-    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "-", "Add Star ★",
                                                       "Remove Star ☆", "Remove Pin", "-", "Always on Top"}));
 
     TempoFix::shared().change("/m/song one.mp3", 1280, 1);
     Learning::shared().star({"/m/song two.mp3"});
     Pins::shared().unpin({"/m/song two.mp3"});
-    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "Back to Original BPM",
                                                       "-", "Remove Star ☆", "Pin 📌", "Remove Pin", "-",
                                                       "Always on Top"}));
@@ -179,11 +179,11 @@ TEST_F(ResultCommands, CopiedFilesArriveAsUrisFromThePathsBytes) {
     EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + first + "\n" + second);
     // The plain text is the paths themselves, never the URLs half-decoded.
     EXPECT_EQ(copied->text().toStdString(), "$'/m/song caf\\xE9.mp3'\n" + odd);
-    EXPECT_EQ(footerText(), "Copied 2 files — paste in Finder or your DJ app");
+    EXPECT_EQ(footerText(), "Copied 2 files — paste in the file manager or your DJ app");
 
     showSelecting("song", {rowOf("/m/song plain.mp3")});
     trigger(rowOf("/m/song plain.mp3"), "Copy File");
-    EXPECT_EQ(footerText(), "Copied file — paste in Finder or your DJ app");
+    EXPECT_EQ(footerText(), "Copied file — paste in the file manager or your DJ app");
 
     showSelecting("song", {rowOf("/m/song plain.mp3"), rowOf(odd)});
     trigger(rowOf(odd), "Copy Path");
@@ -220,7 +220,7 @@ TEST_F(ResultCommands, CtrlCCopiesSelectedTextBeforeRows) {
     panel().field().deselect();
     ctrlC();
     EXPECT_EQ(QApplication::clipboard()->mimeData()->urls().size(), 2);
-    EXPECT_EQ(footerText(), "Copied 2 files — paste in Finder or your DJ app");
+    EXPECT_EQ(footerText(), "Copied 2 files — paste in the file manager or your DJ app");
 }
 
 TEST_F(ResultCommands, RevealAndOpenHandTheSelectionToTheDesktop) {
@@ -404,7 +404,7 @@ TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
 }
 
 TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
-    enum class Missing { program, input, points };
+    enum class Missing { program, xTest, xServer, points };
     struct Case {
         Missing missing;
         bool visible;
@@ -412,8 +412,8 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         const char* footer;
     } cases[] = {
         {Missing::program, true, 0, "Open Serato, Traktor or rekordbox to load to a deck"},
-        {Missing::input, true, 0,
-         "To load to a deck, allow Cratel in System Settings ▸ Privacy & Security ▸ Accessibility"},
+        {Missing::xTest, true, 0, "Loading to a deck needs XTest, which this X server lacks: drag the track instead"},
+        {Missing::xServer, true, 0, "Loading to a deck needs an X server: drag the track instead"},
         {Missing::points, false, 1, nullptr},
     };
     for (const auto& c : cases) {
@@ -421,7 +421,8 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         traktorReady();
         switch (c.missing) {
             case Missing::program: windows.windows.clear(); break;
-            case Missing::input: mouse.present = false; break;
+            case Missing::xTest: mouse.present = false, mouse.lacks = x11::Missing::xTest; break;
+            case Missing::xServer: mouse.present = false, mouse.lacks = x11::Missing::xServer; break;
             case Missing::points: loader.forgetPositions(); break;
         }
         Prefs::shared().alwaysOnTop = true;  // the calibration closes the panel all the same

@@ -66,8 +66,7 @@ protected:
         };
         s.chooseExport = [this](QWidget*) { return chosenExport; };
         s.decks = {.hasPermission = [this] { return deckPermission; },
-                   .requestPermission = [this] { deckCalls.push_back("request"); },
-                   .openAccessibilitySettings = [this] { deckCalls.push_back("open"); },
+                   .missingInput = [this] { return deckMissing; },
                    .forgetPositions = [this] { deckCalls.push_back("forget"); },
                    .startCalibration = [this] { deckCalls.push_back("calibrate"); }};
         s.general = {.hotkeys = &hotkeys,
@@ -78,19 +77,15 @@ protected:
                          generalCalls.push_back("forget");
                      },
                      .loginState = [this] { return loginState; },
-                     .loginWanted = [this] { return loginWanted; },
                      .setLogin = [this](bool on) -> std::optional<std::string> {
                          generalCalls.push_back(on ? "login on" : "login off");
                          loginError = loginRefusal;
                          if (loginRefusal) return loginRefusal;
-                         loginWanted = on;
                          loginState = on ? LoginItem::State::on : LoginItem::State::off;
                          return std::nullopt;
                      },
                      .loginError = [this] { return loginError; },
-                     .openLoginItems = [this] { generalCalls.push_back("login items"); },
                      .inApplications = [this] { return inApplications; },
-                     .showProgram = [this] { generalCalls.push_back("show program"); },
                      .moveToApplications = [this] { generalCalls.push_back("move"); },
                      .desktopShortcuts = {}};
         return s;
@@ -112,6 +107,7 @@ protected:
     std::optional<std::vector<std::string>> chosenFolders;
     std::optional<std::string> chosenExport;
     bool deckPermission = false;
+    x11::Missing deckMissing = x11::Missing::xTest;
     std::vector<std::string> deckCalls;
 
     // The General tab's owners: the shortcut and the updater on fakes, learning as pick
@@ -126,7 +122,6 @@ protected:
         return std::count_if(picks.begin(), picks.end(), [&](int64_t n) { return n >= prefs.learnThreshold.get(); });
     }
     LoginItem::State loginState = LoginItem::State::off;
-    bool loginWanted = false;
     std::optional<std::string> loginRefusal;
     std::optional<std::string> loginError;  // of the last write, the one at start included
     bool inApplications = true;
