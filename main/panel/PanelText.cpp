@@ -56,10 +56,11 @@ std::string footer(const FooterFacts& f) {
     const auto n = static_cast<int64_t>(f.resultCount);
     const bool blank = isBlank(f.query);
     if (n > 0 && blank)
-        return joined({L("📌 %d pinned – they stay here until you play them", n), L("right-click › Remove Pin"),
-                       L("drag = copy")});
+        return joined({n == 1 ? L("📌 1 pinned – it stays here until you play it")
+                              : L("📌 %d pinned – they stay here until you play them", n),
+                       L("right-click › Remove Pin"), L("drag = copy")});
     if (n > 0)
-        return joined({L("%d results", n), L("drag = copy"), L("⇧← ⇧→ load to deck"), L("↩ / ⌘R show in Finder"),
+        return joined({n == 1 ? L("1 result") : L("%d results", n), L("drag = copy"), L("⇧← ⇧→ load to deck"), L("↩ / ⌘R show in Finder"),
                        L("⌘↩ open")});
     if (!blank && f.query.find('#') != std::string::npos)
         return joined({L("No tracks found"), L("# and words after it search the Comments column of Serato / Traktor")});

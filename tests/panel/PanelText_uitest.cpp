@@ -56,7 +56,7 @@ TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
         {12, "house", false,
          "12 results   ·   drag = copy   ·   ⇧← ⇧→ load to deck   ·   ↩ / ⌘R show in Finder   ·   ⌘↩ open"},
         {1, "#live", false,
-         "1 results   ·   drag = copy   ·   ⇧← ⇧→ load to deck   ·   ↩ / ⌘R show in Finder   ·   ⌘↩ open"},
+         "1 result   ·   drag = copy   ·   ⇧← ⇧→ load to deck   ·   ↩ / ⌘R show in Finder   ·   ⌘↩ open"},
         {0, "xyz #live", true,
          "No tracks found   ·   # and words after it search the Comments column of Serato / Traktor"},
         {0, "xyz", false, "No tracks found   ·   12,345 tracks indexed"},
@@ -70,6 +70,26 @@ TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
     for (const auto& c : cases) {
         const FooterFacts facts{c.results, c.query, "12,345", c.scanning, "⌥Space", "2.1"};
         EXPECT_EQ(PanelText::footer(facts), c.expected) << c.results << " \"" << c.query << "\" " << c.scanning;
+    }
+}
+
+// Hebrew counts one with its own words ("one result"), not with the digit before a plural.
+TEST_F(FooterTest, OneResultAndOnePinAreSingular) {
+    const struct {
+        const char* language;
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"en", "house", "1 result"},
+        {"he", "house", "תוצאה אחת"},
+        {"en", "", "📌 1 pinned – it stays here until you play it"},
+        {"he", "", "📌 שיר מוצמד אחד – הוא נשאר כאן עד שתנגן אותו"},
+    };
+    for (const auto& c : cases) {
+        Prefs::shared().language = c.language;
+        const FooterFacts facts{1, c.query, "10", false, "⌥Space", "2.1"};
+        const std::string line = PanelText::footer(facts);
+        EXPECT_EQ(line.substr(0, line.find(PanelText::footerSeparator)), c.expected) << c.language << " " << c.query;
     }
 }
 
