@@ -11,6 +11,7 @@
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
+#include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
@@ -84,6 +85,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         });
     }
     s_.showIfUpdated();
+    if (const std::optional<std::string> kept = s_.unreadableSettingsKeptAt()) s_.tellSettingsUnreadable(*kept);
     if (!s_.prefs->hasLaunchedBefore()) {
         s_.prefs->setHasLaunchedBefore(true);
         after(welcomeDelaySeconds, [](AppDelegate& d) { d.s_.showWelcome(); });
@@ -187,6 +189,7 @@ void AppDelegate::openSettings() {
 void AppDelegate::createStatusItem() {
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName("statusMenu");
+    Theme::follow(*menu_, Theme::Surface::window, *s_.prefs);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(); });
     trayIcon_ = s_.makeTrayIcon(this);
     if (!trayIcon_) return;
@@ -212,27 +215,44 @@ void AppDelegate::scheduleMenuUpdate() {
 
 // The menu keeps its left-to-right frame in Hebrew too (each title still reads in its own
 // direction): mirrored, the style draws the shortcut column against the menu's edge, cut off.
+// The rows are made once and then given their current titles in place: an open menu whose rows
+// were made anew would close.
 void AppDelegate::menuNeedsUpdate() {
     QMenu& menu = *menu_;
-    menu.clear();
+    const bool making = menu.actions().isEmpty();
+    qsizetype next = 0;
+    auto place = [&](QAction* made) {
+        if (making) menu.addAction(made);
+        return menu.actions().at(next++);
+    };
     auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
-        QAction* item = menu.addAction(q(title));
-        if (action) connect(item, &QAction::triggered, this, action);
-        item->setShortcut(keys);
+        QAction* item = place(making ? new QAction(&menu) : nullptr);
+        if (making && action) connect(item, &QAction::triggered, this, action);
+        if (making) item->setShortcut(keys);
+        item->setText(q(title));
         return item;
+    };
+    auto separator = [&] {
+        QAction* line = making ? new QAction(&menu) : nullptr;
+        if (line) line->setSeparator(true);
+        place(line);
     };
     row(L("Open Search") + "    " + s_.prefs->hotKey.get().display(), &AppDelegate::openSearch);
     row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    if (panel_) menu.addAction(panel_->alwaysOnTopItem(&menu));
+    if (panel_) {
+        QAction* alwaysOnTop = place(making ? panel_->alwaysOnTopItem(&menu) : nullptr);
+        alwaysOnTop->setText(q(L("Always on Top")));
+        alwaysOnTop->setChecked(s_.prefs->alwaysOnTop.get());
+    }
     row(L("Rescan Library"), &AppDelegate::rescan);
     row(L("Check for Updates…"), &AppDelegate::checkForUpdates);
     row(L("How to Use Cratel"), &AppDelegate::showWelcome);
-    menu.addSeparator();
+    separator();
     const std::string count = QLocale().toString(static_cast<qlonglong>(s_.status->count.get())).toStdString();
     row(s_.status->scanning.get() ? L("Updating… (%@ tracks)", count) : L("%@ tracks indexed", count), nullptr)
         ->setEnabled(false);
     row(L("Version %@", s_.currentVersion()), nullptr)->setEnabled(false);
-    menu.addSeparator();
+    separator();
     row(L("Quit Cratel"), &AppDelegate::quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <algorithm>
 
@@ -13,7 +14,9 @@
 #include "main/app/UpdatedWindowController.h"
 #include "main/app/Updater.h"
 #include "main/app/WelcomeWindowController.h"
+#include "main/core/AppLanguage.h"
 #include "main/core/AppResources.h"
+#include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
@@ -24,6 +27,7 @@
 #include "main/ui/Theme.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
+#include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/volumes/MountWatcher.h"
 
@@ -55,6 +59,24 @@ void wireEngine() {
 std::vector<std::string>& closingCopies() {
     static std::vector<std::string> names;
     return names;
+}
+
+// Not modal: the program starts meanwhile, and the welcome follows for the new settings.
+void showSettingsUnreadable(const std::string& keptAt) {
+    auto* box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Cratel"));
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(L("Your settings could not be read")));
+    // The path is the file system's, shown as it is.
+    box->setInformativeText(QString::fromStdString(
+        L("Cratel starts with its default settings. Choose your folders, your rekordbox file and your shortcut "
+          "again. The old settings file is kept here:")) + QLatin1Char('\n') + QString::fromStdString(keptAt));
+    box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box, Theme::Surface::window);
+    box->addButton(QMessageBox::Ok);
+    box->show();
 }
 
 bool handOver() {
@@ -112,6 +134,8 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.setWelcomeTry = [](std::function<void()> onTry) { WelcomeWindowController::shared().onTry = std::move(onTry); };
     s.showIfUpdated = [] { (void)UpdatedWindowController::shared().showIfUpdated(); };
     s.showWelcome = [] { WelcomeWindowController::shared().show(); };
+    s.unreadableSettingsKeptAt = [] { return Defaults::standard().unusableFileKeptAt(); };
+    s.tellSettingsUnreadable = showSettingsUnreadable;
 
     s.rescan = [] { Indexer::shared().rescan(); };
     s.reloadRoots = [] { Indexer::shared().reloadRoots(); };

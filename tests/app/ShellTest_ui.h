@@ -97,6 +97,8 @@ protected:
             log.push_back(prefs.hasLaunchedBefore() ? "whats new (launched before)" : "whats new (first launch)");
         };
         s.showWelcome = step("welcome");
+        s.unreadableSettingsKeptAt = [this] { return unreadableSettings; };
+        s.tellSettingsUnreadable = [this](const std::string& keptAt) { log.push_back("tell settings kept at " + keptAt); };
         s.rescan = step("rescan");
         s.reloadRoots = step("reload roots");
         s.volumeUnmounted = [this](const std::string& volume) { log.push_back("unmounted " + volume); };
@@ -126,6 +128,7 @@ protected:
     std::vector<std::string> log;
     bool moving = false;
     bool anotherCopyRuns = false;
+    std::optional<std::string> unreadableSettings;
     bool launched = false;
     std::function<void()> reopenHandler, quitHandler, panelOpensSettings, shortcut, welcomeTry;
     std::map<std::string, AppDelegate::TextHandler> signalHandlers;

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "main/core/L.h"
+#include "main/ui/Theme.h"
 #include "platform/dbus/SessionSignals.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/ShellTest_ui.h"
@@ -55,6 +57,36 @@ TEST_F(TrayMenuX11, MenuInEnglishAndHebrew) {
         QTest::qWait(100);
         EXPECT_EQ(menu.actions().size(), 11);
         testing::saveScreenshot(QString("tray-menu-%1").arg(language));
+        menu.hide();
+    }
+}
+
+// An open menu takes a new count or scan state in place, and it wears the Night look when chosen.
+TEST_F(TrayMenuX11, AnOpenMenuFollowsTheCountInTheChosenLook) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    prefs.appearance = "dark";
+    launch();
+    for (const char* language : {"en", "he"}) {
+        prefs.language = language;
+        status.count.set(0);
+        status.scanning.set(true);
+        settle();
+        QMenu& menu = *delegate->menu();
+        menu.popup(QPoint(900, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        EXPECT_TRUE(Theme::isDark(menu.palette())) << language;
+        for (int64_t count : {1200, 25'000, 250'014}) {
+            status.count.set(count);
+            settle();
+            const std::string shown = QLocale().toString(qlonglong(count)).toStdString();
+            EXPECT_EQ(menu.actions()[7]->text().toStdString(), L("Updating… (%@ tracks)", shown)) << language;
+        }
+        status.scanning.set(false);
+        settle();
+        QTest::qWait(100);
+        EXPECT_TRUE(menu.isVisible()) << "the menu closed under the user's pointer (" << language << ")";
+        EXPECT_EQ(menu.actions()[7]->text().toStdString(), L("%@ tracks indexed", std::string("250,014")));
+        testing::saveScreenshot(QString("tray-menu-night-%1").arg(language));
         menu.hide();
     }
 }
