@@ -234,22 +234,27 @@ TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
     }
 }
 
-// A row's menu, dismissed or used, leaves the keyboard with the field: the first Escape after
-// it clears the query and the second closes the panel.
+// A click in the list gives it the keyboard; after a row's menu, used or dismissed, the first
+// Escape still clears the query and only the second closes the panel.
 TEST_F(PanelOnDesktop, EscapeAfterARowMenuClearsTheFieldFirst) {
     openWithKeyboard();
-    for (const bool useAnItem : {true, false}) {
+    for (const bool rightClick : {true, false}) {
         typeKeys("house");
         ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+        QTest::qWait(300);  // a hand moves to the row
         const QPoint row = rowOnScreen(1).center();
-        input.click(row.x(), row.y(), 3);
+        if (rightClick) {
+            input.click(row.x(), row.y(), 3);
+        } else {
+            input.click(row.x(), row.y());
+            ASSERT_TRUE(waitFor([&] { return controller->table().hasFocus(); }));
+            input.tap("Menu");
+        }
         QMenu* menu = openMenu();
-        const QRect list(controller->table().mapToGlobal(QPoint(0, 0)), controller->table().size());
-        ASSERT_TRUE(menu) << "right click at " << row.x() << "," << row.y() << ", the list at " << list.x() << ","
-                          << list.y() << " " << list.width() << "x" << list.height() << ", panel visible "
-                          << panel().isVisible() << ", pointer at " << QCursor::pos().x() << "," << QCursor::pos().y();
+        ASSERT_TRUE(menu) << (rightClick ? "right click" : "Menu key") << " at " << row.x() << "," << row.y()
+                          << ", panel visible " << panel().isVisible();
         ASSERT_EQ(menu->objectName(), "resultsMenu");
-        if (useAnItem) {
+        if (rightClick) {
             QAction* copyPath = nullptr;
             for (QAction* a : menu->actions())
                 if (a->text() == "Copy Path") copyPath = a;
@@ -262,7 +267,7 @@ TEST_F(PanelOnDesktop, EscapeAfterARowMenuClearsTheFieldFirst) {
         ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); })) << "the menu stayed";
         input.tap("Escape");
         ASSERT_TRUE(waitFor([&] { return controller->field().text().isEmpty(); }))
-            << "the first Escape after " << (useAnItem ? "using" : "dismissing") << " the menu";
+            << "the first Escape after " << (rightClick ? "using" : "dismissing") << " the menu";
         QTest::qWait(200);
         ASSERT_TRUE(panel().isVisible()) << "the first Escape closed the panel";
         ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }));
