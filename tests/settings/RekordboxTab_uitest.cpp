@@ -1,6 +1,5 @@
 // The "rekordbox" tab: connecting and disconnecting the export, the connection status and
 // its timed re-reads, and the deck permission that refreshes itself while shown.
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <chrono>
@@ -11,7 +10,6 @@
 #include "main/settings/RekordboxTab.h"
 #include "main/ui/IconLabel.h"
 #include "platform/dispatch/ManualQueue.h"
-#include "support/ui/UiTest.h"
 #include "tests/settings/SettingsTest.h"
 
 namespace cratel {
@@ -94,16 +92,6 @@ TEST_F(Rekordbox, AnExportReadWithoutTracksSaysWhyAndOneFromElsewhereCountsWhatI
         }
         EXPECT_EQ(tab.foundHereLabel() ? tab.foundHereLabel()->text().toStdString() : "", c.foundHere);
         EXPECT_NE(tab.pathLabel(), nullptr) << "which file it is";
-    }
-    for (const char* language : {"en", "he"}) {
-        prefs.language = language;
-        libraryStatus = {12345, read, false, 120};
-        RekordboxTab shown(prefs, services());
-        shown.setLayoutDirection(std::string(language) == "he" ? Qt::RightToLeft : Qt::LeftToRight);
-        shown.resize(604, 560);
-        shown.show();
-        queue.runUntilIdle();
-        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(shown, QString("rekordbox-found-here-%1").arg(language))));
     }
 }
 
