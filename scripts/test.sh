@@ -3,7 +3,7 @@
 # and runs them with CTest. Set CRATEL_SANITIZE=0 for a faster local build without sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --all
 sanitize="${CRATEL_SANITIZE:-1}"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEL_WERROR=ON \

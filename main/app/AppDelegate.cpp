@@ -110,6 +110,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         });
     }
     s_.showIfUpdated();
+    if (const std::optional<std::string> kept = s_.unreadableSettingsKeptAt()) s_.tellSettingsUnreadable(*kept);
     // Without a tray the welcome window is the one place that says how to reach the program:
     // it shows once on such a desktop, even after the first launch.
     const bool noTray = s_.trayAvailable && !s_.trayAvailable();
@@ -233,6 +234,7 @@ void AppDelegate::openSettings() {
 void AppDelegate::createStatusItem() {
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName("statusMenu");
+    Theme::follow(*menu_, Theme::Surface::window, *s_.prefs);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(); });
     trayIcon_ = s_.makeTrayIcon(this);
     if (!trayIcon_) return;
@@ -258,33 +260,46 @@ void AppDelegate::scheduleMenuUpdate() {
 
 // The menu keeps its left-to-right frame in Hebrew too (each title still reads in its own
 // direction): mirrored, the style draws the shortcut column against the menu's edge, cut off.
+// The rows are made once and then given their current titles in place: an open menu whose rows
+// were made anew would close.
 void AppDelegate::menuNeedsUpdate() {
     QMenu& menu = *menu_;
-    menu.clear();
+    const bool making = menu.actions().isEmpty();
+    qsizetype next = 0;
+    auto place = [&](QAction* made) {
+        if (making) menu.addAction(made);
+        return menu.actions().at(next++);
+    };
     auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
-        QAction* item = menu.addAction(q(inReadingOrder(title)));
-        if (action) connect(item, &QAction::triggered, this, action);
-        item->setShortcut(keys);
+        QAction* item = place(making ? new QAction(&menu) : nullptr);
+        if (making && action) connect(item, &QAction::triggered, this, action);
+        if (making) item->setShortcut(keys);
+        item->setText(q(inReadingOrder(title)));
         return item;
+    };
+    auto separator = [&] {
+        QAction* line = making ? new QAction(&menu) : nullptr;
+        if (line) line->setSeparator(true);
+        place(line);
     };
     const bool shortcutWorks = !s_.shortcutWorks || s_.shortcutWorks();
     row(shortcutWorks ? L("Open Search") + "    " + keyName(s_.prefs->hotKey.get().display()) : L("Open Search"),
         &AppDelegate::openSearch);
     row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     if (panel_) {
-        QAction* alwaysOnTop = panel_->alwaysOnTopItem(&menu);
-        alwaysOnTop->setText(q(inReadingOrder(alwaysOnTop->text().toStdString())));
-        menu.addAction(alwaysOnTop);
+        QAction* alwaysOnTop = place(making ? panel_->alwaysOnTopItem(&menu) : nullptr);
+        alwaysOnTop->setText(q(inReadingOrder(L("Always on Top"))));
+        alwaysOnTop->setChecked(s_.prefs->alwaysOnTop.get());
     }
     row(L("Rescan Library"), &AppDelegate::rescan);
     row(L("Check for Updates…"), &AppDelegate::checkForUpdates);
     row(L("How to Use Cratel"), &AppDelegate::showWelcome);
-    menu.addSeparator();
+    separator();
     const std::string count = QLocale().toString(static_cast<qlonglong>(s_.status->count.get())).toStdString();
     row(s_.status->scanning.get() ? L("Updating… (%@ tracks)", count) : L("%@ tracks indexed", count), nullptr)
         ->setEnabled(false);
     row(L("Version %@", s_.currentVersion()), nullptr)->setEnabled(false);
-    menu.addSeparator();
+    separator();
     row(L("Quit Cratel"), &AppDelegate::quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 

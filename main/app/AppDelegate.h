@@ -87,6 +87,10 @@ public:
         std::function<void(std::function<void()> onTry)> setWelcomeTry;
         std::function<void()> showIfUpdated;
         std::function<void()> showWelcome;
+        // Where a settings file that could not be read was kept, if one was; and telling the
+        // user so (once: the next start finds a file it can read, or none).
+        std::function<std::optional<std::string>()> unreadableSettingsKeptAt;
+        std::function<void(const std::string& keptAt)> tellSettingsUnreadable;
 
         // What the menu, the reactions and the volumes call.
         std::function<void()> rescan;

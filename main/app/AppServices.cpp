@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <algorithm>
 
@@ -13,7 +14,9 @@
 #include "main/app/UpdatedWindowController.h"
 #include "main/app/Updater.h"
 #include "main/app/WelcomeWindowController.h"
+#include "main/core/AppLanguage.h"
 #include "main/core/AppResources.h"
+#include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
@@ -21,12 +24,14 @@
 #include "main/library/LibraryNames.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/settings/SettingsWindow.h"
+#include "main/ui/PlainText.h"
 #include "main/ui/Theme.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
+#include "platform/text/VisibleText.h"
 #include "platform/x11/XConnection.h"
 #include "platform/volumes/MountWatcher.h"
 
@@ -66,6 +71,24 @@ void wireEngine() {
 std::vector<std::string>& closingCopies() {
     static std::vector<std::string> names;
     return names;
+}
+
+// Not modal: the program starts meanwhile, and the welcome follows for the new settings.
+void showSettingsUnreadable(const std::string& keptAt) {
+    auto* box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Cratel"));
+    box->setIcon(QMessageBox::Warning);
+    // The path is the file system's: plain text, its hidden characters shown.
+    PlainText::setTexts(
+        *box, QString::fromStdString(L("Your settings could not be read")),
+        QString::fromStdString(L("Cratel starts with its default settings. Choose your folders, your rekordbox file and "
+                                 "your shortcut again. The old settings file is kept here:")) +
+            QLatin1Char('\n') + QString::fromStdString(text::visibleText(keptAt)));
+    box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box, Theme::Surface::window);
+    box->addButton(QMessageBox::Ok);
+    box->show();
 }
 
 bool handOver() {
@@ -147,6 +170,8 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.setWelcomeTry = [](std::function<void()> onTry) { WelcomeWindowController::shared().onTry = std::move(onTry); };
     s.showIfUpdated = [] { (void)UpdatedWindowController::shared().showIfUpdated(); };
     s.showWelcome = [] { WelcomeWindowController::shared().show(); };
+    s.unreadableSettingsKeptAt = [] { return Defaults::standard().unusableFileKeptAt(); };
+    s.tellSettingsUnreadable = showSettingsUnreadable;
 
     s.rescan = [] { Indexer::shared().rescan(); };
     s.reloadRoots = [] { Indexer::shared().reloadRoots(); };

@@ -2,15 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/core/Prefs.h"
 #include "main/ui/PlainText.h"
+#include "main/ui/Theme.h"
 
 namespace cratel {
 
@@ -18,7 +23,8 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-UpdateDialog::UpdateDialog() : openPage([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+UpdateDialog::UpdateDialog(Prefs& prefs)
+    : openPage([](const QUrl& url) { QDesktopServices::openUrl(url); }), prefs_(prefs) {}
 
 UpdateDialog::~UpdateDialog() {
     // The shared instance outlives the application object; its windows went with it.
@@ -35,6 +41,10 @@ void UpdateDialog::begin(std::function<void()> closed) {
     box_->setWindowTitle(QStringLiteral("Cratel"));
     box_->setIcon(QMessageBox::Information);
     box_->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box_, Theme::Surface::window, prefs_);
+    // A window of ours the user works in (Settings), not the panel or a menu.
+    QWidget* active = QApplication::activeWindow();
+    over_ = active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog) ? active : nullptr;
     // Closed once, however the window goes: a button, Escape, the title bar or quitting.
     auto once = std::make_shared<std::function<void()>>(std::move(closed));
     auto fire = [once] {
@@ -44,8 +54,24 @@ void UpdateDialog::begin(std::function<void()> closed) {
     QObject::connect(box_, &QObject::destroyed, fire);
     fill(q(L("Checking for updates…")), {});
     box_->addButton(q(L("Cancel")), QMessageBox::RejectRole);
+    box_->adjustSize();
+    place();
     box_->show();
     raise();
+}
+
+// Placed by us, not left to the window manager: one still busy with the window's first mapping
+// may put a resized window at the screen's corner, its title bar off the screen.
+void UpdateDialog::place() {
+    QScreen* screen = over_ ? over_->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(0, 0), box_->frameGeometry().size());
+    frame.moveCenter(over_ && over_->isVisible() ? over_->frameGeometry().center() : area.center());
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    box_->move(frame.topLeft());
 }
 
 void UpdateDialog::fill(const QString& text, const QString& details) {
@@ -86,6 +112,7 @@ void UpdateDialog::show(const update::CheckOutcome& outcome) {
             break;
     }
     box_->adjustSize();
+    place();
     raise();
 }
 

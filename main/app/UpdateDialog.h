@@ -1,7 +1,9 @@
 #pragma once
 // The window of an update check the user asked for: "checking", then the newer version with
 // a button that opens its download page, "up to date", or the failure. Cratel never installs
-// anything itself; the download page is where the user gets the new version.
+// anything itself; the download page is where the user gets the new version. The window wears
+// the look of the settings (`appearance`) and opens centred on the window the user works in,
+// else on the screen under the pointer.
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
@@ -11,9 +13,11 @@
 
 namespace cratel {
 
+class Prefs;
+
 class UpdateDialog final : public update::UpdatePresenter {
 public:
-    UpdateDialog();
+    explicit UpdateDialog(Prefs& prefs);
     ~UpdateDialog() override;
 
     void begin(std::function<void()> closed) override;
@@ -27,7 +31,10 @@ public:
 
 private:
     void fill(const QString& text, const QString& details);
+    void place();
 
+    Prefs& prefs_;
+    QPointer<QWidget> over_;  // the window the check was asked from, when there was one
     QPointer<QMessageBox> box_;
 };
 

@@ -11,7 +11,7 @@
 namespace cratel {
 
 Updater& Updater::shared() {
-    static UpdateDialog dialog;
+    static UpdateDialog dialog(Prefs::shared());
     static update::FeedUpdateController controller(Defaults::standard(), dialog, AppVersion::currentVersion(),
                                                    downloadPage);
     static Updater updater(controller, Prefs::shared(), Defaults::standard());

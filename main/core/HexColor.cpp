@@ -28,6 +28,4 @@ std::string HexColor::hexString() const {
     return out;
 }
 
-bool HexColor::isLight() const { return 0.299 * red + 0.587 * green + 0.114 * blue > 0.6; }
-
 }  // namespace cratel

@@ -16,8 +16,6 @@ struct HexColor {
     static std::optional<HexColor> fromHex(std::string_view text);
     // "#RRGGBB" in upper case; components outside 0 to 1 are clamped so the text stays valid.
     std::string hexString() const;
-    // Luma above 0.6: a light surface that wants dark text.
-    bool isLight() const;
 
     bool operator==(const HexColor&) const = default;
 };

@@ -162,14 +162,22 @@ void Indexer::fullScan() {
 
     touched_.clear();
     walksPending_ = static_cast<int64_t>(roots.size());
+    // Only a table that starts empty can add what the walks find to its own count.
+    const bool firstScan = tracks_.empty();
+    walkCounts_.clear();
     dispatch::Group group;
     for (const auto& root : roots) {
         group.enter();
         setScanning(+1);
-        walkWorkers_([life = life_, generation, scope, &root, group]() mutable {
+        WalkCount walkCount = firstScan ? std::make_shared<std::atomic<int64_t>>(0) : nullptr;
+        if (walkCount) walkCounts_[root] = walkCount;
+        walkWorkers_([life = life_, generation, scope, &root, group, walkCount]() mutable {
             Indexer* self = life->enter();
             if (!self) return;
-            auto found = std::make_shared<FoundLists>(walkRoot(root, scope->excluded));
+            const auto foundStep = [self, walkCount, generation] {
+                if (walkCount) self->noteFound(*walkCount, generation);
+            };
+            auto found = std::make_shared<FoundLists>(walkRoot(root, scope->excluded, foundStep));
             self->q_.async([self, generation, scope, &root, group, found]() mutable {
                 self->mergeWalk(generation, *scope, root, std::move(*found));
                 group.leave();
@@ -181,7 +189,8 @@ void Indexer::fullScan() {
     group.notify(q_, [this, generation, started] { completeScan(generation, started); });
 }
 
-Indexer::FoundLists Indexer::walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded) {
+Indexer::FoundLists Indexer::walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded,
+                                      const std::function<void()>& foundStep) {
     dispatch::WorkerPool& helpers = dispatch::WorkerPool::utility();
     const unsigned threads = std::min(kWalkThreads, helpers.threadCount());
     FoundLists perWorker(std::max(1u, threads));
@@ -189,14 +198,36 @@ Indexer::FoundLists Indexer::walkRoot(const std::string& root, const std::set<st
         root, excluded,
         [&](size_t worker, const std::string& path, uint8_t format, int64_t size, int64_t mtime) {
             perWorker[worker].add(path, format, size, mtime);
+            if (perWorker[worker].size() % kWalkProgressStep == 0) foundStep();
         },
         threads, helpers);
     return perWorker;
 }
 
+// Any walking thread. Reports are spaced by the clock, whichever walk asks.
+void Indexer::noteFound(std::atomic<int64_t>& found, int64_t generation) {
+    found.fetch_add(int64_t{kWalkProgressStep}, std::memory_order_relaxed);
+    const auto now = clock_.now().time_since_epoch().count();
+    auto due = nextWalkProgress_.load(std::memory_order_relaxed);
+    if (now < due || !nextWalkProgress_.compare_exchange_strong(due, now + dispatch::seconds(kWalkProgressInterval).count()))
+        return;
+    q_.async([this, generation] { reportWalkProgress(generation); });
+}
+
+// Merged walks are in the table already; the others count what they found so far.
+void Indexer::reportWalkProgress(int64_t generation) {
+    if (generation != scanGeneration_ || walkCounts_.empty()) return;
+    auto count = static_cast<int64_t>(tracks_.size());
+    for (const auto& [root, found] : walkCounts_) count += found->load(std::memory_order_relaxed);
+    onMain([this, count] {
+        if (count > status_.count.get()) status_.assign(status_.count, count);
+    });
+}
+
 void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
                         FoundLists found) {
     if (generation != scanGeneration_) return;  // a newer scan replaced this one
+    walkCounts_.erase(root);
     const bool hadTracks = !tracks_.empty();
     // On a few threads while the table stays as it is: tracks for new and changed files, and
     // the slots of the tracks the walk saw. What an event changed while the walk ran is newer

@@ -2,9 +2,11 @@
 // The background index of audio files. It owns the track table on its own serial queue,
 // fills it from the cache file, from full scans of the roots and from file-system events,
 // reads tags in background batches and publishes immutable snapshots for the search.
-#include <cstdint>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +58,9 @@ public:
     static constexpr double kTagPublishInterval = 5.0;
     static constexpr double kSaveDelay = 10.0;
     static constexpr double kCoverageRescanInterval = 15 * 60.0;
+    // While a first scan walks, the count shown rises by the files found, this often at most.
+    static constexpr double kWalkProgressInterval = 0.5;
+    static constexpr size_t kWalkProgressStep = 256;  // files a walking thread finds between reports
 
     static Indexer& shared();
     Indexer();
@@ -92,8 +97,13 @@ public:
 
 private:
     using FoundLists = std::vector<FoundFiles>;  // one per walking thread
+    // The files one walk of a first scan found so far; written by its walking threads.
+    using WalkCount = std::shared_ptr<std::atomic<int64_t>>;
 
-    static FoundLists walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded);
+    static FoundLists walkRoot(const std::string& root, const std::set<std::string, std::less<>>& excluded,
+                               const std::function<void()>& foundStep);
+    void noteFound(std::atomic<int64_t>& found, int64_t generation);
+    void reportWalkProgress(int64_t generation);
     void queueFullScan();
     void fullScan();
     void mergeWalk(int64_t generation, const IndexRoots::Scope& scope, const std::string& root,
@@ -159,6 +169,7 @@ private:
     int64_t scanGeneration_ = 0;
     int64_t scansInFlight_ = 0;
     int64_t walksPending_ = 0;  // walks of the current generation not merged yet
+    std::map<std::string, WalkCount> walkCounts_;  // a first scan's walks not merged yet, by root
     TouchedPaths touched_;
     bool tagging_ = false;
     bool tagsUnpublished_ = false;
@@ -167,6 +178,8 @@ private:
     bool watchReady_ = false;       // every folder of the roots is watched (or found unwatchable)
     bool scanAwaitsWatch_ = false;  // a full scan starts once it is
     dispatch::RepeatingTimer coverageTimer_;
+
+    std::atomic<dispatch::Duration::rep> nextWalkProgress_{0};  // any thread: when the next report may go
 
     mutable std::mutex snapshotMutex_;
     SnapshotPtr snapshot_ = IndexSnapshot::empty();

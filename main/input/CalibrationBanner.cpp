@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
@@ -16,9 +17,22 @@ namespace cratel {
 
 namespace {
 
-// The platform's orange for warnings, a shade lighter on dark surfaces.
-QColor warningOrange(const QPalette& palette) {
-    return Theme::isDark(palette) ? QColor(255, 159, 10) : QColor(255, 149, 0);
+constexpr int messageWidth = 480;
+
+// The lines a word-wrapping layout makes of `text` at `width`.
+QStringList wrapped(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -39,13 +53,12 @@ CalibrationBanner::CalibrationBanner(std::function<void()> onCancel)
 
     label_->setObjectName("calibrationMessage");
     label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);
     QFont font = label_->font();
     font.setPixelSize(17);
     font.setWeight(QFont::DemiBold);
     label_->setFont(font);
-    label_->setGeometry(20, 12, 480, 46);
+    label_->setGeometry((width - messageWidth) / 2, 12, messageWidth, 46);
 
     cancel_->setObjectName("calibrationCancel");
     cancel_->setFocusPolicy(Qt::NoFocus);
@@ -69,16 +82,42 @@ void CalibrationBanner::present() {
 }
 
 void CalibrationBanner::say(const std::string& text, bool warn) {
-    label_->setText(QString::fromStdString(text));
+    message_ = QString::fromStdString(text);
     warn_ = warn;
+    showMessage();
     recolour();
 }
 
-QString CalibrationBanner::message() const { return label_->text(); }
+void CalibrationBanner::finish(const std::string& text) {
+    cancel_->hide();
+    label_->setGeometry((width - messageWidth) / 2, 0, messageWidth, height);
+    say(text, false);
+}
+
+QString CalibrationBanner::message() const { return message_; }
+
+QStringList CalibrationBanner::lines() const { return label_->text().split(QLatin1Char('\n')); }
+
+// The narrowest width that needs no more lines than the full width evens the lines out.
+QStringList CalibrationBanner::balancedLines(const QString& text, const QFont& font, int width) {
+    const QStringList widest = wrapped(text, font, width);
+    if (widest.size() < 2) return widest;
+    int fits = width, tooNarrow = 0;
+    while (fits - tooNarrow > 1) {
+        const int middle = (fits + tooNarrow) / 2;
+        (wrapped(text, font, middle).size() <= widest.size() ? fits : tooNarrow) = middle;
+    }
+    return wrapped(text, font, fits);
+}
+
+// The breaks are ours, so the label shows exactly these lines.
+void CalibrationBanner::showMessage() {
+    label_->setText(balancedLines(message_, label_->font(), label_->width()).join(QLatin1Char('\n')));
+}
 
 void CalibrationBanner::recolour() {
     QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, warn_ ? warningOrange(palette()) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, warn_ ? Theme::orange(palette()) : palette().color(QPalette::WindowText));
     label_->setPalette(p);
 }
 

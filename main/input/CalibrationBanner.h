@@ -1,7 +1,9 @@
 #pragma once
 // The banner of the deck calibration: 520 × 92 pixels, centred near the top of the primary
 // screen above every window (override-redirect, never focused, so the DJ program keeps the
-// keyboard), with one message and a "Cancel" button.
+// keyboard), with one message and a "Cancel" button. A message that needs two lines or more
+// is broken into lines of even length, so no word is left alone on the last one.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -25,7 +27,13 @@ public:
     void present();
     // An orange message warns: the click did not count.
     void say(const std::string& text, bool warn);
+    // The last message: nothing is left to cancel, so the button goes and the message takes its room.
+    void finish(const std::string& text);
     QString message() const;
+    // The message as it is shown, line by line.
+    QStringList lines() const;
+    // `text` in as few lines of at most `width` pixels as it needs, each as long as the others.
+    static QStringList balancedLines(const QString& text, const QFont& font, int width);
     bool warning() const { return warn_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -35,9 +43,11 @@ protected:
 
 private:
     void recolour();
+    void showMessage();
 
     QLabel* label_;
     QPushButton* cancel_;
+    QString message_;
     bool warn_ = false;
 };
 

@@ -76,9 +76,9 @@ void DeckCalibration::clicked(x11::Point at, uint64_t window) {
     if (points_.size() < 2) return sayStep();
 
     services_.loader.save(points_, t->app, t->window);
-    say(L("Done! %@ and %@ now load to the decks of %@.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
-          HotKeyCombo::keys(HotKeyCombo::shift, "→"), t->app.name),
-        false);
+    if (banner_)
+        banner_->finish(L("Done! %@ and %@ now load to the decks of %@.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
+                          HotKeyCombo::keys(HotKeyCombo::shift, "→"), t->app.name));
     services_.clicks.stop();
     listening_ = false;
     // Closes this calibration's banner only: a newer one started meanwhile stays.

@@ -11,6 +11,7 @@
 #include "main/core/Prefs.h"
 #include "main/library/LibraryMerge.h"
 #include "main/library/LibraryVolumes.h"
+#include "main/library/RekordboxReader.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/ReadFile.h"
 #include "platform/files/XdgPaths.h"
@@ -162,9 +163,12 @@ void LibraryNames::Core::reload(const std::vector<std::string>& volumes) {
     std::optional<VolumeNames> volumeNames;
     for (const auto& [rank, canonical, path] : order) {
         if (rank == 0) {
-            auto entries = rekordbox(path);
-            status = {static_cast<int64_t>(entries.size()), stamps[path].target};
-            merge.add(std::move(entries));
+            RekordboxReader::Export read = RekordboxReader::readExport(path);
+            const auto here = std::count_if(read.entries.begin(), read.entries.end(),
+                                            [](const Entry& e) { return exists(e.path); });
+            status = {static_cast<int64_t>(read.entries.size()), stamps[path].target,
+                      !read.complete && read.entries.empty(), static_cast<int64_t>(here)};
+            merge.add(std::move(read.entries));
         } else if (rank == 1) {
             if (!volumeNames) volumeNames = VolumeNames{env.bootVolume(), volumes, env.volumesFolder};
             merge.add(traktor(path, *volumeNames));

@@ -39,9 +39,12 @@ public:
     using Date = std::chrono::system_clock::time_point;
     // The date of a library file whose attributes cannot be read.
     static constexpr Date distantPast = Date::min();
+    // The connected export as last read; no date until it was read.
     struct RekordboxStatus {
         int64_t tracks = 0;
         std::optional<Date> date;
+        bool unreadable = false;  // read, but no collection came out of it (not XML, or broken off)
+        int64_t tracksHere = 0;   // of `tracks`, those whose file is on this computer
         bool operator==(const RekordboxStatus&) const = default;
     };
 

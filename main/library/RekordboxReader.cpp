@@ -73,14 +73,19 @@ void RekordboxReader::start(XmlStream&, const char* name, const char** attribute
 void RekordboxReader::end(XmlStream& stream, const char* name) {
     if (std::strcmp(name, "COLLECTION") != 0) return;
     inCollection_ = false;
+    complete_ = true;
     stream.stop();
 }
 
 std::vector<LibraryNames::Entry> RekordboxReader::readFile(const std::string& path) {
+    return readExport(path).entries;
+}
+
+RekordboxReader::Export RekordboxReader::readExport(const std::string& path) {
     RekordboxReader reader;
     XmlStream stream(reader);
     stream.parseFile(path);
-    return std::move(reader.out_);
+    return {std::move(reader.out_), reader.complete_};
 }
 
 std::vector<LibraryNames::Entry> RekordboxReader::readBytes(std::string_view bytes) {

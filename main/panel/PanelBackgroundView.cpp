@@ -14,7 +14,6 @@ namespace {
 // Nothing blurs what lies behind a window on X11, so the surface stays nearly opaque for the
 // rows to read well over any background.
 constexpr float surfaceAlpha = 0.94f;
-constexpr float tintAlpha = 0.88f;
 
 QColor withAlpha(QColor c, float alpha) {
     c.setAlphaF(alpha);
@@ -44,9 +43,9 @@ void PanelBackgroundView::setOpaque(bool opaque) {
 void PanelBackgroundView::updateLook() {
     const bool dark = Theme::isDark(palette());
     Look look;
-    look.material = dark ? QColor(0x24, 0x24, 0x26) : QColor(0xF4, 0xF4, 0xF5);
+    look.material = Theme::panelMaterial(dark ? Appearance::dark : Appearance::light);
     look.border = dark ? withAlpha(Qt::white, 0.1f) : withAlpha(Qt::black, 0.12f);
-    if (const auto tint = Theme::panelTint()) look.tint = withAlpha(*tint, tintAlpha);
+    if (const auto tint = Theme::panelTint()) look.tint = withAlpha(*tint, Theme::panelTintAlpha);
     look_ = look;
 }
 

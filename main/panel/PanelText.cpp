@@ -59,10 +59,11 @@ std::string footer(const FooterFacts& f) {
     const auto n = static_cast<int64_t>(f.resultCount);
     const bool blank = isBlank(f.query);
     if (n > 0 && blank)
-        return joined({L("📌 %d pinned – they stay here until you play them", n), L("right-click › Remove Pin"),
-                       L("drag = copy")});
+        return joined({n == 1 ? L("📌 1 pinned – it stays here until you play it")
+                              : L("📌 %d pinned – they stay here until you play them", n),
+                       L("right-click › Remove Pin"), L("drag = copy")});
     if (n > 0)
-        return joined({L("%d results", n), L("drag = copy"),
+        return joined({n == 1 ? L("1 result") : L("%d results", n), L("drag = copy"),
                        L("%@ %@ load to deck", HotKeyCombo::keys(shift, "←"), HotKeyCombo::keys(shift, "→")),
                        L("↩ / %@ show in the file manager", HotKeyCombo::keys(control, "R")),
                        L("%@ open", HotKeyCombo::keys(control, "↩"))});

@@ -1,6 +1,7 @@
 #include "main/panel/ResultsTableView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr Qt::KeyboardModifiers fourModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+constexpr int listPadding = 10;
 
 bool isPrintable(const QString& text) {
     return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
@@ -47,6 +50,9 @@ ResultsTableView::ResultsTableView(QWidget* parent, RowSources sources)
     setDragDropMode(DragOnly);
     setDefaultDropAction(Qt::CopyAction);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list's frame is its rows plus 10 pixels: split above and below the rows, so the nine
+    // rows fill the view exactly and no strip of a tenth shows under them.
+    setViewportMargins(0, listPadding / 2, 0, listPadding - listPadding / 2);
 }
 
 ResultsTableView::~ResultsTableView() = default;
@@ -163,7 +169,7 @@ void ResultsTableView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ResultsTableView::keyPressEvent(QKeyEvent* event) {
-    if (loadToDeck(*event) || typeIntoField(*event) || activate(*event)) {
+    if (loadToDeck(*event) || menuKey(*event) || typeIntoField(*event) || activate(*event)) {
         event->accept();
         return;
     }
@@ -200,6 +206,29 @@ bool ResultsTableView::activate(const QKeyEvent& event) {
     if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
     const auto& hook = event.modifiers() & Qt::ControlModifier ? onOpen : onReveal;
     if (hook) hook();
+    return true;
+}
+
+// On X11 the Menu key asks for a menu before the key itself arrives: as a context menu event
+// from the keyboard, to the focused list.
+bool ResultsTableView::event(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && onMenuKey &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        onMenuKey();
+        return true;
+    }
+    return QListView::event(event);
+}
+
+bool ResultsTableView::isMenuKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & fourModifiers;
+    return (event.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+           (event.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+bool ResultsTableView::menuKey(const QKeyEvent& event) {
+    if (!isMenuKey(event) || !onMenuKey) return false;
+    onMenuKey();
     return true;
 }
 

@@ -5,7 +5,8 @@
 // handed to the panel through the hooks below. A hook that is not set lets its key fall
 // through to the next rule, as a list outside the panel would behave. Main thread only.
 //
-// Context menus: the list asks for one through QWidget::customContextMenuRequested.
+// Context menus: the list asks for one through QWidget::customContextMenuRequested; the Menu
+// key and Shift+F10 go to onMenuKey.
 #include <QListView>
 #include <QPointer>
 #include <functional>
@@ -52,6 +53,7 @@ public:
     std::function<void()> onReveal;                    // Return, Enter
     std::function<void()> onOpen;                      // Ctrl-Return, Ctrl-Enter
     std::function<void(const TrackPtr& track)> onFix;  // a click on a row's repair mark
+    std::function<void()> onMenuKey;                   // the Menu key, Shift-F10
     // A drag of these rows (ascending) begins; without it rows are not dragged.
     std::function<void(const std::vector<int>& rows)> onStartDrag;
 
@@ -60,12 +62,16 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // The keys that ask for the focused view's context menu on Linux desktops: Menu, Shift-F10.
+    static bool isMenuKey(const QKeyEvent& event);
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -75,6 +81,7 @@ private:
     bool loadToDeck(const QKeyEvent& event);
     bool typeIntoField(const QKeyEvent& event);
     bool activate(const QKeyEvent& event);
+    bool menuKey(const QKeyEvent& event);
 
     ResultsModel* model_;
     TrackCellView* cells_;

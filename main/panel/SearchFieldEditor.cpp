@@ -39,6 +39,8 @@ void SearchFieldEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void SearchFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key: the panel decides whose menu that is.
+    if (event->reason() == QContextMenuEvent::Keyboard && controller) return controller->openMenuFromKeyboard();
     QMenu* menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

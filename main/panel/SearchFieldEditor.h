@@ -1,7 +1,8 @@
 #pragma once
 // The search field. Before its own editing it offers every key to the panel's controller
 // (moving through the results, Return, Shift-arrows to the decks, Escape), and its context menu
-// ends with the controller's "Always on Top" item.
+// ends with the controller's "Always on Top" item. A menu asked for from the keyboard is the
+// controller's to open.
 #include <QLineEdit>
 #include <QPointer>
 

@@ -71,10 +71,11 @@ void SearchPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-// Escape that no view inside took.
+// Escape that no view inside took, as when the list has the keyboard after a click in it: the
+// same as in the field, so the query is not lost at once.
 void SearchPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (controller) controller->hide(false, false);
+        if (controller) controller->clearTextOrHide();
         return;
     }
     QWidget::keyPressEvent(event);

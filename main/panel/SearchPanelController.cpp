@@ -206,7 +206,6 @@ void SearchPanelController::styleViews() {
     updateBadge_->setFont(systemFont(9, QFont::Bold));
     updateBadge_->setAlignment(Qt::AlignCenter);
     updateBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    updateBadge_->setStyleSheet(QStringLiteral("color: white; background: #FF3B30; border-radius: 7px;"));
     updateBadge_->hide();
 
     separator_->setObjectName(QStringLiteral("separator"));
@@ -218,10 +217,9 @@ void SearchPanelController::styleViews() {
     table_->onLoadToDeck = [this](ResultsTableView::Deck side) { loadToDeck(static_cast<int>(side)); };
     table_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
     table_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
+    table_->onMenuKey = [this] { openMenuFromKeyboard(); };
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = makeTableMenu(table_->indexAt(at).row());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(table_->viewport()->mapToGlobal(at));
+        popUpTableMenu(makeTableMenu(table_->indexAt(at).row()), table_->viewport()->mapToGlobal(at));
     });
 
     footer_->setObjectName(QStringLiteral("footer"));
@@ -375,8 +373,16 @@ void SearchPanelController::retheme() {
                                         QFont::Normal, QStringLiteral("Settings")))
         gear_->setIcon(gear->icon(Theme::secondaryLabel(look)));
     styleFooter();
+    styleUpdateBadge();
     background_->applyTint();
     reloadTable();
+}
+
+void SearchPanelController::styleUpdateBadge() {
+    QString style = QStringLiteral("color: white; background: %1; border-radius: 7px;").arg(Theme::badgeRed().name());
+    if (const auto ring = Theme::badgeRing(panel_->palette())) style += QStringLiteral(" border: 1px solid %1;").arg(ring->name());
+    // Setting a style sheet changes the badge's palette, not the panel's: no loop back here.
+    if (updateBadge_->styleSheet() != style) updateBadge_->setStyleSheet(style);
 }
 
 void SearchPanelController::reloadTable() { table_->reload(); }

@@ -90,6 +90,8 @@ public:
     void hide(bool keepText, bool force);
     // Makes the panel the active window again with the field focused, caret at the end when asked.
     void reclaimFocus(bool moveCaret);
+    // Escape: empties a field that holds text (and searches again), else closes the panel.
+    void clearTextOrHide();
     // A message in the footer, in the accent colour, for 1.8 seconds.
     void flashFooter(const QString& text);
     // A new checkable "Always on Top" item for any menu; `parent` owns it.
@@ -117,6 +119,10 @@ public:
     // The menu of the result list, built for a right click at `row` (-1: away from every row).
     // The caller owns it.
     QMenu* makeTableMenu(int row);
+    // The Menu key or Shift-F10: the menu of the selected rows under the current one; with no
+    // row selected, the field's own menu.
+    void openMenuFromKeyboard();
+    void popUpTableMenu(QMenu* menu, QPoint global);
 
     // Handing a track on: drags out of the list, deck loads, the repair of reversed Hebrew.
     void loadToDeck(int side);  // 0 left, 1 right; the selected track, else the first
@@ -177,6 +183,7 @@ private:
     void applyLanguage();
     void showUpdateBadge(const std::optional<std::string>& version);
     void styleFooter();
+    void styleUpdateBadge();
     void reloadTable();
     void textEdited();
     void updateFieldDirection();
@@ -196,7 +203,6 @@ private:
     void showRepairFailure();
     void showRepairSheet(const QString& message, const QString& details, bool ask,
                          std::function<void(SearchPanelController&, bool fix)> finished);
-    void clearTextOrHide();
     bool hasSheet() const;
     void installClickMonitor();
     void removeClickMonitor();

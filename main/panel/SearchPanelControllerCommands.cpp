@@ -147,7 +147,9 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
         clearTextOrHide();
         return true;
     default:
-        return false;
+        if (!ResultsTableView::isMenuKey(event)) return false;
+        openMenuFromKeyboard();
+        return true;
     }
 }
 

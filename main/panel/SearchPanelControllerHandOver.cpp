@@ -19,6 +19,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/ui/Theme.h"
 #include "main/search/Learning.h"
 #include "main/ui/PlainText.h"
 #include "platform/desktop/FileUrls.h"
@@ -212,6 +213,8 @@ void SearchPanelController::showRepairSheet(const QString& message, const QStrin
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // A window of its own: it does not take the panel's palette by itself.
+    Theme::follow(*box, Theme::Surface::panel);
     box->setIcon(ask ? QMessageBox::Question : QMessageBox::Warning);
     PlainText::setTexts(*box, message, details);  // the details hold the file's tags
     QPushButton* fix = nullptr;

@@ -99,6 +99,31 @@ QMenu* SearchPanelController::makeTableMenu(int row) {
     return menu;
 }
 
+void SearchPanelController::openMenuFromKeyboard() {
+    const std::vector<int> selected = table_->selectedRows();
+    if (selected.empty() || !table_->isVisible()) {
+        QMenu* menu = field_->makeContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(field_->mapToGlobal(field_->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft()));
+        return;
+    }
+    const QModelIndex current = table_->currentIndex();
+    const int row = current.isValid() && table_->selectionModel()->isSelected(current) ? current.row() : selected.front();
+    const QModelIndex index = table_->model()->index(row, 0);
+    table_->scrollTo(index);
+    QMenu* menu = makeTableMenu(row);
+    // Under the row's title, where a right click on it would have opened the menu.
+    const QRect box = table_->visualRect(index);
+    const int inset = 40;
+    const QPoint at(menu->isRightToLeft() ? box.right() - inset : box.left() + inset, box.bottom());
+    popUpTableMenu(menu, table_->viewport()->mapToGlobal(at));
+}
+
+void SearchPanelController::popUpTableMenu(QMenu* menu, QPoint global) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+}
+
 void SearchPanelController::copyFiles() {
     const std::vector<std::string> paths = pathsOf(selectedTracks());
     if (paths.empty()) return;

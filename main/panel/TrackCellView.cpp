@@ -168,11 +168,12 @@ void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const int row = index.row();
     const ResultsModel::Row& r = model_.row(row);
     const TrackCellContent& c = r.content;
-    const bool dark = Theme::isDark(option.palette);
-    const QColor label = option.palette.color(QPalette::WindowText), secondary = Theme::secondaryLabel(option.palette);
+    const bool selected = option.state & QStyle::State_Selected;
+    const Colors colors = TrackCellView::colors(option.palette, selected);
+    const QColor &label = colors.label, &secondary = colors.secondary;
 
     painter->save();
-    if (option.state & QStyle::State_Selected) TrackRowView::drawSelection(*painter, option.rect);
+    if (selected) TrackRowView::drawSelection(*painter, option.rect, option.palette);
     const Layout l = layout(row, option.rect, option.direction);
     painter->drawPixmap(l.icon, FileIcons::pixmap(r.ext, l.icon.width(), painter->device()->devicePixelRatioF()));
 
@@ -181,7 +182,7 @@ void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     for (const TitleHighlight::Range& m : title.marks) {
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
-        bold.setForeground(Theme::accentText(option.palette));
+        bold.setForeground(colors.accent);
         marks.push_back({m.start, m.length, bold});
     }
     drawLeading(*painter, title.text, fonts_.title, marks, l.title, option.direction, label);
@@ -199,9 +200,9 @@ void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     drawCentred(*painter, r.tempo, c.tempoIsKey ? fonts_.keyInTempo : fonts_.tempo, l.tempo,
                 c.tempoIsKey ? secondary : label);
     drawCentred(*painter, r.musicKey, fonts_.musicKey, l.musicKey, secondary);
-    if (c.star) drawCentred(*painter, starText, fonts_.star, l.star, systemYellow(dark));
+    if (c.star) drawCentred(*painter, starText, fonts_.star, l.star, colors.star);
     if (c.pin) drawCentred(*painter, pinText, fonts_.pin, l.pin, label);
-    if (c.fix) drawCentred(*painter, fixText, fonts_.fix, l.fix, systemOrange(dark));
+    if (c.fix) drawCentred(*painter, fixText, fonts_.fix, l.fix, colors.fix);
     painter->restore();
 }
 
@@ -230,6 +231,22 @@ bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
     }
     QToolTip::showText(event->globalPos(), PlainText::toolTip(tip), view->viewport(), area);
     return true;
+}
+
+TrackCellView::Colors TrackCellView::colors(const QPalette& palette, bool selected) {
+    const QColor surface = palette.color(QPalette::Window);
+    const auto [start, end] = Theme::selectionSurfaces(palette);
+    const auto readable = [&](const QColor& c, double minimum) {
+        return selected ? Theme::readable(c, {start, end}, minimum) : Theme::readable(c, {surface}, minimum);
+    };
+    const bool dark = Theme::isDark(palette);
+    return {
+        .label = readable(palette.color(QPalette::WindowText), Theme::textContrast),
+        .secondary = readable(Theme::secondaryLabel(palette), Theme::textContrast),
+        .accent = readable(Theme::accentText(palette), Theme::textContrast),
+        .star = readable(systemYellow(dark), Theme::symbolContrast),
+        .fix = readable(systemOrange(dark), Theme::symbolContrast),
+    };
 }
 
 QColor TrackCellView::badgeColor(const std::string& ext) {

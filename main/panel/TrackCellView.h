@@ -41,6 +41,12 @@ public:
                    const QModelIndex& index) override;
 
     static QColor badgeColor(const std::string& ext);
+    // The colours of a row's texts and symbols, each readable on what it is drawn on: the
+    // palette's surface, or on a selected row both ends of the selection over it.
+    struct Colors {
+        QColor label, secondary, accent, star, fix;
+    };
+    static Colors colors(const QPalette& palette, bool selected);
 
 private:
     struct Fonts {

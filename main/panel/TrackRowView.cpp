@@ -8,14 +8,12 @@
 
 namespace cratel::TrackRowView {
 
-void drawSelection(QPainter& painter, const QRect& row) {
+void drawSelection(QPainter& painter, const QRect& row, const QPalette& palette) {
     const QRectF area = QRectF(row).adjusted(8, 1, -8, -1);
-    QColor from = Theme::accent(), to = Theme::accent2();
-    from.setAlphaF(0.38f);
-    to.setAlphaF(0.3f);
+    const auto [start, end] = Theme::selectionColors(palette);
     QLinearGradient gradient(area.topLeft(), area.topRight());
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
+    gradient.setColorAt(0, start);
+    gradient.setColorAt(1, end);
     QPainterPath path;
     path.addRoundedRect(area, 8, 8);
     painter.save();

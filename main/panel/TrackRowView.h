@@ -4,11 +4,12 @@
 #include <QRect>
 
 class QPainter;
+class QPalette;
 
 namespace cratel::TrackRowView {
 
-// Fills the selection of the row occupying `row`; the gradient runs left to right in either
-// layout direction.
-void drawSelection(QPainter& painter, const QRect& row);
+// Fills the selection of the row occupying `row` on a surface of `palette`; the gradient runs
+// left to right in either layout direction.
+void drawSelection(QPainter& painter, const QRect& row, const QPalette& palette);
 
 }  // namespace cratel::TrackRowView

@@ -37,6 +37,8 @@ namespace {
 
 constexpr int kLabelWidth = 70;
 
+std::string learnedText(int64_t count) { return count == 1 ? L("1 learned track") : L("%d learned tracks", count); }
+
 struct Look {
     const char* emoji;
     const char* word;
@@ -95,7 +97,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0x3B, 0x30));
+        p.setBrush(Theme::badgeRed());
         p.drawEllipse(QRectF(rect()));
         p.setPen(Qt::white);
         p.setFont(SystemFont::regular(11, QFont::Bold));
@@ -205,6 +207,7 @@ SectionBox* GeneralTab::afterLoading() {
     for (int i = 0; i < 3; ++i) {
         auto* option = new RowToggle(q(L(kAfterLoad[i])));
         option->setObjectName(q("afterLoad-" + std::to_string(i)));
+        option->setMark(RowToggle::Mark::radio);
         // One of a group: turning the chosen one off again leaves it on.
         connect(option, &QAbstractButton::clicked, this, [this, option, i](bool on) {
             if (on) {
@@ -306,7 +309,7 @@ SectionBox* GeneralTab::learning() {
     connect(forget_, &QPushButton::clicked, this, [this] {
         if (services_.general.forgetLearning) services_.general.forgetLearning();
         learnedCount_ = 0;
-        learnedLabel_->setText(q(L("%d learned tracks", learnedCount_)));
+        learnedLabel_->setText(q(learnedText(learnedCount_)));
     });
     auto* countRow = new QWidget;
     auto* countLayout = new QHBoxLayout(countRow);
@@ -320,7 +323,7 @@ SectionBox* GeneralTab::learning() {
 
 void GeneralTab::readLearnedCount() {
     learnedCount_ = services_.general.learnedCount ? services_.general.learnedCount() : 0;
-    if (learnedLabel_) learnedLabel_->setText(q(L("%d learned tracks", learnedCount_)));
+    if (learnedLabel_) learnedLabel_->setText(q(learnedText(learnedCount_)));
 }
 
 void GeneralTab::showEvent(QShowEvent* event) {
@@ -352,7 +355,7 @@ void GeneralTab::refresh() {
     const int64_t times = prefs_.learnThreshold.get();
     thresholdRow_->setEnabled(prefs_.learningEnabled.get());
     threshold_->setValue(int(std::clamp<int64_t>(times, INT32_MIN, INT32_MAX)), q(L("%d times", times)));
-    learnedLabel_->setText(q(L("%d learned tracks", learnedCount_)));
+    learnedLabel_->setText(q(learnedText(learnedCount_)));
 
     updates_->refresh();
 }

@@ -54,9 +54,7 @@ QLabel* accentText(const QString& text, QFont::Weight weight, int pixelSize) {
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     label->setFont(f);
-    QPalette p;
-    p.setColor(QPalette::WindowText, Theme::accent2());
-    label->setPalette(p);
+    setTone(*label, Tone::purple);
     return label;
 }
 
@@ -82,16 +80,26 @@ QWidget* feature(const std::string& line) { return markedLine(accentText(QString
 
 }  // namespace
 
-RekordboxTab::Form RekordboxTab::form(const std::string& exportPath, bool exists, int64_t tracks) {
+RekordboxTab::Form RekordboxTab::form(const std::string& exportPath, bool exists,
+                                     const LibraryNames::RekordboxStatus& status) {
     if (exportPath.empty()) return Form::notConnected;
     if (!exists) return Form::missing;
-    if (tracks < 1) return Form::reading;
-    return Form::connected;
+    if (status.tracks >= 1) return Form::connected;
+    if (!status.date) return Form::reading;
+    return status.unreadable ? Form::unreadable : Form::noTracks;
 }
 
 std::string RekordboxTab::connectedText(const LibraryNames::RekordboxStatus& status) {
     const std::string count = QLocale().toString(qlonglong(status.tracks)).toStdString();
     return L("Connected: %@ tracks · exported %@", count, status.date ? mediumDateShortTime(*status.date) : std::string());
+}
+
+std::string RekordboxTab::foundHereText(const LibraryNames::RekordboxStatus& status) {
+    if (status.tracksHere >= status.tracks) return {};
+    const std::string all = QLocale().toString(qlonglong(status.tracks)).toStdString();
+    if (status.tracksHere <= 0) return L("None of its %@ tracks are on this computer.", all);
+    return L("Only %@ of its %@ tracks are on this computer.", QLocale().toString(qlonglong(status.tracksHere)).toStdString(),
+             all);
 }
 
 RekordboxTab::RekordboxTab(Prefs& prefs, SettingsServices services, QWidget* parent)
@@ -174,21 +182,31 @@ void RekordboxTab::showEvent(QShowEvent* event) {
 
 QWidget* RekordboxTab::libraryStatus() {
     const std::string& path = prefs_.rekordboxXML.get();
-    shownForm_ = form(path, !path.empty() && fileExists(path), status_.tracks);
+    shownForm_ = form(path, !path.empty() && fileExists(path), status_);
     statusLabel_ = nullptr;
+    foundHereLabel_ = nullptr;
     pathLabel_ = nullptr;
     switch (shownForm_) {
         case Form::notConnected: statusLabel_ = SettingsText::status(L("Not connected"), "circle.dashed", Tone::secondary); break;
         case Form::missing: statusLabel_ = warning(L("The file is missing: %@", shownPath(path))); break;
         case Form::reading: statusLabel_ = SettingsText::status(L("Reading the file…"), "clock", Tone::secondary); break;
+        case Form::unreadable:
+            statusLabel_ = warning(L("Couldn't read this file. Export the collection from rekordbox again."));
+            break;
+        case Form::noTracks: statusLabel_ = warning(L("This export has no tracks.")); break;
         case Form::connected: statusLabel_ = SettingsText::status(connectedText(status_), "checkmark.circle.fill", Tone::green); break;
     }
-    if (shownForm_ != Form::connected) return statusLabel_;
+    if (shownForm_ == Form::notConnected || shownForm_ == Form::missing || shownForm_ == Form::reading)
+        return statusLabel_;
     auto* both = new QWidget;
     auto* stack = new QVBoxLayout(both);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     stack->addWidget(statusLabel_);
+    if (const std::string here = foundHereText(status_); shownForm_ == Form::connected && !here.empty()) {
+        foundHereLabel_ = warning(here);
+        stack->addWidget(foundHereLabel_);
+    }
     pathLabel_ = new ElidedLabel(q(shownPath(path)));
     setTextStyle(*pathLabel_, Style::caption);
     setTone(*pathLabel_, Tone::secondary);

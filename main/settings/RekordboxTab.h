@@ -24,11 +24,13 @@ public:
     RekordboxTab(Prefs& prefs, SettingsServices services, QWidget* parent = nullptr);
 
     // The connection status, the first that applies.
-    enum class Form { notConnected, missing, reading, connected };
-    static Form form(const std::string& exportPath, bool fileExists, int64_t tracks);
+    enum class Form { notConnected, missing, connected, reading, unreadable, noTracks };
+    static Form form(const std::string& exportPath, bool fileExists, const LibraryNames::RekordboxStatus& status);
     // "Connected: 12,345 tracks · exported Jan 5, 2026, 3:07 PM" in the current locale: the
     // count grouped, the date in the medium date and short time styles (empty without a date).
     static std::string connectedText(const LibraryNames::RekordboxStatus& status);
+    // How many of the export's tracks are on this computer, when not all are; else empty.
+    static std::string foundHereText(const LibraryNames::RekordboxStatus& status);
     // The re-reads after connecting or disconnecting, in seconds.
     static constexpr double rereads[] = {0.5, 2.0, 5.0};
 
@@ -41,6 +43,7 @@ public:
     QPushButton* disconnectButton() const { return disconnect_; }
     IconLabel* wrongFileWarning() const { return wrongWarning_; }
     IconLabel* statusLabel() const { return statusLabel_; }
+    IconLabel* foundHereLabel() const { return foundHereLabel_; }
     ElidedLabel* pathLabel() const { return pathLabel_; }
     DeckPermissionView* deckPermission() const { return deckPermission_; }
 
@@ -64,6 +67,7 @@ private:
     IconLabel* wrongWarning_ = nullptr;
     QWidget* statusHolder_ = nullptr;
     IconLabel* statusLabel_ = nullptr;
+    IconLabel* foundHereLabel_ = nullptr;
     ElidedLabel* pathLabel_ = nullptr;
     DeckPermissionView* deckPermission_ = nullptr;
     Subscription librariesChanged_;

@@ -28,6 +28,7 @@ QColor toneColor(Tone tone, const QPalette& around) {
         case Tone::secondary: return Theme::secondaryLabel(around);
         case Tone::orange: return Theme::orange(around);
         case Tone::green: return Theme::green(around);
+        case Tone::purple: return Theme::accent2Text(around);
     }
     return around.color(QPalette::WindowText);
 }

@@ -15,7 +15,7 @@ class IconLabel;
 namespace SettingsText {
 
 enum class Style { body, callout, caption, headline };
-enum class Tone { primary, secondary, orange, green };
+enum class Tone { primary, secondary, orange, green, purple };
 
 void setTextStyle(QWidget& widget, Style style, bool semibold = false);
 // Colours the widget's text in `tone`, worked out from its surroundings' text colour now and

@@ -38,12 +38,19 @@ protected:
         const QPalette& palette = row_.palette();
         // The box sits at the bottom of this widget, whose top follows the label's baseline.
         painter.translate(0, height() - kBox);
+        const bool radio = row_.mark() == Mark::radio;
+        const QRectF outline(0.5, 0.5, kBox - 1, kBox - 1);
         QPainterPath square;
-        square.addRoundedRect(QRectF(0.5, 0.5, kBox - 1, kBox - 1), 3.5, 3.5);
+        if (radio) square.addEllipse(outline);
+        else square.addRoundedRect(outline, 3.5, 3.5);
         painter.fillPath(square, on ? palette.color(QPalette::Active, QPalette::Highlight)
                                     : palette.color(QPalette::Active, QPalette::Base));
         if (!on) painter.strokePath(square, QPen(Theme::tertiaryLabel(palette), 1));
-        if (on) {
+        if (on && radio) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QPointF(kBox / 2.0, kBox / 2.0), 2.8, 2.8);
+        } else if (on) {
             QPainterPath check;
             check.moveTo(3.5, 7.2);
             check.lineTo(6, 9.8);
@@ -66,6 +73,11 @@ namespace {
 class RowToggleAccessible final : public QAccessibleWidget {
 public:
     explicit RowToggleAccessible(RowToggle* row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QAccessible::Role role() const override {
+        const bool radio = static_cast<RowToggle*>(widget())->mark() == RowToggle::Mark::radio;
+        return radio ? QAccessible::RadioButton : QAccessible::Button;
+    }
 
     QString text(QAccessible::Text t) const override {
         auto* row = static_cast<RowToggle*>(widget());
@@ -114,6 +126,11 @@ RowToggle::RowToggle(const QString& text, QWidget* parent) : QAbstractButton(par
     connect(this, &QAbstractButton::toggled, box_, qOverload<>(&QWidget::update));
     fitToFont();
     keepLabelColor();
+}
+
+void RowToggle::setMark(Mark mark) {
+    mark_ = mark;
+    box_->update();
 }
 
 QString RowToggle::text() const { return label_->text(); }

@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "main/core/HexColor.h"
 #include "platform/desktop/ColorScheme.h"
@@ -63,7 +65,7 @@ QPalette paletteOf(const Colors& c) {
         p.setColor(group, QPalette::LinkVisited, c.link.darker(120));
         p.setColor(group, QPalette::ToolTipBase, c.toolTip);
         p.setColor(group, QPalette::ToolTipText, c.text);
-        p.setColor(group, QPalette::PlaceholderText, c.placeholder);
+        p.setColor(group, QPalette::PlaceholderText, Theme::readable(c.placeholder, {c.base, c.window}));
     }
     return p;
 }
@@ -80,8 +82,8 @@ const QPalette& lightPalette() {
         .mid = QColor(0xB8, 0xB8, 0xB8),
         .dark = QColor(0x9F, 0x9F, 0x9F),
         .shadow = QColor(0x76, 0x76, 0x76),
-        .highlight = QColor(0x00, 0x7A, 0xFF),
-        .link = QColor(0x00, 0x68, 0xDA),
+        .highlight = QColor(0x00, 0x64, 0xD2),
+        .link = QColor(0x00, 0x5B, 0xBF),
         .toolTip = QColor(0xF7, 0xF7, 0xF7),
         .placeholder = QColor(0x26, 0x26, 0x26, 0x70),
     });
@@ -100,8 +102,8 @@ const QPalette& darkPalette() {
         .mid = QColor(0x2A, 0x2A, 0x2A),
         .dark = QColor(0x1C, 0x1C, 0x1C),
         .shadow = Qt::black,
-        .highlight = QColor(0x0A, 0x84, 0xFF),
-        .link = QColor(0x41, 0x9C, 0xFF),
+        .highlight = QColor(0x00, 0x60, 0xCC),
+        .link = QColor(0x62, 0xB0, 0xFF),
         .toolTip = QColor(0x3C, 0x3C, 0x3C),
         .placeholder = QColor(0xDF, 0xDF, 0xDF, 0x70),
     });
@@ -110,6 +112,48 @@ const QPalette& darkPalette() {
 
 std::optional<Appearance> surfaceLook(Theme::Surface surface, const Prefs& prefs) {
     return surface == Theme::Surface::panel ? Theme::panelAppearance(prefs) : Theme::appearance(prefs);
+}
+
+QPalette surfacePalette(Theme::Surface surface, const Prefs& prefs) {
+    const Appearance look = Theme::resolve(surfaceLook(surface, prefs));
+    return surface == Theme::Surface::panel ? Theme::panelPalette(look, Theme::panelTint(prefs)) : Theme::palette(look);
+}
+
+double linear(float channel) {
+    return channel <= 0.04045f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(const QColor& c) {
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+    auto channel = [t](float a, float b) { return float(a + (b - a) * t); };
+    QColor c = QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                                channel(from.blueF(), to.blueF()));
+    c.setAlphaF(from.alphaF());
+    return c;
+}
+
+// The least contrast `color` has against any of `surfaces`.
+double worstContrast(const QColor& color, std::initializer_list<QColor> surfaces) {
+    double worst = 21;
+    for (const QColor& surface : surfaces) worst = std::min(worst, Theme::contrast(Theme::over(color, surface), surface));
+    return worst;
+}
+
+// The lowest value of `t` in [0, 1] for which `reaches(t)` holds, given that it holds at 1;
+// found in steps of 1/64, which no eye tells apart.
+template <typename Reaches>
+double lowestReaching(Reaches reaches) {
+    constexpr int steps = 64;
+    int low = 0, high = steps;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (reaches(double(middle) / steps)) high = middle;
+        else low = middle + 1;
+    }
+    return double(high) / steps;
 }
 
 // Lives as a child of the themed widget, so its subscriptions end with it.
@@ -127,7 +171,7 @@ private:
     // Settings deliver before they store: read them on a later turn.
     void reapplyLater() {
         dispatch::mainQueue().async([self = QPointer<Follower>(this)] {
-            if (self && self->widget_) Theme::apply(*self->widget_, surfaceLook(self->surface_, self->prefs_));
+            if (self && self->widget_) self->widget_->setPalette(surfacePalette(self->surface_, self->prefs_));
         });
     }
 
@@ -151,10 +195,104 @@ const QColor& Theme::accent2() {
     return c;
 }
 
-QColor Theme::accentText(Appearance look) { return look == Appearance::dark ? accent() : rgb(0, 0.48, 0.66); }
+QColor Theme::accentText(Appearance look) { return look == Appearance::dark ? accent() : rgb(0, 0.39, 0.55); }
 
 QColor Theme::accentText(const QPalette& palette) {
-    return accentText(isDark(palette) ? Appearance::dark : Appearance::light);
+    return readable(accentText(isDark(palette) ? Appearance::dark : Appearance::light), {palette.color(QPalette::Window)});
+}
+
+double Theme::contrast(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::over(const QColor& top, const QColor& bottom) {
+    QColor c = mix(bottom, QColor::fromRgbF(top.redF(), top.greenF(), top.blueF()), top.alphaF());
+    c.setAlphaF(1);
+    return c;
+}
+
+QColor Theme::readable(const QColor& color, std::initializer_list<QColor> surfaces, double minimum) {
+    if (worstContrast(color, surfaces) >= minimum) return color;
+    // Aimed a little past the ratio, so rounding the result to whole colour steps keeps it.
+    minimum += 0.05;
+    QColor solid = color;
+    solid.setAlphaF(1);
+    if (worstContrast(solid, surfaces) >= minimum) {
+        const double from = color.alphaF();
+        QColor c = color;
+        c.setAlphaF(float(from + (1 - from) * lowestReaching([&](double t) {
+                              QColor tried = color;
+                              tried.setAlphaF(float(from + (1 - from) * t));
+                              return worstContrast(tried, surfaces) >= minimum;
+                          })));
+        return c;
+    }
+    // Away from the surfaces: towards whichever end of the scale reads better on all of them.
+    const QColor end = worstContrast(Qt::black, surfaces) >= worstContrast(Qt::white, surfaces) ? QColor(Qt::black)
+                                                                                                : QColor(Qt::white);
+    if (worstContrast(end, surfaces) < minimum) return end;
+    return mix(solid, end, lowestReaching([&](double t) { return worstContrast(mix(solid, end, t), surfaces) >= minimum; }));
+}
+
+QColor Theme::panelMaterial(Appearance look) {
+    return look == Appearance::dark ? QColor(0x24, 0x24, 0x26) : QColor(0xF4, 0xF4, 0xF5);
+}
+
+QColor Theme::panelSurface(Appearance look, const std::optional<QColor>& tint) {
+    if (!tint) return panelMaterial(look);
+    QColor laid = *tint;
+    laid.setAlphaF(panelTintAlpha);
+    return over(laid, panelMaterial(look));
+}
+
+// Text roles are made readable on the surface; the controls' own colours stay the look's.
+QPalette Theme::panelPalette(Appearance look, const std::optional<QColor>& tint) {
+    QPalette p = palette(look);
+    const QColor surface = panelSurface(look, tint);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, surface);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText})
+            p.setColor(group, role, readable(p.color(group, role), {surface}));
+    }
+    return p;
+}
+
+Appearance Theme::lookForTint(const QColor& tint) {
+    auto reads = [&](Appearance look) {
+        return contrast(palette(look).color(QPalette::WindowText), panelSurface(look, tint));
+    };
+    return reads(Appearance::light) >= reads(Appearance::dark) ? Appearance::light : Appearance::dark;
+}
+
+std::array<QColor, 2> Theme::selectionColors(const QPalette& palette) {
+    const QColor surface = palette.color(QPalette::Window), text = palette.color(QPalette::WindowText);
+    auto at = [](double strength) {
+        QColor start = accent(), end = accent2();
+        start.setAlphaF(float(0.38 * strength));
+        end.setAlphaF(float(0.3 * strength));
+        return std::array<QColor, 2>{start, end};
+    };
+    auto reads = [&](double strength) {
+        const auto [start, end] = at(strength);
+        return worstContrast(text, {over(start, surface), over(end, surface)}) >= textContrast;
+    };
+    if (reads(1)) return at(1);
+    return at(1 - lowestReaching([&](double weaker) { return reads(1 - weaker); }));
+}
+
+std::array<QColor, 2> Theme::selectionSurfaces(const QPalette& palette) {
+    const QColor surface = palette.color(QPalette::Window);
+    const auto [start, end] = selectionColors(palette);
+    return {over(start, surface), over(end, surface)};
+}
+
+QColor Theme::badgeRed() { return QColor(0xD7, 0x00, 0x15); }
+
+std::optional<QColor> Theme::badgeRing(const QPalette& palette) {
+    const QColor surface = palette.color(QPalette::Window);
+    if (contrast(badgeRed(), surface) >= symbolContrast) return std::nullopt;
+    return over(palette.color(QPalette::WindowText), surface);
 }
 
 std::optional<Appearance> Theme::appearance(const Prefs& prefs) {
@@ -168,7 +306,7 @@ std::optional<Appearance> Theme::panelAppearance(const Prefs& prefs) {
     const std::string& value = prefs.panelColor.get();
     if (value == "dark") return Appearance::dark;
     if (value == "light") return Appearance::light;
-    if (const auto color = HexColor::fromHex(value)) return color->isLight() ? Appearance::light : Appearance::dark;
+    if (const auto color = HexColor::fromHex(value)) return lookForTint(rgb(color->red, color->green, color->blue));
     return appearance(prefs);
 }
 
@@ -185,21 +323,44 @@ bool Theme::isDark(const QPalette& palette) {
     return luma(palette.color(QPalette::Window)) < luma(palette.color(QPalette::WindowText));
 }
 
-QColor Theme::secondaryLabel(const QPalette& palette) {
-    QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(isDark(palette) ? 0.55f : 0.5f);
-    return c;
+namespace {
+
+// What text of a palette is drawn on: the window, and the faint fill of the settings' boxes
+// (the text colour at 4 % on light windows, 6 % on dark ones).
+std::array<QColor, 2> textSurfaces(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    QColor box = palette.color(QPalette::WindowText);
+    box.setAlphaF(Theme::isDark(palette) ? 0.06f : 0.04f);
+    return {window, Theme::over(box, window)};
 }
 
-// On light surfaces the system's own tones (#FF9500, #34C759) are too pale to read as text.
-QColor Theme::orange(const QPalette& palette) { return isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00); }
+QColor readableOn(const QPalette& palette, const QColor& color) {
+    const auto [window, box] = textSurfaces(palette);
+    return Theme::readable(color, {window, box});
+}
 
-QColor Theme::green(const QPalette& palette) { return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x1E, 0xA0, 0x3C); }
-
-QColor Theme::tertiaryLabel(const QPalette& palette) {
+QColor labelAt(const QPalette& palette, float alpha) {
     QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(isDark(palette) ? 0.3f : 0.26f);
-    return c;
+    c.setAlphaF(alpha);
+    return readableOn(palette, c);
+}
+
+}  // namespace
+
+// The platform's label tones where they read well enough, else as near to them as reads.
+QColor Theme::secondaryLabel(const QPalette& palette) { return labelAt(palette, isDark(palette) ? 0.55f : 0.5f); }
+
+QColor Theme::tertiaryLabel(const QPalette& palette) { return labelAt(palette, isDark(palette) ? 0.3f : 0.26f); }
+
+// On light surfaces the system's own tones (#FF9500, #34C759) are too pale to read as text.
+QColor Theme::orange(const QPalette& palette) {
+    return readableOn(palette, isDark(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00));
+}
+
+QColor Theme::accent2Text(const QPalette& palette) { return readableOn(palette, accent2()); }
+
+QColor Theme::green(const QPalette& palette) {
+    return readableOn(palette, isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x1E, 0xA0, 0x3C));
 }
 
 namespace {
@@ -255,7 +416,7 @@ Appearance Theme::resolve(std::optional<Appearance> look) { return look ? *look 
 void Theme::apply(QWidget& widget, std::optional<Appearance> look) { widget.setPalette(palette(resolve(look))); }
 
 void Theme::follow(QWidget& widget, Surface surface, Prefs& prefs) {
-    apply(widget, surfaceLook(surface, prefs));
+    widget.setPalette(surfacePalette(surface, prefs));
     new Follower(widget, surface, prefs);
 }
 

@@ -8,7 +8,9 @@
 // follows the settings and the desktop's colour scheme by itself.
 #include <QColor>
 #include <QPalette>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "main/core/Prefs.h"
@@ -40,9 +42,42 @@ public:
     static const QColor& accent();
     static const QColor& accent2();
     // Accented text and icons, readable on either look: the accent itself on dark surfaces,
-    // a deeper blue-green on light ones.
+    // a deeper blue-green on light ones; on a palette, made readable on its surface.
     static QColor accentText(Appearance look);
     static QColor accentText(const QPalette& palette);
+    // The purple as text (step numbers), made readable on the palette's surface.
+    static QColor accent2Text(const QPalette& palette);
+
+    // Contrast. Every text is drawn at least textContrast : 1 against what lies under it (the
+    // WCAG level for body text); symbols that are no text at least symbolContrast : 1.
+    static constexpr double textContrast = 4.5;
+    static constexpr double symbolContrast = 3.0;
+    // The WCAG contrast ratio of two opaque colours, 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
+    // `top`, at its own opacity, drawn over the opaque `bottom`.
+    static QColor over(const QColor& top, const QColor& bottom);
+    // `color` as little changed as it takes to reach `minimum` against every one of `surfaces`:
+    // more opaque first, then nearer black or white. Unchanged when it reads well already.
+    static QColor readable(const QColor& color, std::initializer_list<QColor> surfaces, double minimum = textContrast);
+
+    // The search panel's surface: its material in each look, and what shows with `panelColor`'s
+    // tint laid over it. The panel's palette has that surface as its Window colour and text
+    // colours that read on it.
+    static constexpr float panelTintAlpha = 0.88f;
+    static QColor panelMaterial(Appearance look);
+    static QColor panelSurface(Appearance look, const std::optional<QColor>& tint);
+    static QPalette panelPalette(Appearance look, const std::optional<QColor>& tint);
+    // The look whose text reads better on a panel of this colour.
+    static Appearance lookForTint(const QColor& tint);
+    // A selected result row's gradient, its two ends laid over the palette's surface: at full
+    // strength where the palette's text reads on both, else only as strong as keeps it readable
+    // (a mid-tone panel colour leaves no text colour that reads on cyan and purple alike).
+    static std::array<QColor, 2> selectionColors(const QPalette& palette);
+    static std::array<QColor, 2> selectionSurfaces(const QPalette& palette);
+    // The update badge: white text on this red, and a ring in the palette's text colour where
+    // the red would not stand out from the palette's surface.
+    static QColor badgeRed();
+    static std::optional<QColor> badgeRing(const QPalette& palette);
 
     // The windows' look from `appearance`: "light", "dark", else empty (follow the desktop).
     static std::optional<Appearance> appearance(const Prefs& prefs = Prefs::shared());

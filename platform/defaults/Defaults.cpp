@@ -87,6 +87,12 @@ std::unique_ptr<Defaults> Defaults::domain(const std::string& name) {
     return std::make_unique<Defaults>(files::configHome() + "/" + name + ".json", true);
 }
 
+std::optional<std::string> Defaults::unusableFileKeptAt() {
+    if (readOnly_) return std::nullopt;
+    std::lock_guard write(writeMutex_);
+    return file_.keptAside();
+}
+
 void Defaults::load() {
     const std::optional<std::string> bytes = file_.read();
     if (!bytes) return;

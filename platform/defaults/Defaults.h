@@ -38,6 +38,10 @@ public:
     static void resetStandard();
 
     const std::string& path() const { return file_.path(); }
+    // Where the file that could not be used when the store started lies now: moved aside at
+    // once if no save has moved it yet, or at its own path while it cannot be moved. Nothing
+    // when the file was fine or missing.
+    std::optional<std::string> unusableFileKeptAt();
 
     // The raw stored value; data values come back as their {"$data": ...} object.
     std::optional<nlohmann::json> object(const std::string& key) const;

@@ -196,13 +196,16 @@ bool appendLineDurably(const std::string& path, std::string_view line) {
     return false;
 }
 
-bool moveAside(const std::string& path) {
+bool moveAside(const std::string& path, std::string* movedTo) {
     const std::string damaged = linkTarget(path).value_or(path);
     const std::string stem = damaged + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     FileApi& api = fileApi();
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
-        if (api.renameNoReplace(damaged.c_str(), aside.c_str()) == 0) return true;
+        if (api.renameNoReplace(damaged.c_str(), aside.c_str()) == 0) {
+            if (movedTo) *movedTo = aside;
+            return true;
+        }
         if (errno == ENOENT) return true;  // nothing there to protect
         if (errno != EEXIST) return false;
     }

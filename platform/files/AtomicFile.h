@@ -38,6 +38,7 @@ bool makeFolders(const std::string& path);
 // Moves a damaged file aside as "<path>.corrupt-<unix time>" (with "-2", "-3"... when that
 // name is taken) so it is kept, not overwritten; through a symbolic link, the file it leads
 // to is moved. True when nothing is left at `path` to overwrite: moved, or there was nothing.
-bool moveAside(const std::string& path);
+// `movedTo`, when given, receives the new name of a file that was moved.
+bool moveAside(const std::string& path, std::string* movedTo = nullptr);
 
 }  // namespace cratel::files

@@ -21,10 +21,22 @@ std::optional<std::string> StoreFile::read() {
 
 bool StoreFile::write(std::string_view bytes) {
     if (keepAside_) {
-        if (!files::moveAside(path_)) return false;
+        std::string movedTo;
+        if (!files::moveAside(path_, &movedTo)) return false;
         keepAside_ = false;
+        if (!movedTo.empty()) keptAt_ = std::move(movedTo);
     }
     return files::writeAtomically(path_, bytes);
+}
+
+std::optional<std::string> StoreFile::keptAside() {
+    if (keepAside_) {
+        std::string movedTo;
+        if (!files::moveAside(path_, &movedTo)) return path_;
+        keepAside_ = false;
+        if (!movedTo.empty()) keptAt_ = std::move(movedTo);
+    }
+    return keptAt_;
 }
 
 }  // namespace cratel

@@ -20,10 +20,14 @@ public:
     void rejectContents() { keepAside_ = true; }
     // Replaces the file; false on failure (the old file stays as it was).
     bool write(std::string_view bytes);
+    // Where a file that could not be used is kept: moved aside now if it was not yet, or its
+    // own path while it cannot be moved. Nothing when the file was usable or missing.
+    std::optional<std::string> keptAside();
 
 private:
     std::string path_;
     bool keepAside_ = false;
+    std::optional<std::string> keptAt_;  // where it was moved
 };
 
 }  // namespace cratel

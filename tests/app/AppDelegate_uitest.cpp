@@ -57,6 +57,19 @@ TEST_F(AppDelegateTest, WithoutATrayTheWelcomeShowsOnce) {
     EXPECT_TRUE(prefs.noTrayNoticeShown());
 }
 
+// Settings that could not be read leave a new user's settings: the user hears so, and where the
+// old file lies, before the welcome.
+TEST_F(AppDelegateTest, UnreadableSettingsAreToldWithWhereTheOldFileLies) {
+    unreadableSettings = "/home/dj/.config/Cratel/defaults.json.corrupt-1700000000";
+    launch();
+    Log expected = kStartUp;
+    expected.push_back("whats new (first launch)");
+    expected.push_back("tell settings kept at /home/dj/.config/Cratel/defaults.json.corrupt-1700000000");
+    EXPECT_EQ(take(), expected);
+    advance(0.5);
+    EXPECT_EQ(take(), Log{"welcome"});
+}
+
 TEST_F(AppDelegateTest, LaterLaunchWithAlwaysOnTopOpensThePanelAfterwards) {
     prefs.setHasLaunchedBefore(true);
     prefs.alwaysOnTop = true;
@@ -268,10 +281,12 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
                                            "-",
                                            "Quit Cratel [Ctrl+Q]",
                                        }));
+    const QList<QAction*> made = delegate->menu()->actions();
     status.scanning.set(false);
     prefs.language = "he";
     settle();
     delegate->menuNeedsUpdate();
+    EXPECT_EQ(delegate->menu()->actions(), made) << "the rows are updated in place, so an open menu stays open";
     const auto hebrew = rows(*delegate->menu());
     EXPECT_EQ(hebrew.size(), 11u);
     // Each title reads right to left in the left-to-right frame (ReadingOrder checks the order).

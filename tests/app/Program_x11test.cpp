@@ -55,6 +55,18 @@ protected:
         }
         ASSERT_TRUE(p.waitForStarted());
     }
+    // Empty when the program can be given a mount namespace of its own with a drive mounted in
+    // it; else why not (a container without CAP_SYS_ADMIN, a chroot whose "/" is no mount point).
+    static std::string privateMountsUnavailable(const std::string& point) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start("unshare", {"--mount", "--propagation", "private", "--", "mount", "-t", "tmpfs", "-o", "size=1m",
+                                "cratel-probe", QString::fromStdString(point)});
+        if (!probe.waitForFinished(10'000)) return "unshare did not end";
+        if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) return {};
+        const QString said = QString::fromUtf8(probe.readAll()).trimmed();
+        return said.isEmpty() ? "unshare failed" : said.toStdString();
+    }
     std::string indexFile() const { return home.cacheHome() + "/Cratel/index.txt"; }
     bool indexHolds(const std::string& text) const { return readFile(indexFile()).find(text) != std::string::npos; }
 
@@ -125,6 +137,10 @@ TEST_F(ProgramTest, AMountedDriveJoinsTheIndexAndLeavesWhenUnmounted) {
         GTEST_SKIP() << "unshare and nsenter are missing";
     const std::string point = "/media/cratel-test-" + std::to_string(::getpid());
     fs::create_directories(point);
+    if (const std::string why = privateMountsUnavailable(point); !why.empty()) {
+        fs::remove(point);
+        GTEST_SKIP() << "no private mount namespace: " << why;
+    }
     writeSettings({{"includeExternalDrives", true}, {"folders", {point + "/Music"}}});
     start(program, {"unshare", "--mount", "--propagation", "private", "--"});
     ASSERT_TRUE(waitFor([&] { return fs::exists(indexFile()); }, 30'000)) << "the first scan never ended";

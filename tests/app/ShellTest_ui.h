@@ -104,6 +104,8 @@ protected:
             log.push_back(prefs.hasLaunchedBefore() ? "whats new (launched before)" : "whats new (first launch)");
         };
         s.showWelcome = step("welcome");
+        s.unreadableSettingsKeptAt = [this] { return unreadableSettings; };
+        s.tellSettingsUnreadable = [this](const std::string& keptAt) { log.push_back("tell settings kept at " + keptAt); };
         s.rescan = step("rescan");
         s.reloadRoots = step("reload roots");
         s.volumeUnmounted = [this](const std::string& volume) { log.push_back("unmounted " + volume); };
@@ -133,6 +135,7 @@ protected:
     std::vector<std::string> log;
     bool moving = false;
     bool anotherCopyRuns = false;
+    std::optional<std::string> unreadableSettings;
     bool launched = false;
     bool trayHost = true;
     bool shortcutWorks = true;

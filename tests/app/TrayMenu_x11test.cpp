@@ -93,5 +93,39 @@ TEST_F(TrayMenuX11, MenuInEnglishAndHebrew) {
     }
 }
 
+// An open menu takes a new count or scan state in place, and it wears the Night look when chosen.
+TEST_F(TrayMenuX11, AnOpenMenuFollowsTheCountInTheChosenLook) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    prefs.appearance = "dark";
+    launch();
+    for (const char* language : {"en", "he"}) {
+        prefs.language = language;
+        status.count.set(0);
+        status.scanning.set(true);
+        settle();
+        // A Hebrew title is a right-to-left isolate in the menu's left-to-right frame.
+        const auto inReadingOrder = [&](const std::string& title) {
+            return std::string(language) == "he" ? "\u2067" + title + "\u2069" : title;
+        };
+        QMenu& menu = *delegate->menu();
+        menu.popup(QPoint(900, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        EXPECT_TRUE(Theme::isDark(menu.palette())) << language;
+        for (int64_t count : {1200, 25'000, 250'014}) {
+            status.count.set(count);
+            settle();
+            const std::string shown = QLocale().toString(qlonglong(count)).toStdString();
+            EXPECT_EQ(menu.actions()[7]->text().toStdString(), inReadingOrder(L("Updating… (%@ tracks)", shown))) << language;
+        }
+        status.scanning.set(false);
+        settle();
+        QTest::qWait(100);
+        EXPECT_TRUE(menu.isVisible()) << "the menu closed under the user's pointer (" << language << ")";
+        EXPECT_EQ(menu.actions()[7]->text().toStdString(), inReadingOrder(L("%@ tracks indexed", std::string("250,014"))));
+        testing::saveScreenshot(QString("tray-menu-night-%1").arg(language));
+        menu.hide();
+    }
+}
+
 }  // namespace
 }  // namespace cratel

@@ -94,7 +94,7 @@ protected:
     Defaults store{dir.file("defaults.json")};
     Prefs prefs{store, {"en_US"}, dir.path()};
     FeedServer server;
-    UpdateDialog dialog;
+    UpdateDialog dialog{prefs};
     update::FeedUpdateController controller{store, dialog, "1.0", Updater::downloadPage};
     Updater updater{controller, prefs, store, server.base()};
     std::vector<std::string> opened;

@@ -40,17 +40,3 @@ TEST(HexColor, WritesUpperCaseRoundingHalvesUp) {
         EXPECT_EQ(HexColor::fromHex(text)->hexString(), text);
     EXPECT_EQ(HexColor::fromHex("#abcdef")->hexString(), "#ABCDEF");
 }
-
-TEST(HexColor, LightMeansLumaAboveSixTenths) {
-    const std::pair<const char*, bool> cases[] = {
-        {"#FFFFFF", true},
-        {"#000000", false},
-        {"#00FF00", false},  // 0.587
-        {"#FFFF00", true},   // 0.886
-        {"#999999", false},  // exactly 0.6
-        {"#9A9A9A", true},
-        {"#1AD9F2", true},
-        {"#D940F2", false},
-    };
-    for (const auto& [text, light] : cases) EXPECT_EQ(HexColor::fromHex(text)->isLight(), light) << text;
-}

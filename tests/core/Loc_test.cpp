@@ -193,7 +193,7 @@ const Table& he() { return cratel::Loc::he(); }
 TEST(LocTable, HasExactlyTheInterfaceKeys) {
     const std::vector<std::string> keys = expectedKeys();
     const std::set<std::string> expected(keys.begin(), keys.end());
-    ASSERT_EQ(keys.size(), 243u);
+    ASSERT_EQ(keys.size(), 252u);
     ASSERT_EQ(expected.size(), keys.size()) << "duplicate line in loc-keys.txt";
     std::set<std::string> actual;
     for (const auto& [english, hebrew] : he()) actual.insert(english);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include "tests/index/IndexerHarness.h"
@@ -133,6 +134,29 @@ TEST(Indexer, RescanKeepsUnchangedTracksAndReadsOnlyChangedFiles) {
     const auto reads = h.readsSoFar();
     EXPECT_EQ(std::count(reads.begin(), reads.end(), same), 1);
     EXPECT_EQ(std::count(reads.begin(), reads.end(), changed), 2);
+}
+
+// While the clock stands still one report goes out; a rescan of a full table adds nothing.
+TEST(Indexer, AFirstScanCountsWhatItsWalksFindAsTheyGo) {
+    IndexerHarness h;
+    const int64_t files = 1500;
+    for (int64_t i = 0; i < files; ++i) h.file("Crate " + std::to_string(i % 7) + "/Track " + std::to_string(i) + ".mp3");
+    std::vector<int64_t> counts;
+    auto sub = h.status.count.subscribeChanges([&](int64_t n) { counts.push_back(n); });
+    Indexer& indexer = h.make();
+    indexer.start();
+    h.pump();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), files);
+    const auto between = std::count_if(counts.begin(), counts.end(), [&](int64_t n) { return n > 0 && n < files; });
+    EXPECT_EQ(between, 1) << "one count before the walk ended, and only one while the clock stood still";
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+
+    counts.clear();
+    h.clock.advance(dispatch::seconds(Indexer::kWalkProgressInterval));
+    indexer.rescan();
+    h.advance(Indexer::kScanDelay);
+    for (int64_t n : counts) EXPECT_EQ(n, files) << "a rescan counts the files it finds again";
 }
 
 TEST(Indexer, ARootBehindAnExclusionIsScannedOnItsOwnAndEachMergePublishes) {

@@ -2,11 +2,16 @@
 // what is stored, and when the banner goes.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <set>
 
 #include "input/DeckFakes_ui.h"
+#include "main/core/HotKeyCombo.h"
 #include "main/core/L.h"
+#include "main/core/Prefs.h"
+#include "main/input/CalibrationBanner.h"
 #include "main/input/DeckCalibration.h"
 
 namespace cratel {
@@ -50,6 +55,7 @@ TEST_F(Calibration, TwoClicksOnOneProgramStoreItsDecks) {
     EXPECT_EQ(message(), kLeft);
     EXPECT_TRUE(calibration.isRunning());
     EXPECT_TRUE(clicks.running);
+    EXPECT_TRUE(calibration.banner()->cancelButton()->isVisible());
 
     clicks.leftPress({200, 170}, kTraktorId);
     EXPECT_EQ(message(), kRight);
@@ -58,6 +64,7 @@ TEST_F(Calibration, TwoClicksOnOneProgramStoreItsDecks) {
     EXPECT_EQ(stored(), (json{{"traktor", {0.1, 0.2, 0.6, 0.5}}}));
     EXPECT_EQ(message(), "Done! Shift+← and Shift+→ now load to the decks of Traktor.");
     EXPECT_FALSE(warning());
+    EXPECT_FALSE(calibration.banner()->cancelButton()->isVisible()) << "nothing is left to cancel";
     EXPECT_FALSE(calibration.isRunning());
     EXPECT_FALSE(clicks.running) << "no further click may count";
 
@@ -132,6 +139,31 @@ TEST_F(Calibration, TheDelayedCloseLeavesANewerCalibrationAlone) {
     EXPECT_EQ(message(), kLeft);
     EXPECT_TRUE(calibration.isRunning());
     EXPECT_TRUE(clicks.running);
+}
+
+// Every message, in both languages and with each program's name: one line, or lines that each
+// hold several words and fit the banner.
+TEST(CalibrationBannerText, NoWordStandsAloneOnALine) {
+    testing::IsolatedHome home;
+    CalibrationBanner banner(nullptr);
+    const QFont font = banner.findChild<QLabel*>("calibrationMessage")->font();
+    for (const char* language : {"en", "he"}) {
+        Prefs::shared().language = language;
+        std::vector<std::string> messages = {L(kLeft), L(kRight), L(kNotADeck)};
+        for (const char* app : {"Serato DJ Pro", "Traktor", "rekordbox"})
+            messages.push_back(L("Done! %@ and %@ now load to the decks of %@.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
+                                 HotKeyCombo::keys(HotKeyCombo::shift, "→"), app));
+        for (const std::string& message : messages) {
+            banner.say(message, false);
+            const QStringList lines = banner.lines();
+            for (const QString& line : lines) {
+                EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), 480) << message;
+                if (lines.size() > 1) {
+                    EXPECT_GT(line.split(' ', Qt::SkipEmptyParts).size(), 1) << message;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -239,6 +239,41 @@ TEST_F(LibraryNamesService, TheRekordboxStatusFollowsTheConnectedExport) {
     EXPECT_EQ(posted, 4);
 }
 
+// What the tab needs to say more than "reading": an export read without a collection, one
+// with none of its tracks, and how many of its tracks are on this computer.
+TEST_F(LibraryNamesService, TheRekordboxStatusTellsAnUnreadableOrEmptyExportAndCountsTheTracksHere) {
+    dir.write("music/here.mp3", "x");
+    dir.write("music/also here.mp3", "x");
+    const std::string location = "file://localhost" + dir.path() + "/music/";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LibraryNames::RekordboxStatus expected;
+    };
+    const Case cases[] = {
+        {"junk.xml", "<?xml version=\"1.0\"?><DJ_PLAYLISTS Version=\"1.0.0\"><PRODUCT Name=\"rekordbox\"/>\x01\x02 junk <<", {0, {}, true, 0}},
+        {"cut.xml", "<?xml version=\"1.0\"?><DJ_PLAYLISTS Version=\"1.0.0\"><COLLECTION Entries=\"3\">", {0, {}, true, 0}},
+        {"none.xml", rekordboxExport(""), {0, {}, false, 0}},
+        {"elsewhere.xml",
+         rekordboxExport("<TRACK Location=\"" + location + "here.mp3\"/><TRACK Location=\"" + location +
+                                  "also%20here.mp3\"/><TRACK Location=\"file://localhost/Volumes/Other/a.mp3\"/>"),
+         {3, {}, false, 2}},
+    };
+    startAndPump();
+    for (const Case& c : cases) {
+        const std::string path = dir.write(std::string("exports/") + c.name, c.bytes);
+        touch(path, 1'700'000'000);
+        rekordboxXML = path;
+        names->refresh();
+        pump();
+        LibraryNames::RekordboxStatus expected = c.expected;
+        expected.date = at(1'700'000'000);
+        EXPECT_EQ(names->rekordboxStatus(), expected) << c.name << ": " << names->rekordboxStatus().tracks << " tracks, "
+                                                      << names->rekordboxStatus().tracksHere << " here, unreadable "
+                                                      << names->rekordboxStatus().unreadable;
+    }
+}
+
 TEST_F(LibraryNamesService, TheReaderFollowsTheExportsName) {
     // ".xml" in any letter case is a rekordbox export; ".NML" is not a Traktor collection.
     rekordboxXML = export_("<TRACK Name=\"Upper\" Location=\"file:///m/u.mp3\"/>", "EXPORT.XML");

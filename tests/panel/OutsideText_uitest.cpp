@@ -118,7 +118,7 @@ TEST_F(OutsideText, AnUpdateFeedsVersionAndAServersAnswerInTheUpdateWindow) {
     setLanguageProvider([] { return std::string("en"); });
     for (const std::string& hostile : kHostile) {
         SCOPED_TRACE(text::visibleText(hostile));
-        UpdateDialog dialog;
+        UpdateDialog dialog{Prefs::shared()};
         std::vector<std::string> opened;
         dialog.openPage = [&](const QUrl& url) { opened.push_back(url.toString().toStdString()); };
         dialog.begin([] {});

@@ -57,7 +57,7 @@ TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
          "12 results   ·   drag = copy   ·   Shift+← Shift+→ load to deck   ·   ↩ / Ctrl+R show in the file manager   ·   "
          "Ctrl+↩ open"},
         {1, "#live", false,
-         "1 results   ·   drag = copy   ·   Shift+← Shift+→ load to deck   ·   ↩ / Ctrl+R show in the file manager   ·   "
+         "1 result   ·   drag = copy   ·   Shift+← Shift+→ load to deck   ·   ↩ / Ctrl+R show in the file manager   ·   "
          "Ctrl+↩ open"},
         {0, "xyz #live", true,
          "No tracks found   ·   # and words after it search the Comments column of Serato / Traktor"},
@@ -76,6 +76,26 @@ TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
     // A shortcut that does not work here is not offered.
     EXPECT_EQ(PanelText::footer({0, "", "12,345", false, "", "2.1"}),
               "12,345 tracks indexed   ·   drag to the screen edge to dock   ·   Cratel 2.1");
+}
+
+// Hebrew counts one with its own words ("one result"), not with the digit before a plural.
+TEST_F(FooterTest, OneResultAndOnePinAreSingular) {
+    const struct {
+        const char* language;
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"en", "house", "1 result"},
+        {"he", "house", "תוצאה אחת"},
+        {"en", "", "📌 1 pinned – it stays here until you play it"},
+        {"he", "", "📌 שיר מוצמד אחד – הוא נשאר כאן עד שתנגן אותו"},
+    };
+    for (const auto& c : cases) {
+        Prefs::shared().language = c.language;
+        const FooterFacts facts{1, c.query, "10", false, "Alt+Space", "2.1"};
+        const std::string line = PanelText::footer(facts);
+        EXPECT_EQ(line.substr(0, line.find(PanelText::footerSeparator)), c.expected) << c.language << " " << c.query;
+    }
 }
 
 TEST_F(FooterTest, TextsFollowTheInterfaceLanguage) {

@@ -87,16 +87,16 @@ TEST_F(ResultsTable, PointerSelectsTheRowUnderItUnlessSeveralAreSelected) {
     show(numbered(20));
     hover(centreOf(2));
     EXPECT_EQ(table->selectedRows(), std::vector<int>{2});
-    // The tenth row is cut off at the bottom; selecting it must not scroll the list under the pointer.
+    // Selecting the last row in view must not scroll the list under the pointer.
     const QPoint lastVisible(20, table->viewport()->height() - 3);
-    ASSERT_EQ(table->indexAt(lastVisible).row(), 9);
+    ASSERT_EQ(table->indexAt(lastVisible).row(), 8);
     hover(lastVisible);
-    EXPECT_EQ(table->selectedRows(), std::vector<int>{9});
+    EXPECT_EQ(table->selectedRows(), std::vector<int>{8});
     EXPECT_EQ(table->verticalScrollBar()->value(), 0);
 
     table->selectionModel()->select(table->model()->index(4, 0), QItemSelectionModel::Select);
     hover(centreOf(6));
-    EXPECT_EQ(table->selectedRows(), (std::vector<int>{4, 9}));
+    EXPECT_EQ(table->selectedRows(), (std::vector<int>{4, 8}));
 }
 
 TEST_F(ResultsTable, PointerBelowTheLastRowSelectsNothing) {
@@ -240,6 +240,23 @@ TEST_F(ResultsTable, LongListsScrollUnderAnOverlayThatLeavesRowsTheirWidth) {
 
     scroller->setValue(0);  // dragging the scroller scrolls the list
     EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+// A list longer than the panel shows nine whole rows at the top, at the end and between.
+TEST_F(ResultsTable, ALongListShowsNineWholeRowsAndNoStripOfATenth) {
+    show(numbered(14));
+    for (int selected : {0, 13, 4}) {
+        table->selectOnly(selected);
+        std::vector<int> shown;
+        for (int row = 0; row < 14; ++row) {
+            const QRect r = table->visualRect(table->model()->index(row, 0));
+            if (!r.intersects(table->viewport()->rect())) continue;
+            shown.push_back(row);
+            EXPECT_TRUE(table->viewport()->rect().contains(r)) << "row " << row << " is cut with row " << selected
+                                                               << " selected";
+        }
+        EXPECT_EQ(shown.size(), 9u) << "with row " << selected << " selected";
+    }
 }
 
 TEST_F(ResultsTable, SelectedTracksComeInRowOrder) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -71,6 +72,19 @@ protected:
     }
     void typeKeys(const char* text) {
         for (const char* c = text; *c; ++c) input.tap(std::string(1, *c));
+    }
+    QMenu* openMenu() {
+        QMenu* menu = nullptr;
+        waitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        });
+        return menu;
+    }
+    QRect rowOnScreen(int row) {
+        const ResultsTableView& table = controller->table();
+        const QRect r = table.visualRect(table.model()->index(row, 0));
+        return QRect(table.viewport()->mapToGlobal(r.topLeft()), r.size());
     }
     // The panel and a margin around it, as the screen shows it.
     void screenshot(const QString& name) {
@@ -198,7 +212,12 @@ TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
         {"panel-tint", "light", "#7A2E8C", true, "en"},
         {"panel-light-no-paths", "light", "", false, "en"},
         {"panel-dark-hebrew", "dark", "", true, "he"},
+        // Mid-tone colours, with the update badge: every text and the badge must still read.
+        {"panel-red-badge", "light", "#D32F2F", true, "en"},
+        {"panel-orange-badge-hebrew", "dark", "#F57C00", true, "he"},
+        {"panel-teal-badge", "light", "#00897B", true, "en"},
     };
+    version = std::optional<std::string>("9.0");
     openWithKeyboard();
     for (const Look& look : looks) {
         Prefs& prefs = Prefs::shared();
@@ -213,6 +232,83 @@ TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
         ASSERT_TRUE(waitFor([&] { return controller->results().empty(); }));
         screenshot(QString(look.name) + "-empty");
     }
+}
+
+// A click in the list gives it the keyboard; after a row's menu, used or dismissed, the first
+// Escape still clears the query and only the second closes the panel.
+TEST_F(PanelOnDesktop, EscapeAfterARowMenuClearsTheFieldFirst) {
+    openWithKeyboard();
+    for (const bool rightClick : {true, false}) {
+        typeKeys("house");
+        ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+        QTest::qWait(300);  // a hand moves to the row
+        const QPoint row = rowOnScreen(1).center();
+        if (rightClick) {
+            input.click(row.x(), row.y(), 3);
+        } else {
+            input.click(row.x(), row.y());
+            ASSERT_TRUE(waitFor([&] { return controller->table().hasFocus(); }));
+            input.tap("Menu");
+        }
+        QMenu* menu = openMenu();
+        ASSERT_TRUE(menu) << (rightClick ? "right click" : "Menu key") << " at " << row.x() << "," << row.y()
+                          << ", panel visible " << panel().isVisible();
+        ASSERT_EQ(menu->objectName(), "resultsMenu");
+        if (rightClick) {
+            QAction* copyPath = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == "Copy Path") copyPath = a;
+            ASSERT_TRUE(copyPath);
+            const QPoint item = menu->actionGeometry(copyPath).translated(menu->pos()).center();
+            input.click(item.x(), item.y());
+        } else {
+            input.tap("Escape");
+        }
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); })) << "the menu stayed";
+        input.tap("Escape");
+        ASSERT_TRUE(waitFor([&] { return controller->field().text().isEmpty(); }))
+            << "the first Escape after " << (rightClick ? "using" : "dismissing") << " the menu";
+        QTest::qWait(200);
+        ASSERT_TRUE(panel().isVisible()) << "the first Escape closed the panel";
+        ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }));
+    }
+    input.tap("Escape");
+    EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "the second closes";
+}
+
+// The Menu key and Shift+F10 open the selected row's menu under it, from the field and from the list.
+TEST_F(PanelOnDesktop, MenuKeyAndShiftF10OpenTheSelectedRowsMenu) {
+    openWithKeyboard();
+    typeKeys("house");
+    ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+    const auto menuUnder = [&](int row, const char* keys) {
+        QMenu* menu = openMenu();
+        ASSERT_TRUE(menu) << keys << ": no menu";
+        EXPECT_EQ(menu->objectName(), "resultsMenu") << keys;
+        EXPECT_EQ(controller->table().selectedRows(), std::vector<int>{row}) << keys;
+        EXPECT_NEAR(menu->geometry().top(), rowOnScreen(row).bottom(), 4)
+            << keys << ": the menu at " << menu->geometry().x() << "," << menu->geometry().y() << ", the row at "
+            << rowOnScreen(row).x() << "," << rowOnScreen(row).y() << ", the pointer at " << QCursor::pos().x() << ","
+            << QCursor::pos().y();
+        screenshot(QString("panel-row-menu-from-keys"));
+        input.tap("Escape");
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); })) << keys;
+        EXPECT_EQ(controller->field().text(), "house") << "Escape closed only the menu";
+    };
+    input.tap("Menu");
+    menuUnder(0, "Menu");
+    input.tap("Down");
+    input.press("Shift_L");
+    input.tap("F10");
+    input.release("Shift_L");
+    menuUnder(1, "Shift+F10");
+
+    const QPoint third = rowOnScreen(2).center();
+    input.click(third.x(), third.y());
+    ASSERT_TRUE(waitFor([&] { return controller->table().selectedRows() == std::vector<int>{2}; }));
+    input.tap("Menu");
+    menuUnder(2, "Menu in the list");
+    EXPECT_TRUE(panel().isVisible());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "main/panel/ResultsTableView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/ui/Theme.h"
 #include "platform/text/Base64.h"
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"
@@ -120,10 +121,12 @@ TEST_F(TagRepair, TheQuestionShowsEachChangeAndFixingLeavesTheTagsInReadingOrder
 TEST_F(TagRepair, TheQuestionReadsRightToLeftInHebrew) {
     ASSERT_NO_FATAL_FAILURE(useFixture("v24-utf8.mp3"));
     Prefs::shared().language = "he";
+    Prefs::shared().appearance = "dark";
     settle();
     QMessageBox* box = ask();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(Theme::isDark(box->palette())) << "the Night look";
     EXPECT_EQ(box->text(), "העברית בתגיות של הקובץ הזה שמורה הפוך. לתקן?");
     EXPECT_TRUE(box->informativeText().contains("\u200fשם השיר:\n\u200f✗  ")) << box->informativeText().toStdString();
     EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-sheet-he")));

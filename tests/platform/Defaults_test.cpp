@@ -102,6 +102,30 @@ TEST(Defaults, AFileItCannotUseIsKeptAsideNotOverwritten) {
     }
 }
 
+// What the program tells the user: where the file it could not use lies now, whether a save
+// moved it first or the question does; nothing for a usable or missing file.
+TEST(Defaults, TellsWhereAnUnusableFileWasKept) {
+    for (const bool savedFirst : {false, true}) {
+        SCOPED_TRACE(savedFirst ? "a save moved it" : "the question moved it");
+        cratel::testing::TempDir dir;
+        const std::string path = dir.write("defaults.json", "{\"folders\": [");
+        Defaults d(path);
+        if (savedFirst) d.set("maxResults", 30);
+        const std::optional<std::string> kept = d.unusableFileKeptAt();
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->starts_with(path + ".corrupt-")) << *kept;
+        EXPECT_EQ(cratel::testing::fileBytes(*kept), "{\"folders\": [");
+        EXPECT_EQ(d.unusableFileKeptAt(), kept) << "asked again, the same place";
+        d.set("maxResults", 40);
+        EXPECT_EQ(keptAside(dir).size(), 1u);
+    }
+    cratel::testing::TempDir dir;
+    Defaults good(dir.write("good.json", "{\"maxResults\": 20}"));
+    EXPECT_EQ(good.unusableFileKeptAt(), std::nullopt);
+    Defaults missing(dir.file("missing.json"));
+    EXPECT_EQ(missing.unusableFileKeptAt(), std::nullopt);
+}
+
 TEST(Defaults, NestingThatStoredValuesUseLoads) {
     cratel::testing::TempDir dir;
     const std::string path = dir.write("defaults.json", nested(32));

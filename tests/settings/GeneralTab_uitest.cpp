@@ -2,6 +2,7 @@
 // that appear only in some states, the counts and states read again from their owners, and
 // pictures of the whole tab in both languages and both looks.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +132,13 @@ TEST_F(General, AfterLoadTogglesActAsOneGroup) {
         {-1, {false, false, false}},
     };
     GeneralTab& t = shown();
+    // Drawn and announced as one choice of three: round marks, radio buttons.
+    for (RowToggle* toggle : t.afterLoadToggles()) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->role(), QAccessible::RadioButton);
+        const QImage mark = toggle->grab(toggle->boxGeometry()).toImage();
+        EXPECT_EQ(mark.pixel(1, 1), mark.pixel(0, 0)) << "a square box reaches into its corners";
+        EXPECT_NE(mark.pixel(7, 7), mark.pixel(0, 0));
+    }
     auto states = [&] {
         std::vector<bool> on;
         for (RowToggle* toggle : t.afterLoadToggles()) on.push_back(toggle->isChecked());
@@ -326,6 +334,11 @@ TEST_F(General, LearnedCountFollowsTheThresholdAndForgetEmptiesIt) {
     QTest::mouseClick(t.threshold()->decrement(), Qt::LeftButton);
     settle();
     EXPECT_EQ(t.learnedLabel()->text(), "4 learned tracks");
+    prefs.learnThreshold = int64_t{8};
+    settle();
+    EXPECT_EQ(t.learnedLabel()->text(), "1 learned track");
+    prefs.learnThreshold = int64_t{2};
+    settle();
 
     picks.push_back(9);  // learned while the tab stays open: not followed
     settle();

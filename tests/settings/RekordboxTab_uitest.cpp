@@ -40,17 +40,59 @@ protected:
 };
 
 TEST_F(Rekordbox, StatusTakesTheFirstFormThatApplies) {
+    using Status = LibraryNames::RekordboxStatus;
+    const std::optional<LibraryNames::Date> read = std::chrono::system_clock::now();
     struct Case {
         std::string path;
         bool exists;
-        int64_t tracks;
+        Status status;
         Form form;
     };
     const std::vector<Case> cases = {
-        {"", false, 500, Form::notConnected}, {"", true, 0, Form::notConnected},   {"/x.xml", false, 500, Form::missing},
-        {"/x.xml", true, 0, Form::reading},   {"/x.xml", true, -1, Form::reading}, {"/x.xml", true, 1, Form::connected},
+        {"", false, {500, read}, Form::notConnected},
+        {"", true, {}, Form::notConnected},
+        {"/x.xml", false, {500, read}, Form::missing},
+        {"/x.xml", true, {}, Form::reading},
+        {"/x.xml", true, {-1, std::nullopt}, Form::reading},
+        {"/x.xml", true, {1, std::nullopt}, Form::connected},
+        {"/x.xml", true, {3, read, false, 0}, Form::connected},
+        {"/x.xml", true, {0, read}, Form::noTracks},
+        {"/x.xml", true, {0, read, true}, Form::unreadable},
     };
-    for (const auto& c : cases) EXPECT_EQ(RekordboxTab::form(c.path, c.exists, c.tracks), c.form) << c.path << c.tracks;
+    for (const auto& c : cases)
+        EXPECT_EQ(RekordboxTab::form(c.path, c.exists, c.status), c.form) << c.path << " " << c.status.tracks;
+}
+
+// Once read, an export says what came out of it; never "Reading the file…" for good.
+TEST_F(Rekordbox, AnExportReadWithoutTracksSaysWhyAndOneFromElsewhereCountsWhatIsHere) {
+    prefs.rekordboxXML = exportFile("export.xml");
+    const std::optional<LibraryNames::Date> read = std::chrono::system_clock::now();
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    queue.runUntilIdle();
+    struct Case {
+        LibraryNames::RekordboxStatus status;
+        Form form;
+        std::string shown;
+        std::string foundHere;
+    };
+    const Case cases[] = {
+        {{0, read}, Form::noTracks, "This export has no tracks.", ""},
+        {{0, read, true}, Form::unreadable, "Couldn't read this file. Export the collection from rekordbox again.", ""},
+        {{12345, read, false, 120}, Form::connected, "", "Only 120 of its 12,345 tracks are on this computer."},
+        {{5, read, false, 0}, Form::connected, "", "None of its 5 tracks are on this computer."},
+        {{5, read, false, 5}, Form::connected, "", ""},
+    };
+    for (const Case& c : cases) {
+        libraryStatus = c.status;
+        librariesChanged.emit();
+        EXPECT_EQ(tab.shownForm(), c.form) << c.status.tracks;
+        if (!c.shown.empty()) {
+            EXPECT_EQ(tab.statusLabel()->text().toStdString(), c.shown);
+        }
+        EXPECT_EQ(tab.foundHereLabel() ? tab.foundHereLabel()->text().toStdString() : "", c.foundHere);
+        EXPECT_NE(tab.pathLabel(), nullptr) << "which file it is";
+    }
 }
 
 TEST_F(Rekordbox, ConnectedTextGroupsTheCountAndShowsMediumDateShortTime) {

@@ -72,7 +72,7 @@ TEST_F(ThemeTest, AccentTextResolvesPerSurface) {
     EXPECT_EQ(Theme::accent().name(), "#1ad9f2");
     EXPECT_EQ(Theme::accent2().name(), "#d940f2");
     EXPECT_EQ(Theme::accentText(Theme::palette(Appearance::dark)), Theme::accent());
-    EXPECT_EQ(Theme::accentText(Theme::palette(Appearance::light)).name(), "#007aa8");
+    EXPECT_EQ(Theme::accentText(Theme::palette(Appearance::light)).name(), "#00638c");
     // Any palette is judged by its own colours, not only ours.
     QPalette inverted;
     inverted.setColor(QPalette::Window, Qt::black);
