@@ -110,7 +110,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         });
     }
     s_.showIfUpdated();
-    if (const std::optional<std::string> kept = s_.unreadableSettingsKeptAt()) s_.tellSettingsUnreadable(*kept);
+    if (s_.unreadableSettingsKeptAt && s_.tellSettingsUnreadable)
+        if (const std::optional<std::string> kept = s_.unreadableSettingsKeptAt()) s_.tellSettingsUnreadable(*kept);
     // Without a tray the welcome window is the one place that says how to reach the program:
     // it shows once on such a desktop, even after the first launch.
     const bool noTray = s_.trayAvailable && !s_.trayAvailable();
