@@ -20,10 +20,10 @@
 #include "main/settings/SettingsServices.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
-#include "platform/desktop/FakeColorScheme.h"
-#include "platform/update/FakeUpdateController.h"
-#include "platform/x11/FakeKeyboard.h"
 #include "support/TempDir.h"
+#include "support/desktop/FakeColorScheme.h"
+#include "support/update/FakeUpdateController.h"
+#include "support/x11/FakeKeyboard.h"
 
 namespace cratel::testing {
 
