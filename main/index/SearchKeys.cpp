@@ -1,4 +1,4 @@
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "main/search/Matching.h"
 #include "main/index/PathKey.h"
-#include "main/search/Quality.h"
+#include "main/index/Quality.h"
 #include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {
