@@ -16,7 +16,7 @@ public:
     virtual bool start() = 0;
     virtual void stop() = 0;
 
-    // The held shortcut modifiers as event flags (HotKeyCombo::shiftFlag, ...), after every
+    // The held shortcut modifiers as event flags (keys::shiftFlag, ...), after every
     // change of them.
     std::function<void(uint64_t flags)> onModifiersChanged;
     // A key other than the four modifiers went down.
