@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "main/search/Matching.h"
+#include "main/index/Fold.h"
 #include "main/index/PathKey.h"
 #include "main/index/Quality.h"
 #include "platform/dispatch/ParallelFor.h"
