@@ -9,6 +9,7 @@
 #include "main/app/MenuBarPicture.h"
 #include "main/app/WelcomeView.h"
 #include "main/app/WelcomeWindowController.h"
+#include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/WindowTest_ui.h"
 
@@ -133,7 +134,13 @@ TEST_F(WelcomeTest, Pictures) {
             controller.reset();
             QWidget& window = shown();
             settle();
-            testing::saveScreenshot(window, QString("welcome-%1-%2").arg(language, appearance));
+            const testing::Picture picture(window, QString("welcome-%1-%2").arg(language, appearance));
+            ASSERT_TRUE(picture.whole());
+            EXPECT_EQ(picture.darkAt({2, 2}), appearance == std::string("dark"));
+            EXPECT_EQ(picture.inkSide(*window.findChild<QLabel*>("title")), testing::startOf(language));
+            // The buttons close the line, on the side it ends.
+            const QWidget& buttons = *window.findChild<QPushButton*>("tryIt")->parentWidget();
+            EXPECT_EQ(picture.inkSide(buttons), testing::endOf(language));
         }
     }
 }
