@@ -11,8 +11,8 @@ import sys
 from collections import defaultdict
 
 # Lowest first. A folder may include only folders of its own layer or below; platform/* is
-# one layer, and so are the interface folders. A folder not listed here fails the check, so a
-# new one gets its place in the order on purpose.
+# one layer, and main/panel and main/settings share one. A folder not listed here fails the
+# check, so a new one gets its place in the order on purpose.
 LAYERS = [
     ["platform/*"],
     ["main/core"],
@@ -27,12 +27,11 @@ LAYERS = [
 ]
 
 # Known arrows kept for now: reported as warnings and left out of the circle search.
-# One line per arrow, "from -> to".
+# One line per arrow, "from -> to". main/app still holds services the windows use (updater,
+# version, login item, mover); these lines go once main/app only wires the program.
 ALLOWED = """
-# main/app holds services that the windows below it use; to be removed once main/app only wires
-# the program and those services live in folders of their own.
-main/panel -> main/app
-main/settings -> main/app
+main/panel -> main/app     # to be removed: the version and the updater leave main/app
+main/settings -> main/app  # to be removed: updater, version, login item, bundle and mover leave main/app
 """
 
 # The window system is reached through platform/ only.
