@@ -93,15 +93,17 @@ Run startSettled(cratel::testing::X11Session& desktop, const std::string& profil
     fs::create_directories(profile + "/config/Cratel");
     fs::create_directories(profile + "/home");
     std::ofstream(profile + "/config/Cratel/defaults.json")
-        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hasLaunchedBefore":true,"lastRunVersion":")"
+        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hasLaunchedBefore":true,"noTrayNoticeShown":true,)"
+           R"("lastRunVersion":")"
         << CRATEL_VERSION << R"(","folders":[")" << folder << R"("]})";
     ::setenv("XDG_CONFIG_HOME", (profile + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (profile + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (profile + "/cache").c_str(), 1);
     ::setenv("HOME", (profile + "/home").c_str(), 1);
     const auto started = std::chrono::steady_clock::now();
     Run run;
     run.pid = desktop.start({CRATEL_PROGRAM});
-    const std::string index = profile + "/data/Cratel/index.txt";
+    const std::string index = profile + "/cache/Cratel/index.txt";
     double last = -1;
     auto lastChange = std::chrono::steady_clock::now();
     while (last < 0 || std::chrono::steady_clock::now() - lastChange < quiet) {

@@ -86,10 +86,18 @@ int main(int argc, char** argv) {
     Theme::install(app, &colorScheme);
     // Settings writes are gathered for a moment; none may be lost at the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
-    qtdispatch::QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+    bool looping = false;
+    qtdispatch::QuitSignals quitSignals([&looping](int signal) {
+        if (looping) return QCoreApplication::quit();
+        // A start-up window (the move offer, its failure) waits in a loop of its own, which
+        // quit() does not end: the signal ends the program now, its settings written.
+        Defaults::standard().flush();
+        qtdispatch::QuitSignals::endWith(signal);
+    });
 
     AppDelegate delegate(AppDelegate::Services::standard());
     if (!delegate.applicationDidFinishLaunching()) return 0;
+    looping = true;
     if (toggle) delegate.openSearch();
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <system_error>
 
 namespace cratel {
@@ -26,6 +28,16 @@ bool isFile(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
+// The relative paths a tree's manifest lists; nothing when it cannot be read.
+std::optional<std::set<std::string>> manifest(const std::string& root) {
+    std::ifstream in(root + "/" + AppBundle::manifestFile, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::set<std::string> paths;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) paths.insert(line);
+    return paths;
+}
+
 bool startsWith(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
@@ -46,6 +58,25 @@ AppBundle AppBundle::at(const std::string& executable) {
         b.kind = Kind::buildTree;
     }
     return b;
+}
+
+std::optional<std::string> AppBundle::foreignEntry(const std::string& root) {
+    const std::optional<std::set<std::string>> listed = manifest(root);
+    if (!listed || !listed->contains("bin/cratel")) return "no " + std::string(manifestFile) + " naming bin/cratel";
+    std::set<std::string> folders;
+    for (const std::string& file : *listed)
+        for (size_t slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1))
+            folders.insert(file.substr(0, slash));
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, ec), end;
+    if (ec) return std::string(".");
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().lexically_relative(root).string();
+        const bool folder = !it->is_symlink(ec) && it->is_directory(ec);
+        if (folder ? !folders.contains(entry) : !listed->contains(entry) && entry != manifestFile) return entry;
+    }
+    if (ec) return std::string(".");  // a folder that cannot be read may hold anything
+    return std::nullopt;
 }
 
 AppBundle AppBundle::running() {

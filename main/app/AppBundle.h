@@ -29,6 +29,15 @@ struct AppBundle {
     bool inApplications(const std::string& home) const;
     // Runs from a mounted drive (under /media, /run/media or /mnt).
     bool onVolume() const;
+
+    // What `cmake --install` put into a tree, written there as it installs: one path a line,
+    // relative to the tree.
+    static constexpr const char* manifestFile = "share/cratel/install-manifest.txt";
+    // Why the tree at `root` is not exactly an installed copy, so that moving it or putting it
+    // in the Trash would take something of the user's along: the first file, link or folder
+    // its manifest does not account for (relative to `root`), or "no <manifest> naming
+    // bin/cratel". Nothing for a copy and nothing more (a listed file may be missing).
+    static std::optional<std::string> foreignEntry(const std::string& root);
 };
 
 }  // namespace cratel

@@ -5,12 +5,16 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
+#include "main/ui/PlainText.h"
+#include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
@@ -18,6 +22,14 @@ namespace cratel {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A row's title in the interface language's reading order: the menu's frame stays left to
+// right, so a Hebrew title is a right-to-left isolate in it (Latin words and numbers then
+// stand where a Hebrew reader expects them), and a key name a left-to-right one.
+std::string inReadingOrder(const std::string& title) {
+    return AppLanguage::current().rtl ? "\u2067" + title + "\u2069" : title;
+}
+std::string keyName(const std::string& keys) { return AppLanguage::current().rtl ? "\u2066" + keys + "\u2069" : keys; }
 
 }  // namespace
 
@@ -65,6 +77,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
     });
     createStatusItem();
     s_.repairLoginItem();
+    if (const auto error = s_.loginItemError ? s_.loginItemError() : std::nullopt)
+        notify(L("Cratel can't open at login: %@", *error));
+    if (s_.watchSettingsWrites) {
+        settingsWritesWatch_ = s_.watchSettingsWrites([weak](bool saved) {
+            auto self = weak.lock();
+            if (!self || !*self) return;
+            AppDelegate& d = **self;
+            // Once per spell of failures: every change of a setting writes again.
+            if (!saved && !d.settingsUnsaved_)
+                d.notify(L("Cratel couldn't save your settings. Is the disk full? It tries again with your next change "
+                           "and when it quits."));
+            d.settingsUnsaved_ = !saved;
+        });
+    }
     s_.setShortcutHandler([weak] {
         if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->toggle();
     });
@@ -84,11 +110,31 @@ bool AppDelegate::applicationDidFinishLaunching() {
         });
     }
     s_.showIfUpdated();
-    if (!s_.prefs->hasLaunchedBefore()) {
+    // Without a tray the welcome window is the one place that says how to reach the program:
+    // it shows once on such a desktop, even after the first launch.
+    const bool noTray = s_.trayAvailable && !s_.trayAvailable();
+    const bool firstLaunch = !s_.prefs->hasLaunchedBefore();
+    if (firstLaunch || (noTray && !s_.prefs->noTrayNoticeShown())) {
         s_.prefs->setHasLaunchedBefore(true);
+        if (noTray) s_.prefs->setNoTrayNoticeShown(true);
         after(welcomeDelaySeconds, [](AppDelegate& d) { d.s_.showWelcome(); });
     }
     return true;
+}
+
+void AppDelegate::notify(const std::string& text) {
+    if (trayIcon_ && trayIcon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        trayIcon_->showMessage(QStringLiteral("Cratel"), q(text), QSystemTrayIcon::Warning, 15'000);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cratel"), QString(), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::follow(*box, Theme::Surface::window, *s_.prefs);
+    PlainText::setTexts(*box, q(text), QString());
+    box->show();
 }
 
 void AppDelegate::applicationShouldHandleReopen() {
@@ -216,14 +262,20 @@ void AppDelegate::menuNeedsUpdate() {
     QMenu& menu = *menu_;
     menu.clear();
     auto row = [&](const std::string& title, void (AppDelegate::*action)(), const QKeySequence& keys = {}) {
-        QAction* item = menu.addAction(q(title));
+        QAction* item = menu.addAction(q(inReadingOrder(title)));
         if (action) connect(item, &QAction::triggered, this, action);
         item->setShortcut(keys);
         return item;
     };
-    row(L("Open Search") + "    " + s_.prefs->hotKey.get().display(), &AppDelegate::openSearch);
+    const bool shortcutWorks = !s_.shortcutWorks || s_.shortcutWorks();
+    row(shortcutWorks ? L("Open Search") + "    " + keyName(s_.prefs->hotKey.get().display()) : L("Open Search"),
+        &AppDelegate::openSearch);
     row(L("Settings…"), &AppDelegate::openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    if (panel_) menu.addAction(panel_->alwaysOnTopItem(&menu));
+    if (panel_) {
+        QAction* alwaysOnTop = panel_->alwaysOnTopItem(&menu);
+        alwaysOnTop->setText(q(inReadingOrder(alwaysOnTop->text().toStdString())));
+        menu.addAction(alwaysOnTop);
+    }
     row(L("Rescan Library"), &AppDelegate::rescan);
     row(L("Check for Updates…"), &AppDelegate::checkForUpdates);
     row(L("How to Use Cratel"), &AppDelegate::showWelcome);

@@ -65,9 +65,18 @@ public:
         std::function<bool()> handOverToRunningCopy;
         std::function<std::unique_ptr<Panel>(std::function<void()> openSettings)> makePanel;
         std::function<QSystemTrayIcon*(QObject* owner)> makeTrayIcon;
+        // A tray shows the icon (empty: one does).
+        std::function<bool()> trayAvailable;
         std::function<void()> repairLoginItem;
+        // Why the login entry could not be written at start; null or nothing: it was.
+        std::function<std::optional<std::string>()> loginItemError;
+        // `told` hears, on the main thread, whether each write of the settings file saved it,
+        // as long as what it returns lives.
+        std::function<std::shared_ptr<void>(std::function<void(bool saved)> told)> watchSettingsWrites;
         std::function<void(std::function<void()> handler)> setShortcutHandler;
         std::function<void(const HotKeyCombo&)> registerShortcut;
+        // The registered shortcut works here (empty: it does); one that does not is not offered.
+        std::function<bool()> shortcutWorks;
         std::function<void()> startIndexer;
         std::function<void()> startLibraries;
         std::function<void()> syncLanguage;
@@ -101,6 +110,10 @@ public:
     bool applicationDidFinishLaunching();
     // Another start of the program asked this copy to show itself.
     void applicationShouldHandleReopen();
+
+    // A failure the user would otherwise never learn of, told where it is seen: a
+    // notification from the tray icon, or a small window of its own without a tray.
+    void notify(const std::string& text);
 
     void openSearch();
     void rescan();
@@ -139,7 +152,9 @@ private:
     dispatch::WorkItem foldersQuiet_;
     dispatch::WorkItem excludedQuiet_;
     bool menuUpdateScheduled_ = false;
+    bool settingsUnsaved_ = false;  // the last write of the settings failed
     std::shared_ptr<void> volumeWatch_;
+    std::shared_ptr<void> settingsWritesWatch_;
     std::shared_ptr<AppDelegate*> self_;
 };
 

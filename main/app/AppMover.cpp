@@ -16,6 +16,7 @@
 #include "main/app/AppBundle.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/ui/PlainText.h"
 #include "platform/dbus/PeerProcess.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/defaults/Defaults.h"
@@ -25,6 +26,7 @@
 #include "platform/files/FileApi.h"
 #include "platform/files/Trash.h"
 #include "platform/files/XdgPaths.h"
+#include "platform/text/VisibleText.h"
 
 namespace cratel::AppMover {
 
@@ -41,16 +43,15 @@ QMessageBox* alert(const std::string& message, const std::string& details) {
     auto* box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Cratel"));
-    box->setText(q(message));
-    box->setInformativeText(q(details));
+    PlainText::setTexts(*box, q(message), q(details));  // the details hold paths
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
     return box;
 }
 
 bool askWithAlert() {
     QMessageBox* box = alert(L("Move Cratel to the Applications folder?"),
-                             L("Cratel is running from outside the Applications folder, so macOS blocks its automatic "
-                               "updates and opening at login. Cratel can move itself there and reopen."));
+                             L("Cratel is running from outside the Applications folder. Cratel can move itself there "
+                               "and reopen."));
     QPushButton* move = box->addButton(q(L("Move to Applications")), QMessageBox::AcceptRole);
     box->addButton(q(L("Not Now")), QMessageBox::RejectRole);
     box->setDefaultButton(move);
@@ -82,7 +83,10 @@ bool startCopy(const std::string& program, pid_t waitFor) {
     return process.startDetached();
 }
 
-std::string failure(const std::string& path, int error) { return std::string(std::strerror(error)) + ": " + path; }
+// A path or name as the alert shows it: its control characters visible.
+std::string shown(const std::string& path) { return text::visibleText(path); }
+
+std::string failure(const std::string& path, int error) { return std::string(std::strerror(error)) + ": " + shown(path); }
 
 std::string resolved(const std::string& path) {
     std::error_code ec;
@@ -117,10 +121,20 @@ std::string destination() {
 std::optional<std::string> move() {
     const AppBundle source = AppBundle::running();
     if (source.kind != AppBundle::Kind::ownTree)
-        return "This copy of Cratel is not a folder of its own (" + source.root + ")";
+        return "This copy of Cratel is not a folder of its own (" + shown(source.root) + ")";
+    // Moved and put in the Trash whole: anything of the user's in the folder would go along.
+    if (const auto foreign = AppBundle::foreignEntry(source.root))
+        return shown(source.root) + " is not just an installed Cratel (" + shown(*foreign) + "), so it stays where it is";
     const std::string target = destination();
     if (isWithin(resolved(target), resolved(source.root)) || isWithin(resolved(source.root), resolved(target)))
         return failure(target, EINVAL);
+    std::error_code exists;
+    if (fs::exists(fs::symlink_status(target, exists))) {
+        const auto foreign = fs::is_directory(fs::symlink_status(target, exists)) ? AppBundle::foreignEntry(target)
+                                                                                  : std::optional<std::string>(".");
+        if (foreign)
+            return shown(target) + " is in the way and is not an installed Cratel (" + shown(*foreign) + "), so it stays";
+    }
 
     // The whole copy first, beside its place: a failure half-way leaves every copy as it was.
     const std::string temp =

@@ -24,6 +24,7 @@
 #include "main/ui/Theme.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
+#include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
 #include "platform/x11/XConnection.h"
@@ -35,12 +36,20 @@ namespace {
 
 class ControllerPanel final : public AppDelegate::Panel {
 public:
-    explicit ControllerPanel(std::function<void()> openSettings) { controller_.onOpenSettings = std::move(openSettings); }
+    explicit ControllerPanel(std::function<void()> openSettings) : controller_(environment()) {
+        controller_.onOpenSettings = std::move(openSettings);
+    }
     void toggle() override { controller_.toggle(); }
     void show(const std::optional<QString>& query) override { controller_.show(query); }
     QAction* alwaysOnTopItem(QObject* parent) override { return controller_.alwaysOnTopItem(parent); }
 
 private:
+    static SearchPanelController::Environment environment() {
+        SearchPanelController::Environment env;
+        env.shortcutWorks = [] { return HotKeyManager::shared().working(); };
+        return env;
+    }
+
     SearchPanelController controller_;
 };
 
@@ -105,9 +114,19 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.makeTrayIcon = [](QObject* owner) {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
+    s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     s.repairLoginItem = LoginItem::repairAtLaunch;
+    s.loginItemError = LoginItem::lastError;
+    s.watchSettingsWrites = [](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
+        Defaults& store = Defaults::standard();
+        store.setWriteObserver([told = std::move(told)](bool saved) {
+            dispatch::mainQueue().async([told, saved] { told(saved); });
+        });
+        return std::shared_ptr<void>(nullptr, [&store](void*) { store.setWriteObserver(nullptr); });
+    };
     s.setShortcutHandler = [](std::function<void()> handler) { hotKeys().handler = std::move(handler); };
     s.registerShortcut = [](const HotKeyCombo& combo) { hotKeys().registerCombo(combo); };
+    s.shortcutWorks = [] { return hotKeys().working(); };
     s.startIndexer = [] {
         wireEngine();
         Indexer::shared().start();
@@ -121,7 +140,9 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.observeSignal = [](const QString& member, TextHandler handler) {
         // Kept for the whole run, like the bus connection it listens on.
         static auto* const observer = new dbus::SessionSignals(QDBusConnection::sessionBus());
-        observer->observe(member, std::move(handler));
+        // Opening, closing and searching all act on the panel: the last one waiting wins.
+        const bool panel = member == QLatin1String("toggle") || member == QLatin1String("search");
+        observer->observe(member, std::move(handler), panel ? QStringLiteral("panel") : member);
     };
     s.setWelcomeTry = [](std::function<void()> onTry) { WelcomeWindowController::shared().onTry = std::move(onTry); };
     s.showIfUpdated = [] { (void)UpdatedWindowController::shared().showIfUpdated(); };

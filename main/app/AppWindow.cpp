@@ -11,6 +11,7 @@
 #include "main/core/AppLanguage.h"
 #include "main/core/AppResources.h"
 #include "main/ui/Theme.h"
+#include "main/ui/WrappedText.h"
 
 namespace cratel::AppWindow {
 
@@ -107,6 +108,7 @@ QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, bool seco
     font.setWeight(weight);
     label->setFont(font);
     label->setWordWrap(true);
+    WrappedText::keepLinesInside(*label);
     label->setTextFormat(Qt::PlainText);
     // Top-aligned, so texts side by side share their first line's baseline.
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);

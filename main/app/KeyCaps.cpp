@@ -8,27 +8,7 @@ namespace cratel {
 
 namespace {
 constexpr int padding = 10, minWidth = 26, capHeight = 24, radius = 5, fontSize = 13;
-constexpr std::string_view modifiers[] = {"⌃", "⌥", "⇧", "⌘"};
 }  // namespace
-
-std::string KeyCaps::spaced(const std::string& display) {
-    std::string out;
-    std::string_view rest = display;
-    for (bool more = true; more;) {
-        more = false;
-        for (std::string_view m : modifiers) {
-            if (!rest.starts_with(m)) continue;
-            out.append(m).append(" ");
-            rest.remove_prefix(m.size());
-            more = true;
-            break;
-        }
-    }
-    out.append(rest);
-    const size_t first = out.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
-}
 
 KeyCaps::KeyCaps(const std::string& display, QWidget* parent) : QWidget(parent) {
     QFont f = font();
@@ -40,7 +20,7 @@ KeyCaps::KeyCaps(const std::string& display, QWidget* parent) : QWidget(parent) 
 }
 
 void KeyCaps::setDisplay(const std::string& display) {
-    text_ = QString::fromStdString(spaced(display));
+    text_ = QString::fromStdString(display);
     setAccessibleName(text_);
     updateGeometry();
     update();

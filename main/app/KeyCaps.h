@@ -1,5 +1,5 @@
 #pragma once
-// The shortcut drawn as one key cap: its modifier symbols spaced apart, then the key.
+// The shortcut drawn as one key cap holding its display text ("Ctrl+Alt+K").
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -9,10 +9,6 @@ namespace cratel {
 class KeyCaps : public QWidget {
 public:
     explicit KeyCaps(const std::string& display, QWidget* parent = nullptr);
-
-    // "⌥Space" → "⌥ Space", "⌃⌥" → "⌃ ⌥": each leading modifier symbol followed by a space,
-    // then the rest unchanged, trimmed of spaces and tabs at both ends.
-    static std::string spaced(const std::string& display);
 
     void setDisplay(const std::string& display);
     QString text() const { return text_; }

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "main/app/AppBundle.h"
 #include "main/app/AppVersion.h"
+#include "main/core/L.h"
 #include "platform/autostart/DesktopEntry.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/files/AtomicFile.h"
@@ -37,6 +41,11 @@ void removeEntry() { ::unlink(entryPath().c_str()); }
 
 std::string tag() { return AppBundle::running().executable + " " + AppVersion::currentVersion(); }
 
+std::optional<std::string>& lastWriteError() {
+    static std::optional<std::string> error;
+    return error;
+}
+
 }  // namespace
 
 std::string entryPath() { return files::configHome() + "/autostart/com.cratel.app.desktop"; }
@@ -57,12 +66,18 @@ bool entryPointsHere() {
 }
 
 State state() {
-    if (!entryInstalled()) return State::off;
-    return inApplications() ? State::on : State::notInApplications;
+    const auto entry = readEntryFile();
+    if (!entry || !entry->enabled || entry->exec.empty()) return State::off;
+    // The program the entry starts, through env when it needed it; a bare name is looked up
+    // by the desktop and cannot be judged here.
+    const std::string& program = entry->exec.size() > 1 && entry->exec[0] == env ? entry->exec[1] : entry->exec[0];
+    if (program.find('/') == std::string::npos) return State::on;
+    return ::access(program.c_str(), X_OK) == 0 ? State::on : State::off;
 }
 
 std::optional<std::string> set(bool on) {
     setWanted(on);
+    lastWriteError().reset();
     if (!on) {
         removeEntry();
         return std::nullopt;
@@ -71,9 +86,15 @@ std::optional<std::string> set(bool on) {
                                             .comment = "Find a track in your music as you type",
                                             .icon = "com.cratel.app",
                                             .exec = execFor(AppBundle::running().executable)});
-    if (!text || !files::writeAtomically(entryPath(), *text)) return std::string(writeFailure);
-    return std::nullopt;
+    // An entry cannot hold a program path that is not UTF-8 or holds control characters.
+    const int error = !text ? EILSEQ : files::writeAtomically(entryPath(), *text) ? 0 : errno;
+    if (error != 0)
+        lastWriteError() =
+            L("Could not write the autostart entry %@: %@", entryPath(), std::string(std::strerror(error)));
+    return lastWriteError();
 }
+
+std::optional<std::string> lastError() { return lastWriteError(); }
 
 void repairAtLaunch() {
     const auto entry = readEntryFile();
@@ -93,7 +114,5 @@ void repairAtLaunch() {
     }
     if (!entry || !pointsHere(*entry)) (void)set(true);
 }
-
-void openSystemSettings() {}
 
 }  // namespace cratel::LoginItem

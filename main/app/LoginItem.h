@@ -7,17 +7,18 @@
 
 namespace cratel::LoginItem {
 
+// What the entry on disk does at the next login. The desktop asks no one to allow an
+// autostart entry, and one runs from wherever its program lies: the states of needing
+// approval or a move into Applications never occur.
 enum class State {
     on = 0,
     off = 1,
-    needsApproval = 2,  // never on Linux: nothing asks the user to allow an autostart entry
+    needsApproval = 2,
     notInApplications = 3,
 };
 
 inline constexpr const char* wantedKey = "launchAtLoginWanted";
 inline constexpr const char* madeForKey = "loginEntryMadeFor";
-// Reads the same in every interface language.
-inline constexpr const char* writeFailure = "Could not write the startup file.";
 
 std::string entryPath();
 
@@ -29,14 +30,17 @@ bool inApplications();
 bool entryInstalled();
 // The entry runs exactly this copy's program.
 bool entryPointsHere();
+// On when the entry is switched on and the program it runs is there to run.
 State state();
 
-// Turns opening at login on or off; the error text to show, or nothing on success.
+// Turns opening at login on or off; the error text to show (the entry's path and the
+// system's words), or nothing on success.
 std::optional<std::string> set(bool on);
+// The error of the last write of the entry this run (from the switch or at start), until one
+// succeeds or opening at login is turned off.
+std::optional<std::string> lastError();
 // Once at start: a working entry counts as the wish; a wished-for entry made for another
 // copy or version, or missing, is written again.
 void repairAtLaunch();
-// Desktops keep their own lists of startup programs; there is no one place to open.
-void openSystemSettings();
 
 }  // namespace cratel::LoginItem

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "main/core/AppLanguage.h"
+#include "main/core/HotKeyCombo.h"
 #include "main/core/L.h"
 #include "main/ui/Theme.h"
 
@@ -128,11 +129,8 @@ void MenuBarPicture::paintStrip(QPainter& p) {
     p.setPen(Qt::white);
     int x = stripInset;
     x += paintGlyph(p, {"apple.logo"}, QString(), x, false) + stripSpacing;
-    const std::pair<QString, QFont::Weight> menus[] = {{"Finder", QFont::Bold},
-                                                       {"File", QFont::Normal},
-                                                       {"Edit", QFont::Normal},
-                                                       {"View", QFont::Normal},
-                                                       {"Go", QFont::Normal}};
+    // A desktop's top panel: its menus on the left, the tray on the right.
+    const std::pair<QString, QFont::Weight> menus[] = {{"Applications", QFont::DemiBold}, {"Places", QFont::Normal}};
     for (const auto& [title, weight] : menus) {
         p.setFont(pixelFont(font(), 12, weight));
         const int w = p.fontMetrics().horizontalAdvance(title);
@@ -189,7 +187,7 @@ void MenuBarPicture::paintMenu(QPainter& p) {
 
     const MenuRow rows[] = {
         {q(L("Open Search")), hotKey_, true},
-        {q(L("Settings…")), QStringLiteral("⌘,"), false},
+        {q(L("Settings…")), q(HotKeyCombo::keys(HotKeyCombo::control, ",")), false},
         {q(L("Rescan Library")), QString(), false},
         {q(L("Check for Updates…")), QString(), false},
     };

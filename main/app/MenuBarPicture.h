@@ -33,6 +33,8 @@ public:
     explicit MenuBarPicture(const std::string& hotKey, QWidget* parent = nullptr);
 
     void setHotKey(const std::string& hotKey);
+    // The shortcut drawn beside "Open Search"; empty draws none.
+    QString hotKey() const { return hotKey_; }
     // 0 when the ring starts growing, 1 when it has faded out.
     double pulse() const { return pulse_; }
     bool pulsing() const { return animation_.state() == QAbstractAnimation::Running; }

@@ -10,6 +10,7 @@
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/ui/PlainText.h"
 
 namespace cratel {
 
@@ -52,8 +53,8 @@ void UpdateDialog::fill(const QString& text, const QString& details) {
         box_->removeButton(b);
         b->deleteLater();
     }
-    box_->setText(text);
-    box_->setInformativeText(details);
+    // The version and a server's reason come from outside.
+    PlainText::setTexts(*box_, text, details);
 }
 
 void UpdateDialog::show(const update::CheckOutcome& outcome) {
@@ -79,7 +80,8 @@ void UpdateDialog::show(const update::CheckOutcome& outcome) {
         case Kind::failed:
             box_->setIcon(QMessageBox::Warning);
             fill(q(L("Couldn't check for updates")),
-                 q(L("Check your internet connection and try again later. (%@)", outcome.error)));
+                 q(outcome.unreachable ? L("The update server could not be reached. Try again later. (%@)", outcome.error)
+                                       : L("The update feed could not be read. (%@)", outcome.error)));
             box_->addButton(QMessageBox::Ok);
             break;
     }

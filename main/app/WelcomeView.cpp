@@ -11,6 +11,11 @@
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/input/HotKeyManager.h"
+#include "main/input/InputProblems.h"
+#include "main/input/ShortcutRecorder.h"
+#include "main/settings/SettingsText.h"
+#include "main/ui/IconLabel.h"
 #include "main/ui/Theme.h"
 #include "main/ui/ViewModifiers.h"
 #include "platform/dispatch/Queue.h"
@@ -21,7 +26,7 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// A numbered way in: the number on a disc, the title with its accessory, the text below.
+// A numbered way in: the number on a disc, the title with its accessory (if any), the text below.
 class Step : public QWidget {
 public:
     Step(int number, const std::string& title, const std::string& text, QWidget* accessory) {
@@ -36,14 +41,20 @@ public:
         QLabel* heading = AppWindow::text(q(title), 15, QFont::DemiBold);
         heading->setWordWrap(false);
         titleRow->addWidget(heading, 0, Qt::AlignVCenter);
-        titleRow->addWidget(accessory, 0, Qt::AlignVCenter);
+        if (accessory) titleRow->addWidget(accessory, 0, Qt::AlignVCenter);
         titleRow->addStretch(1);
         column->addLayout(titleRow);
         column->addWidget(AppWindow::text(q(text), AppWindow::calloutSize, QFont::Normal, true));
         row->addLayout(column, 1);
+        column_ = column;
     }
 
+    // A line under the step's text.
+    void addBelow(QWidget* widget, Qt::Alignment alignment = {}) { column_->addWidget(widget, 0, alignment); }
+
 private:
+    QVBoxLayout* column_ = nullptr;
+
     class Badge : public QWidget {
     public:
         explicit Badge(int number) : number_(QString::number(number)) { setFixedSize(28, 28); }
@@ -92,54 +103,104 @@ protected:
 
 }  // namespace
 
-WelcomeView::WelcomeView(Prefs& prefs, std::function<void()> close, std::function<void()> tryIt, QWidget* parent)
-    : QWidget(parent), prefs_(prefs), close_(std::move(close)), tryIt_(std::move(tryIt)) {
+WelcomeView::WelcomeView(Prefs& prefs, HotKeyManager* hotkeys, std::function<bool()> trayAvailable,
+                         std::function<void()> close, std::function<void()> tryIt, QWidget* parent)
+    : QWidget(parent),
+      prefs_(prefs),
+      hotkeys_(hotkeys),
+      trayAvailable_(std::move(trayAvailable)),
+      close_(std::move(close)),
+      tryIt_(std::move(tryIt)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
-    // Changes arrive before the setting holds them: show them on a later turn.
-    auto later = [this, alive = std::weak_ptr<bool>(alive_)](std::function<void()> action) {
-        dispatch::mainQueue().async([alive, action = std::move(action)] {
-            if (!alive.expired()) action();
+    // Changes arrive before they are stored: build afresh on a later turn.
+    auto rebuild = [this](const auto&) { buildLater(); };
+    subscriptions_.push_back(prefs_.hotKey.subscribeChanges(rebuild));
+    subscriptions_.push_back(prefs_.language.subscribeChanges(rebuild));
+    if (hotkeys_) {
+        subscriptions_.push_back(hotkeys_->registrationFailed.subscribeChanges(rebuild));
+        subscriptions_.push_back(hotkeys_->needsInputMonitoring.subscribeChanges(rebuild));
+    }
+    // The recorder's refusal shows in place: a rebuild would end the recording.
+    subscriptions_.push_back(recorderError_.subscribeChanges([this](const std::optional<std::string>&) {
+        dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired() || !problem_) return;
+            const std::optional<std::string>& error = recorderError_.get();
+            auto* label = static_cast<IconLabel*>(problem_);
+            label->setText(q(error ? *error : InputProblems::shortcut(*hotkeys_, prefs_.hotKey.get())));
         });
-    };
-    hotKeyChanges_ = prefs_.hotKey.subscribeChanges([this, later](const HotKeyCombo&) {
-        later([this] {
-            const std::string display = prefs_.hotKey.get().display();
-            keyCaps_->setDisplay(display);
-            picture_->setHotKey(display);
-        });
-    });
-    languageChanges_ =
-        prefs_.language.subscribeChanges([this, later](const std::string&) { later([this] { build(); }); });
+    }));
 }
+
+void WelcomeView::buildLater() {
+    if (buildQueued_) return;
+    buildQueued_ = true;
+    dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        buildQueued_ = false;
+        build();
+    });
+}
+
+bool WelcomeView::shortcutWorks() const { return !hotkeys_ || hotkeys_->working(); }
 
 void WelcomeView::build() {
     delete content_.data();
+    keyCaps_ = nullptr;
+    recorder_ = nullptr;
+    problem_ = nullptr;
+    picture_ = nullptr;
     const bool rtl = AppLanguage::current().rtl;
     if (window()) window()->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool tray = !trayAvailable_ || trayAvailable_();
+    const bool works = shortcutWorks();
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(30, 34, 30, 24);
     column->setSpacing(18);
-    const std::string display = prefs_.hotKey.get().display();
-    column->addWidget(header());
-    picture_ = new MenuBarPicture(display);
-    column->addWidget(picture_, 0, Qt::AlignHCenter);
-    keyCaps_ = new KeyCaps(display);
-    column->addWidget(new Step(1, L("Open the search from anywhere"),
-                               L("In any app (Serato, Rekordbox, Finder…) press the shortcut, type two words, and drag "
-                                 "the track to your deck. Press it again to close."),
-                               keyCaps_));
-    column->addWidget(new Step(
-        2, L("Or click the icon in the menu bar"),
-        L("The search, the settings and your shortcut are always there, at the top of the screen."), new IconTile()));
+    column->addWidget(header(tray));
+    if (tray) {
+        picture_ = new MenuBarPicture(works ? prefs_.hotKey.get().display() : std::string());
+        column->addWidget(picture_, 0, Qt::AlignHCenter);
+    }
+    column->addWidget(shortcutStep(works));
+    if (tray) {
+        column->addWidget(new Step(2, L("Or click the icon in the tray"),
+                                   L("The search, the settings and your shortcut are always there, in its menu."),
+                                   new IconTile()));
+    } else {
+        column->addWidget(new Step(2, L("Or start Cratel again"),
+                                   L("This desktop has no tray, so Cratel shows no icon. Starting it again opens the "
+                                     "search, and so does the D-Bus signal com.cratel.toggle."),
+                                   nullptr));
+    }
     column->addWidget(buttons());
     layout()->addWidget(content_);
 }
 
-QWidget* WelcomeView::header() {
+// The shortcut's key cap while it works; otherwise why it does not, with the recorder to
+// choose another.
+QWidget* WelcomeView::shortcutStep(bool works) {
+    const std::string how = L("In any app (Serato, Rekordbox, the file manager…) press the shortcut, type two words, and "
+                              "drag the track to your deck. Press it again to close.");
+    if (works) {
+        keyCaps_ = new KeyCaps(prefs_.hotKey.get().display());
+        return new Step(1, L("Open the search from anywhere"), how, keyCaps_);
+    }
+    recorderError_ = std::nullopt;
+    recorder_ = new ShortcutRecorder(prefs_.hotKey, recorderError_, prefs_.language, nullptr, hotkeys_);
+    recorder_->setObjectName("welcomeRecorder");
+    auto* step = new Step(1, L("Open the search from anywhere"), how, nullptr);
+    problem_ = SettingsText::warning(InputProblems::shortcut(*hotkeys_, prefs_.hotKey.get()));
+    problem_->setObjectName("shortcutProblem");
+    step->addBelow(problem_);
+    step->addBelow(recorder_, Qt::AlignLeading);
+    return step;
+}
+
+QWidget* WelcomeView::header(bool tray) {
     auto* header = new QWidget();
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -154,9 +215,9 @@ QWidget* WelcomeView::header() {
     QLabel* title = AppWindow::text(q(L("Cratel is running! 🎧")), 24, QFont::Bold);
     title->setObjectName("title");
     texts->addWidget(title);
-    texts->addWidget(
-        AppWindow::text(q(L("It has no window: it waits for you in the menu bar at the top of the screen.")),
-                        AppWindow::calloutSize, QFont::Normal, true));
+    texts->addWidget(AppWindow::text(q(tray ? L("It has no window: it waits for you in the tray.")
+                                            : L("It has no window: it waits for your shortcut.")),
+                                     AppWindow::calloutSize, QFont::Normal, true));
     row->addLayout(texts, 1);
     return header;
 }

@@ -1,20 +1,25 @@
 #include "main/app/WelcomeWindowController.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 #include "main/app/AppWindow.h"
 #include "main/app/WelcomeView.h"
 #include "main/core/Prefs.h"
+#include "main/input/HotKeyManager.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
 
 WelcomeWindowController& WelcomeWindowController::shared() {
-    static WelcomeWindowController controller(Prefs::shared());
+    static WelcomeWindowController controller(Prefs::shared(), &HotKeyManager::shared(),
+                                              [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     return controller;
 }
 
-WelcomeWindowController::WelcomeWindowController(Prefs& prefs) : prefs_(prefs) {}
+WelcomeWindowController::WelcomeWindowController(Prefs& prefs, HotKeyManager* hotkeys,
+                                                 std::function<bool()> trayAvailable)
+    : prefs_(prefs), hotkeys_(hotkeys), trayAvailable_(std::move(trayAvailable)) {}
 
 WelcomeWindowController::~WelcomeWindowController() {
     // The shared instance outlives the application object; its windows went with it.
@@ -25,7 +30,7 @@ void WelcomeWindowController::show() {
     if (!window_) {
         const std::weak_ptr<bool> alive = alive_;
         view_ = new WelcomeView(
-            prefs_,
+            prefs_, hotkeys_, trayAvailable_,
             [this, alive] {
                 if (!alive.expired()) close();
             },

@@ -9,6 +9,7 @@
 
 namespace cratel {
 
+class HotKeyManager;
 class Prefs;
 class WelcomeView;
 
@@ -17,8 +18,9 @@ public:
     static constexpr double tryDelaySeconds = 0.25;
 
     static WelcomeWindowController& shared();
-    // The program uses shared(); tests give their own settings.
-    explicit WelcomeWindowController(Prefs& prefs);
+    // The program uses shared(); tests give their own settings, shortcut manager and tray.
+    explicit WelcomeWindowController(Prefs& prefs, HotKeyManager* hotkeys = nullptr,
+                                     std::function<bool()> trayAvailable = {});
     ~WelcomeWindowController();
 
     void show();
@@ -33,6 +35,8 @@ private:
     void tryIt();
 
     Prefs& prefs_;
+    HotKeyManager* hotkeys_;
+    std::function<bool()> trayAvailable_;
     QPointer<QWidget> window_;
     WelcomeView* view_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -27,6 +27,12 @@ std::string supportFile(const std::string& name) {
     return folder + "/" + name;
 }
 
+std::string cache() {
+    const std::string folder = files::cacheHome() + "/Cratel";
+    (void)files::makeFolders(folder);
+    return folder;
+}
+
 void resetForTesting() {
     std::lock_guard lock(mutex);
     cached.clear();

@@ -1,6 +1,7 @@
 #include "main/core/HotKeyCombo.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace cratel {
 
@@ -8,15 +9,41 @@ using nlohmann::json;
 
 HotKeyCombo HotKeyCombo::defaultCombo() { return HotKeyCombo(49, option, "Space", false, false); }
 
+namespace {
+
+// Stored key names from the original symbol set, as Linux desktops name those keys. Return,
+// Tab and the arrows keep their symbols: they read the same on every keyboard.
+std::string_view linuxKeyName(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"⌫", "Backspace"}, {"⌦", "Delete"},   {"⎋", "Esc"},        {"↖", "Home"},
+        {"↘", "End"},       {"⇞", "Page Up"},  {"⇟", "Page Down"},
+    };
+    for (const auto& [symbol, name] : names)
+        if (key == symbol) return name;
+    return key;
+}
+
+}  // namespace
+
+std::string HotKeyCombo::keys(uint32_t carbonModifiers, std::string_view key) {
+    static constexpr std::pair<uint32_t, std::string_view> order[] = {
+        {command, "Super"}, {control, "Ctrl"}, {option, "Alt"}, {shift, "Shift"}};
+    std::string text;
+    for (const auto& [bit, name] : order) {
+        if (!(carbonModifiers & bit)) continue;
+        if (!text.empty()) text += '+';
+        text += name;
+    }
+    if (key.empty()) return text;
+    if (!text.empty()) text += '+';
+    return text.append(linuxKeyName(key));
+}
+
 std::string HotKeyCombo::display() const {
-    std::string symbols;
-    if (carbonModifiers & control) symbols += "⌃";
-    if (carbonModifiers & option) symbols += "⌥";
-    if (carbonModifiers & shift) symbols += "⇧";
-    if (carbonModifiers & command) symbols += "⌘";
-    if (doubleTap) return symbols + symbols;
-    if (modifiersOnly) return symbols;
-    return symbols + keyName;
+    const std::string modifiers = keys(carbonModifiers, {});
+    if (doubleTap) return modifiers.empty() ? modifiers : modifiers + ", " + modifiers;
+    if (modifiersOnly) return modifiers;
+    return keys(carbonModifiers, keyName);
 }
 
 uint64_t HotKeyCombo::modifierFlags() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/keys/ModifierBits.h"
 
@@ -36,7 +37,13 @@ struct HotKeyCombo {
     // Option-Space.
     static HotKeyCombo defaultCombo();
 
+    // The shortcut as Linux desktops write it: the modifiers in the order Super, Ctrl, Alt,
+    // Shift, joined by "+" and followed by the key ("Ctrl+Alt+K"); a double tap is the
+    // modifiers twice as a sequence ("Alt, Alt"); modifiers alone stand alone ("Alt+Shift").
     std::string display() const;
+    // A key with modifiers written the same way ("Ctrl+R", "Shift+←"); with no key, the
+    // modifiers alone. Every text that names a key is made by display() or this.
+    static std::string keys(uint32_t carbonModifiers, std::string_view key);
     uint64_t modifierFlags() const;
     bool usesModifierTap() const { return doubleTap || modifiersOnly; }
 

@@ -27,6 +27,7 @@ constexpr const char* kDockEdge = "dockEdge";
 constexpr const char* kDockX = "dockX";
 constexpr const char* kDockY = "dockY";
 constexpr const char* kHasLaunchedBefore = "hasLaunchedBefore";
+constexpr const char* kNoTrayNoticeShown = "noTrayNoticeShown";
 constexpr const char* kLastRunVersion = "lastRunVersion";
 
 template <typename T>
@@ -177,6 +178,8 @@ double Prefs::dockY() const { return d_.asDouble(kDockY).value_or(400.0); }
 void Prefs::setDockY(double y) { d_.set(kDockY, y); }
 bool Prefs::hasLaunchedBefore() const { return d_.boolValue(kHasLaunchedBefore); }
 void Prefs::setHasLaunchedBefore(bool value) { d_.set(kHasLaunchedBefore, value); }
+bool Prefs::noTrayNoticeShown() const { return d_.boolValue(kNoTrayNoticeShown); }
+void Prefs::setNoTrayNoticeShown(bool value) { d_.set(kNoTrayNoticeShown, value); }
 
 std::optional<std::string> Prefs::lastRunVersion() const {
     auto v = d_.object(kLastRunVersion);

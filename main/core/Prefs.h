@@ -103,6 +103,9 @@ public:
     void setDockY(double y);
     bool hasLaunchedBefore() const;
     void setHasLaunchedBefore(bool value);
+    // The welcome window has told how to reach the program on a desktop with no tray.
+    bool noTrayNoticeShown() const;
+    void setNoTrayNoticeShown(bool value);
     std::optional<std::string> lastRunVersion() const;
     void setLastRunVersion(std::optional<std::string> version);
 

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ namespace {
 
 using Excluded = std::set<std::string, std::less<>>;
 
+constexpr unsigned long kConfigFsMagic = 0x62656570;  // not in <linux/magic.h>
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -38,6 +42,23 @@ std::string lowerCased(std::string_view text) {
         .toLower(icu::Locale::getRoot())
         .toUTF8String(lower);
     return lower;
+}
+
+// /proc, /sys and the other file systems the kernel makes up hold files that look regular
+// (0 or 4096 bytes, named anything) and are never audio; the walk never enters them, but a
+// link can lead there.
+bool onPseudoFileSystem(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case PSTOREFS_MAGIC:
+        case EFIVARFS_MAGIC: case BPF_FS_MAGIC: case BINFMTFS_MAGIC: case DEVPTS_SUPER_MAGIC:
+        case SELINUX_MAGIC: case SMACK_MAGIC: case NSFS_MAGIC: case kConfigFsMagic:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Lists one folder at a time: reports its audio files and hands back the full paths of
@@ -88,7 +109,7 @@ private:
         }
         const size_t base = path_.size();
         path_.append("/").append(name);
-        visit_(path_, *format, size, mtime);
+        if (type != DT_LNK || !onPseudoFileSystem(path_)) visit_(path_, *format, size, mtime);
         path_.resize(base);
     }
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "platform/dispatch/ParallelFor.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/dispatch/WorkerPool.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/fswatch/InotifyWatcher.h"
 
 namespace cratel {
@@ -46,6 +48,7 @@ Indexer::Indexer(Environment env)
       walkWorkers_(env.walkWorkers ? std::move(env.walkWorkers) : onPool(&dispatch::WorkerPool::utility)),
       tagWorkers_(env.tagWorkers ? std::move(env.tagWorkers) : onPool(&dispatch::WorkerPool::background)),
       rootsProvider_(env.roots ? std::move(env.roots) : IndexRoots::currentRoots),
+      cacheFolder_(!env.cacheFolder.empty() ? std::move(env.cacheFolder) : env.supportFolder),
       supportFolder_(std::move(env.supportFolder)),
       readTags_(env.readTags ? std::move(env.readTags) : TagReader::read),
       watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
@@ -374,8 +377,33 @@ void Indexer::scheduleCacheSave() {
 }
 
 std::string Indexer::cachePath() const {
-    if (supportFolder_.empty()) return AppPaths::supportFile(IndexCache::kFileName);
-    return supportFolder_ + "/" + IndexCache::kFileName;
+    return (cacheFolder_.empty() ? AppPaths::cache() : cacheFolder_) + "/" + IndexCache::kFileName;
+}
+
+// Before the cache had a folder of its own it lived with the program's data.
+std::string Indexer::oldCachePath() const {
+    return (supportFolder_.empty() ? AppPaths::support() : supportFolder_) + "/" + IndexCache::kFileName;
+}
+
+// Reads the cache, from its old place the first time: that copy is moved over (or, across
+// drives, read, written anew and removed). Temporaries that killed writes left are removed.
+void Indexer::readCache() {
+    const std::string file = cachePath(), old = oldCachePath();
+    (void)files::removeStaleTemporaries(file);
+    if (old != file) {
+        (void)files::removeStaleTemporaries(old);
+        const bool hasOld = ::access(old.c_str(), F_OK) == 0;
+        if (hasOld && ::access(file.c_str(), F_OK) == 0) {
+            ::unlink(old.c_str());  // left by an older version run after the move
+        } else if (hasOld) {
+            (void)files::makeFolders(file.substr(0, file.rfind('/')));
+            if (::rename(old.c_str(), file.c_str()) != 0) {
+                if (IndexCache::load(old, tracks_) && IndexCache::save(tracks_, file)) ::unlink(old.c_str());
+                return;
+            }
+        }
+    }
+    (void)IndexCache::load(file, tracks_);
 }
 
 // The first search waits for the cache to be read and its snapshot built: that runs at a
@@ -386,7 +414,7 @@ void Indexer::loadCache() {
     dispatch::Group loaded;
     loaded.enter();
     dispatch::WorkerPool::userInitiated().async([&] {
-        (void)IndexCache::load(cachePath(), tracks_);
+        readCache();
         first = buildSnapshot();
         loaded.leave();
     });

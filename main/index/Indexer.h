@@ -41,7 +41,8 @@ public:
         Spawn walkWorkers;                     // default: the utility pool
         Spawn tagWorkers;                      // default: the background pool
         std::function<IndexRoots::Scope()> roots;  // called on the main thread; default: currentRoots
-        std::string supportFolder;             // default: AppPaths::support()
+        std::string cacheFolder;               // default: supportFolder when given, else AppPaths::cache()
+        std::string supportFolder;             // where the cache was kept before (read once); default: AppPaths::support()
         ReadTags readTags;                     // default: TagReader::read
         std::shared_ptr<fswatch::FsWatcher> watcher;  // default: recursive inotify
         LibraryMaps libraryMaps;               // default: none until setLibraryMaps
@@ -107,6 +108,8 @@ private:
     void mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results);
     void scheduleCacheSave();
     std::string cachePath() const;
+    std::string oldCachePath() const;
+    void readCache();
     void loadCache();
     void saveCache();
     void retagNow(const std::string& path);
@@ -125,6 +128,7 @@ private:
     Spawn walkWorkers_;
     Spawn tagWorkers_;
     std::function<IndexRoots::Scope()> rootsProvider_;
+    std::string cacheFolder_;
     std::string supportFolder_;
     ReadTags readTags_;
     std::shared_ptr<fswatch::FsWatcher> watcher_;

@@ -38,6 +38,7 @@ CalibrationBanner::CalibrationBanner(std::function<void()> onCancel)
     setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
 
     label_->setObjectName("calibrationMessage");
+    label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);
     QFont font = label_->font();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "main/core/HotKeyCombo.h"
 #include "main/core/L.h"
 #include "platform/x11/X11RawButtonEvents.h"
 
@@ -75,7 +76,9 @@ void DeckCalibration::clicked(x11::Point at, uint64_t window) {
     if (points_.size() < 2) return sayStep();
 
     services_.loader.save(points_, t->app, t->window);
-    say(L("Done! ⇧← and ⇧→ now load to the decks of %@.", t->app.name), false);
+    say(L("Done! %@ and %@ now load to the decks of %@.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
+          HotKeyCombo::keys(HotKeyCombo::shift, "→"), t->app.name),
+        false);
     services_.clicks.stop();
     listening_ = false;
     // Closes this calibration's banner only: a newer one started meanwhile stays.

@@ -1,5 +1,8 @@
 #include "main/input/DeckLoader.h"
 
+#include <cmath>
+
+#include "main/core/L.h"
 #include "main/input/DragSourceView.h"
 #include "platform/x11/X11SyntheticMouse.h"
 #include "platform/x11/X11WindowList.h"
@@ -26,6 +29,8 @@ bool isRekordbox(std::string_view owner) { return startsWithIgnoringCase(owner, 
 
 constexpr double kFallbackFinish = 1.2;
 constexpr double kAfterDrag = 0.03;
+// The pointer is put on whole pixels: farther than this from the point, someone moved it.
+constexpr double kPointerSlack = 1.0;
 
 }  // namespace
 
@@ -34,7 +39,7 @@ constexpr double kAfterDrag = 0.03;
 struct DeckLoader::Run {
     x11::Point point;
     x11::Point cursorBefore;
-    std::function<void()> done;
+    std::function<void(Outcome)> done;
     std::vector<dispatch::WorkItem> pending;
     bool pressed = false;
     bool started = false;   // the press began the drag
@@ -99,6 +104,7 @@ DeckLoader::DeckLoader(Services services)
 DeckLoader::~DeckLoader() = default;
 
 bool DeckLoader::hasPermission() const { return services_.mouse.available(); }
+x11::Missing DeckLoader::missingInput() const { return services_.mouse.missing(); }
 
 std::optional<DeckLoader::Target> DeckLoader::findDJWindow(std::optional<x11::Point> containing) {
     return chooseWindow(services_.windows.onScreenFrontToBack(), containing);
@@ -125,7 +131,17 @@ void DeckLoader::save(const std::vector<x11::Point>& points, const DJApp& app, x
 
 void DeckLoader::forgetPositions() { points_.forget(); }
 
-void DeckLoader::load(const std::string& path, const Target& target, x11::Point point, std::function<void()> done) {
+std::string DeckLoader::message(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::finished: return {};
+        case Outcome::pointerHeld: return L("Another program holds the mouse, so nothing was loaded");
+        case Outcome::pointerMoved: return L("The mouse moved during the load, so nothing was loaded");
+    }
+    return {};
+}
+
+void DeckLoader::load(const std::string& path, const Target& target, x11::Point point,
+                      std::function<void(Outcome)> done) {
     if (run_) return;
     auto run = std::make_shared<Run>();
     run->point = point;
@@ -156,28 +172,41 @@ void DeckLoader::load(const std::string& path, const Target& target, x11::Point 
 
 void DeckLoader::perform(const std::shared_ptr<Run>& run, const Step& step) {
     using Act = Step::Act;
-    x11::SyntheticMouse& mouse = services_.mouse;
-    const x11::Point at = run->point;  // every step stays on it
+    // Once the pointer is on the point, only someone else moves it away: the drop would land
+    // where they put it, on the other deck perhaps.
+    if (step.act != Act::move && pointerLeft(*run)) return finish(run, Outcome::pointerMoved);
     switch (step.act) {
     case Act::move:
     case Act::drag:
-        mouse.move(at);
+        services_.mouse.move(run->point);  // every step stays on it
         break;
     case Act::press:
-        // Only ever press on our own window: a press that reached the deck itself could start
-        // or stop its playback.
-        if (services_.windows.topLevelAt(at) != services_.source.windowId()) return finish(run);
-        mouse.move(at);
-        mouse.press();
-        run->pressed = true;
+        press(run);
         break;
     case Act::release:
         // A release before the program has answered cancels the drag: a busy program gets
-        // until the fallback finish to take the file.
+        // until the fallback finish to take the file. Without a drag there is nothing to end.
         run->releaseDue = true;
-        if (!run->started || run->accepted) release(*run);
+        if (run->started && run->accepted) release(*run);
         break;
     }
+}
+
+// Only ever a press on our own window: one that reached the deck itself could start or stop
+// its playback. The window must show at the point, and no program may hold the pointer (a
+// grab, as a program may take once brought forward, gets a press wherever it is).
+void DeckLoader::press(const std::shared_ptr<Run>& run) {
+    DragSource& source = services_.source;
+    if (services_.windows.topLevelAt(run->point) != source.windowId()) return finish(run);
+    if (!source.pointerFree()) return finish(run, Outcome::pointerHeld);
+    services_.mouse.move(run->point);
+    services_.mouse.press();
+    run->pressed = true;
+}
+
+bool DeckLoader::pointerLeft(const Run& run) const {
+    const std::optional<x11::Point> at = services_.mouse.cursor();
+    return at && (std::abs(at->x - run.point.x) > kPointerSlack || std::abs(at->y - run.point.y) > kPointerSlack);
 }
 
 void DeckLoader::release(Run& run) {
@@ -198,7 +227,9 @@ void DeckLoader::dragAccepted(const std::weak_ptr<Run>& weak) {
     const std::shared_ptr<Run> run = weak.lock();
     if (!run || run->finished) return;
     run->accepted = true;
-    if (run->releaseDue) release(*run);
+    if (!run->releaseDue) return;
+    if (pointerLeft(*run)) return finish(run, Outcome::pointerMoved);
+    release(*run);
 }
 
 void DeckLoader::finishSoon(const std::weak_ptr<Run>& run, double seconds) {
@@ -208,19 +239,25 @@ void DeckLoader::finishSoon(const std::weak_ptr<Run>& run, double seconds) {
         }));
 }
 
-void DeckLoader::finish(const std::weak_ptr<Run>& weak) {
+void DeckLoader::finish(const std::weak_ptr<Run>& weak, Outcome outcome) {
     const std::shared_ptr<Run> run = weak.lock();
     if (!run || run->finished) return;
     run->finished = true;
     for (const dispatch::WorkItem& item : run->pending) item.cancel();
     x11::SyntheticMouse& mouse = services_.mouse;
-    // A drag that ended early, or that no program took, must not leave the button held down.
+    DragSource& source = services_.source;
+    // A drag given up ends with no drop before the button comes up, or the release would drop.
+    if (outcome == Outcome::pointerMoved && run->started) source.cancelDrag();
+    // No button stays held down. A press that began no drag went to our window, which the
+    // press itself gave the pointer until the release: the release goes there too.
     if (run->pressed && !run->released) mouse.release();
-    services_.source.remove();
-    mouse.warp(run->cursorBefore);
-    mouse.move(run->cursorBefore);
+    source.remove();
+    if (outcome != Outcome::pointerMoved) {
+        mouse.warp(run->cursorBefore);
+        mouse.move(run->cursorBefore);
+    }
     run_.reset();
-    if (run->done) run->done();
+    if (run->done) run->done(outcome);
 }
 
 }  // namespace cratel

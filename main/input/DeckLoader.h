@@ -7,13 +7,15 @@
 //
 // The search panel's Shift-Left/Right:
 //     const DeckLoader::Check c = DeckLoader::shared().check(DeckLoader::Side::right);
-//     ready            -> DeckLoader::shared().load(path, *c.target, c.point, done)
+//     ready            -> DeckLoader::shared().load(path, *c.target, c.point, done), and when
+//                         done tells of a load given up, its footer message
 //     needsCalibration -> DeckCalibration::shared().start()
-//     needsPermission  -> the footer message, then requestPermission()
+//     needsPermission  -> the footer message naming what missingInput() says
 //     noDJApp          -> the footer message
-// The settings window: hasPermission(), requestPermission(), openAccessibilitySettings(),
-// forgetPositions(). On X11 the "permission" is synthetic input itself: XTest in an X11
-// session. There is nothing to ask for or to open, so those two calls do nothing.
+// The settings window: hasPermission(), missingInput(), forgetPositions(). On X11 the
+// "permission" is synthetic input itself: XTest on the X server (Xwayland's reaches its own X
+// programs, the DJ programs under Wine among them). There is nothing to ask for and no
+// settings pane to open: a failure can only say what this session lacks.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -81,8 +83,8 @@ public:
                                               std::optional<x11::Point> containing);
 
     bool hasPermission() const;
-    void requestPermission() const {}
-    void openAccessibilitySettings() const {}
+    // Why there is no permission: no X server or no XTest.
+    x11::Missing missingInput() const;
 
     std::optional<Target> findDJWindow(std::optional<x11::Point> containing = std::nullopt);
     Check check(Side side);
@@ -92,23 +94,36 @@ public:
     void save(const std::vector<x11::Point>& points, const DJApp& app, x11::Rect window);
     void forgetPositions();
 
+    // How a load ended.
+    enum class Outcome {
+        finished,      // the drag ran (whether the program took the file is its own answer)
+        pointerHeld,   // another program held the pointer: nothing was pressed
+        pointerMoved,  // someone else moved the pointer: the drag was cancelled, nothing dropped
+    };
+    // The footer message for a load given up; empty for a finished one.
+    static std::string message(Outcome outcome);
+
     // Drops the file on the point; `done` runs once on the main queue when it is over (at the
     // latest 1.2 s later). A load while one runs is ignored and its `done` never runs.
     // Timeline: moved at 0.03 s, pressed 0.06 s, dragged 0.10/0.14/0.18 s, released 0.24 s,
     // all on the point; the release waits, up to the 1.2 s finish, for a DJ program slow to
-    // take the drag.
-    void load(const std::string& path, const Target& target, x11::Point point, std::function<void()> done = {});
+    // take the drag. Nothing is pressed unless our window holds the pointer, and a pointer
+    // found away from the point after the press ends the load with no drop.
+    void load(const std::string& path, const Target& target, x11::Point point,
+              std::function<void(Outcome)> done = {});
     bool busy() const { return run_ != nullptr; }
 
 private:
     struct Run;
     struct Step;
     void perform(const std::shared_ptr<Run>& run, const Step& step);
+    void press(const std::shared_ptr<Run>& run);
+    bool pointerLeft(const Run& run) const;
     void release(Run& run);
     void dragStarted(const std::weak_ptr<Run>& run);
     void dragAccepted(const std::weak_ptr<Run>& run);
     void finishSoon(const std::weak_ptr<Run>& run, double seconds);
-    void finish(const std::weak_ptr<Run>& run);
+    void finish(const std::weak_ptr<Run>& run, Outcome outcome = Outcome::finished);
 
     Services services_;
     DeckPoints points_;

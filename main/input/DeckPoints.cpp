@@ -45,9 +45,9 @@ std::optional<std::array<x11::Point, 2>> DeckPoints::fractions(const std::string
 
 bool DeckPoints::seratoUsesVerticalLayout() const {
     const std::unique_ptr<Defaults> serato = seratoSettings_ ? seratoSettings_() : nullptr;
-    if (!serato) return true;
+    if (!serato) return false;
     const std::optional<json> mode = serato->object(seratoLayoutKey);
-    return !(mode && mode->is_number_integer() && mode->get<int64_t>() != 0);
+    return mode && mode->is_number_integer() && mode->get<int64_t>() == 0;
 }
 
 void DeckPoints::save(const std::string& appKey, const std::vector<x11::Point>& points, x11::Rect window) {

@@ -2,8 +2,8 @@
 // Where the decks of each DJ program are: the drop points the calibration learned, kept under
 // "deckPoints" in the program's settings as a dictionary from a DJ program's key to four
 // numbers (lx, ly, rx, ry), each a fraction of the program's window width (x) or height (y)
-// from its top-left corner; and the points built in for Serato's vertical layout, which
-// Serato's own settings tell. Main thread only.
+// from its top-left corner; and the points built in for Serato's vertical layout, used only
+// where Serato's settings say that layout is on. Main thread only.
 #include <array>
 #include <functional>
 #include <map>
@@ -37,7 +37,8 @@ public:
     // exactly four finite numbers from 0 to 1; else, for "serato" in its vertical layout, the
     // built-in points; else none.
     std::optional<std::array<x11::Point, 2>> fractions(const std::string& appKey) const;
-    // False only when Serato's setting is an integer other than 0.
+    // True only when Serato's settings hold the layout setting as the integer 0. Serato under
+    // Wine writes no settings here, and a layout that is not known is calibrated.
     bool seratoUsesVerticalLayout() const;
 
     // Stores the points (screen coordinates) as fractions of `window`, replacing the program's

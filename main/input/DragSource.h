@@ -27,6 +27,11 @@ public:
     virtual void remove() = 0;
     // Its X window, to check that it is what shows at the point before anything is pressed.
     virtual uint64_t windowId() = 0;
+    // No other program holds the pointer (an active grab, which would take a press wherever it
+    // is), and the window is on screen: a press at it reaches it.
+    virtual bool pointerFree() = 0;
+    // Ends a running drag with no drop.
+    virtual void cancelDrag() = 0;
 };
 
 }  // namespace cratel

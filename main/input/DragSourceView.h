@@ -17,6 +17,8 @@ public:
     void showAt(const std::string& path, x11::Point at, Events events) override;
     void remove() override;
     uint64_t windowId() override;
+    bool pointerFree() override;
+    void cancelDrag() override;
 
 private:
     class Window;

@@ -46,6 +46,7 @@ HotKeyManager::~HotKeyManager() {
 bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
     unregister();
     current_ = combo;
+    missing_ = x11::Missing::nothing;
     if (combo.usesModifierTap()) {
         registrationFailed = false;
         askDesktop();
@@ -60,7 +61,9 @@ bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
     needsInputMonitoring = false;
     desktopMuted_ = false;
     askDesktop();
-    grabbed_ = grabber_.grab(combo.keyCode, combo.carbonModifiers) == x11::KeyGrabber::Result::grabbed;
+    const auto result = grabber_.grab(combo.keyCode, combo.carbonModifiers);
+    grabbed_ = result == x11::KeyGrabber::Result::grabbed;
+    if (result == x11::KeyGrabber::Result::unsupported) missing_ = grabber_.missing();
     registrationFailed = !grabbed_;
     return grabbed_;
 }
@@ -99,10 +102,12 @@ void HotKeyManager::askDesktop() {
 
 bool HotKeyManager::installTap() {
     if (!raw_.start()) {
+        missing_ = raw_.missing();
         needsInputMonitoring = true;
         return false;
     }
     tapInstalled_ = true;
+    missing_ = x11::Missing::nothing;
     needsInputMonitoring = false;
     return true;
 }

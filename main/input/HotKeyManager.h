@@ -18,6 +18,7 @@
 #include "main/input/ModifierTapTracker.h"
 #include "platform/dispatch/RepeatingTimer.h"
 #include "platform/observable/Published.h"
+#include "platform/x11/Missing.h"
 
 namespace cratel {
 
@@ -39,10 +40,10 @@ public:
     HotKeyManager& operator=(const HotKeyManager&) = delete;
 
     // The X server refused the last key combination (another program holds it), or it cannot
-    // be grabbed here (no X server, a Wayland session, no such key).
+    // be grabbed here (no X server, no such key).
     Published<bool> registrationFailed{false};
     // The raw key events for the last double-tap or modifier-only shortcut cannot be had (no
-    // X server, a Wayland session, no XInput 2.1); they are tried again every 2 seconds.
+    // X server, no XInput 2.1); they are tried again every 2 seconds.
     Published<bool> needsInputMonitoring{false};
     std::function<void()> handler;
 
@@ -54,6 +55,11 @@ public:
     // Registers current() again; nothing before the first registerCombo.
     void resume();
     const std::optional<HotKeyCombo>& current() const { return current_; }
+    // The shortcut works now: neither flag is set.
+    bool working() const { return !registrationFailed.get() && !needsInputMonitoring.get(); }
+    // What this session lacks for the last shortcut; nothing when it works or another
+    // program took its key combination.
+    x11::Missing missing() const { return missing_; }
 
     // The desktop's own global shortcuts (the GlobalShortcuts portal of a Wayland session),
     // kept for the manager's life; null for none. Key combinations are asked of it from now on.
@@ -61,9 +67,6 @@ public:
     shortcuts::GlobalShortcuts* desktopShortcuts() const { return desktop_; }
     // The X key symbol name of a stored key ("space"), as desktops write shortcuts.
     std::optional<std::string> keySymbol(uint32_t keyCode) const;
-
-    // Linux has no permission pane to open: raw key events need no permission.
-    static void openInputMonitoringSettings() {}
     // Event flags to Carbon modifier bits; flags other than the four modifiers are ignored.
     static uint32_t carbonModifiers(uint64_t flags);
     // The text shown for a key: its special name, else its characters upper-cased, else "#code".
@@ -88,6 +91,7 @@ private:
     std::optional<std::string> desktopTrigger_;
     // Paused (while the recorder records): the desktop's presses do nothing.
     bool desktopMuted_ = false;
+    x11::Missing missing_ = x11::Missing::nothing;
     ModifierTapTracker tracker_{HotKeyCombo::optionFlag, 2};
     dispatch::RepeatingTimer retry_;
     // Deferred calls hold this weakly and do nothing once the manager is gone.

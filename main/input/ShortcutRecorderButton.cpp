@@ -76,8 +76,8 @@ void ShortcutRecorderButton::refresh() {
 }
 
 void ShortcutRecorderButton::showTitle(const QString& title, bool keys) {
-    // Keys read left to right in every language: in a right-to-left window "⌥Space" would
-    // otherwise show its symbol after the key's name.
+    // Keys read left to right in every language: in a right-to-left window "Ctrl+↩" would
+    // otherwise show its arrow before the modifier.
     if (keys) setLayoutDirection(Qt::LeftToRight);
     else unsetLayoutDirection();
     setText(title);
@@ -145,9 +145,9 @@ void ShortcutRecorderButton::modifierKey(const QKeyEvent& key) {
     for (const auto& [k, role] : heldKeys_) held |= role;
     const auto step = session_->modifiersChanged(held, dispatch::mainQueue().clock().now());
     if (step == ShortcutRecording::Step::going) {
-        const std::string symbols = ShortcutRecording::heldSymbols(held);
-        if (symbols.empty()) showTitle(QString::fromStdString(L("Press the new shortcut…")), false);
-        else showTitle(QString::fromStdString(symbols + "…"), true);
+        const std::string names = ShortcutRecording::heldModifiers(held);
+        if (names.empty()) showTitle(QString::fromStdString(L("Press the new shortcut…")), false);
+        else showTitle(QString::fromStdString(names + "…"), true);
     }
     apply(step);
 }
@@ -176,7 +176,7 @@ void ShortcutRecorderButton::apply(ShortcutRecording::Step step) {
             break;
         }
         case ShortcutRecording::Step::refused:
-            if (onError) onError(L("Use at least one modifier key (⌘ ⌥ ⌃ ⇧) — or an F-key on its own."));
+            if (onError) onError(L("Use at least one modifier key (Super, Ctrl, Alt, Shift) — or an F-key on its own."));
             break;
         case ShortcutRecording::Step::cancelled:
             stop(std::nullopt);

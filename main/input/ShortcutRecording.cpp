@@ -44,7 +44,7 @@ ShortcutRecording::Step ShortcutRecording::finish(HotKeyCombo combo) {
     return Step::recorded;
 }
 
-std::string ShortcutRecording::heldSymbols(uint64_t held) {
+std::string ShortcutRecording::heldModifiers(uint64_t held) {
     return HotKeyCombo(0, HotKeyManager::carbonModifiers(held), "", false, false).display();
 }
 

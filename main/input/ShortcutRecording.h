@@ -28,8 +28,8 @@ public:
     Step keyDown(uint32_t keyCode, uint64_t modifiers, const std::string& keyName);
     const std::optional<HotKeyCombo>& recorded() const { return recorded_; }
 
-    // The symbols of the held modifiers ("⌥⇧"), for the title while recording.
-    static std::string heldSymbols(uint64_t held);
+    // The held modifiers as display() names them ("Alt+Shift"), for the title while recording.
+    static std::string heldModifiers(uint64_t held);
 
 private:
     Step finish(HotKeyCombo combo);

@@ -1,5 +1,6 @@
 #include "main/panel/PanelText.h"
 
+#include "main/core/HotKeyCombo.h"
 #include "main/core/L.h"
 #include "main/search/SearchEngine.h"
 #include "platform/text/CharacterClass.h"
@@ -10,6 +11,8 @@
 namespace cratel::PanelText {
 
 namespace {
+
+constexpr uint32_t shift = HotKeyCombo::shift, control = HotKeyCombo::control;
 
 bool isWordCharacter(char32_t cp) { return text::isLetter(cp) || text::isMark(cp) || text::hasNumericType(cp); }
 
@@ -59,13 +62,19 @@ std::string footer(const FooterFacts& f) {
         return joined({L("📌 %d pinned – they stay here until you play them", n), L("right-click › Remove Pin"),
                        L("drag = copy")});
     if (n > 0)
-        return joined({L("%d results", n), L("drag = copy"), L("⇧← ⇧→ load to deck"), L("↩ / ⌘R show in Finder"),
-                       L("⌘↩ open")});
+        return joined({L("%d results", n), L("drag = copy"),
+                       L("%@ %@ load to deck", HotKeyCombo::keys(shift, "←"), HotKeyCombo::keys(shift, "→")),
+                       L("↩ / %@ show in the file manager", HotKeyCombo::keys(control, "R")),
+                       L("%@ open", HotKeyCombo::keys(control, "↩"))});
     if (!blank && f.query.find('#') != std::string::npos)
         return joined({L("No tracks found"), L("# and words after it search the Comments column of Serato / Traktor")});
     if (!blank) return joined({L("No tracks found"), indexedCount(f)});
-    return joined({indexedCount(f), L("%@ to open/close", f.hotKey), L("drag to the screen edge to dock"),
-                   "Cratel " + f.version});
+    std::vector<std::string> parts{indexedCount(f)};
+    // A shortcut that does not work here is not offered.
+    if (!f.hotKey.empty()) parts.push_back(L("%@ to open/close", f.hotKey));
+    parts.push_back(L("drag to the screen edge to dock"));
+    parts.push_back("Cratel " + f.version);
+    return joined(parts);
 }
 
 }  // namespace cratel::PanelText

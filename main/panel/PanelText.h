@@ -21,7 +21,7 @@ struct FooterFacts {
     std::string query;
     std::string trackCount;
     bool scanning = false;
-    std::string hotKey;   // the shortcut's display text
+    std::string hotKey;   // the shortcut's display text; empty when it does not work here
     std::string version;  // the program's version
 };
 

@@ -28,6 +28,7 @@
 #include "main/panel/SearchPanelDockingHost.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
+#include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
@@ -103,7 +104,8 @@ SearchPanelController::SearchPanelController(Environment env)
       deckLoader_(env.deckLoader),
       startCalibration_(env.startCalibration ? std::move(env.startCalibration)
                                              : [] { DeckCalibration::shared().start(); }),
-      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }) {
+      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }),
+      shortcutWorks_(std::move(env.shortcutWorks)) {
     if (!engine_) {
         if (env.indexer) {
             owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
@@ -303,7 +305,7 @@ void SearchPanelController::updateFooter() {
     facts.query = field_->text().toStdString();
     facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
     facts.scanning = status_.scanning.get();
-    facts.hotKey = Prefs::shared().hotKey.get().display();
+    if (!shortcutWorks_ || shortcutWorks_()) facts.hotKey = Prefs::shared().hotKey.get().display();
     facts.version = currentVersion_();
     footer_->setText(QString::fromStdString(PanelText::footer(facts)));
 }
@@ -344,14 +346,19 @@ void SearchPanelController::updateFieldDirection() {
     const QString text = field_->text();
     const bool rtl = text.isEmpty() ? AppLanguage::current().rtl : text.isRightToLeft();
     field_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // An empty line takes the keyboard's input direction, not the widget's: the caret would sit
+    // on the left of a right-aligned placeholder. The side is given absolutely instead.
+    field_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const QFont font = fieldFont(text + field_->placeholderText());
     if (font != field_->font()) field_->setFont(font);
 }
 
 void SearchPanelController::showUpdateBadge(const std::optional<std::string>& version) {
     updateBadge_->setVisible(version.has_value());
-    gear_->setToolTip(QString::fromStdString(
-        version ? L("New version %@ is ready – open Settings to update", *version) : L("Settings (⌘,)")));
+    // The version is the feed's.
+    gear_->setToolTip(PlainText::toolTip(QString::fromStdString(
+        version ? L("New version %@ is out – open Settings to download it", *version)
+                : L("Settings (%@)", HotKeyCombo::keys(HotKeyCombo::control, ",")))));
 }
 
 // The palette itself follows the settings through Theme::follow; the colours drawn from it here

@@ -74,6 +74,7 @@ public:
         DeckLoader* deckLoader = nullptr;             // DeckLoader::shared()
         std::function<void()> startCalibration;       // DeckCalibration::shared().start()
         std::function<void(const std::string& path)> retag;  // the indexer's, after a tag repair
+        std::function<bool()> shortcutWorks;                 // empty: the stored shortcut works
     };
 
     SearchPanelController();
@@ -227,6 +228,7 @@ private:
     DeckLoader* deckLoader_;  // the program's own is made on first use: it needs the X server
     std::function<void()> startCalibration_;
     std::function<void(const std::string&)> retag_;
+    std::function<bool()> shortcutWorks_;
 
     SearchPanel* panel_ = nullptr;
     PanelBackgroundView* background_ = nullptr;

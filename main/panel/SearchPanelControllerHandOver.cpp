@@ -11,6 +11,7 @@
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/input/InputProblems.h"
 #include "main/input/DeckLoader.h"
 #include "main/library/TagFixer.h"
 #include "main/panel/ResultsModel.h"
@@ -19,7 +20,9 @@
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
+#include "main/ui/PlainText.h"
 #include "platform/desktop/FileUrls.h"
+#include "platform/text/VisibleText.h"
 #include "platform/x11/WindowHints.h"
 
 namespace cratel {
@@ -37,7 +40,7 @@ QString repairDetails(const std::vector<TagFixer::Change>& changes) {
     std::vector<std::string> blocks;
     for (const TagFixer::Change& c : changes) {
         const std::string block =
-            mark + L(c.field) + ":\n" + mark + "✗  " + c.before + "\n" + mark + "✓  " + c.after;
+            mark + L(c.field) + ":\n" + mark + "✗  " + text::visibleText(c.before) + "\n" + mark + "✓  " + text::visibleText(c.after);
         if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
     }
     std::string text;
@@ -122,16 +125,25 @@ void SearchPanelController::loadToDeck(int side) {
             recordPick({path});
             notePlayed({path});
             const int afterLoad = Prefs::shared().afterLoad.get();
+            const QPointer<SearchPanelController> self(this);
             if (afterLoad != 0) {
                 hide(afterLoad == 1, false);
-                return loader.load(path, *check.target, check.point);
+                // A load given up says why, on the panel it closed.
+                return loader.load(path, *check.target, check.point, [self](DeckLoader::Outcome outcome) {
+                    if (!self || outcome == DeckLoader::Outcome::finished) return;
+                    self->show();
+                    self->flashFooter(QString::fromStdString(DeckLoader::message(outcome)));
+                });
             }
             // Off the screen while the drag runs, so it cannot cover the deck; the text, the
             // results and the docking stay as they are.
             isDeckLoading = true;
             panel_->hide();
-            loader.load(path, *check.target, check.point, [self = QPointer<SearchPanelController>(this)] {
-                if (self) self->deckLoadDone();
+            loader.load(path, *check.target, check.point, [self](DeckLoader::Outcome outcome) {
+                if (!self) return;
+                self->deckLoadDone();
+                if (outcome != DeckLoader::Outcome::finished)
+                    self->flashFooter(QString::fromStdString(DeckLoader::message(outcome)));
             });
             return;
         }
@@ -140,8 +152,7 @@ void SearchPanelController::loadToDeck(int side) {
             startCalibration_();
             return;
         case DeckLoader::Check::Kind::needsPermission:
-            flashFooter(localized("To load to a deck, allow Cratel in System Settings ▸ Privacy & Security ▸ Accessibility"));
-            loader.requestPermission();
+            flashFooter(QString::fromStdString(InputProblems::deckLoadingBrief(loader.missingInput())));
             return;
         case DeckLoader::Check::Kind::noDJApp:
             flashFooter(localized("Open Serato, Traktor or rekordbox to load to a deck"));
@@ -202,8 +213,7 @@ void SearchPanelController::showRepairSheet(const QString& message, const QStrin
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
     box->setIcon(ask ? QMessageBox::Question : QMessageBox::Warning);
-    box->setText(message);
-    box->setInformativeText(details);
+    PlainText::setTexts(*box, message, details);  // the details hold the file's tags
     QPushButton* fix = nullptr;
     if (ask) {
         fix = box->addButton(localized("Fix"), QMessageBox::AcceptRole);

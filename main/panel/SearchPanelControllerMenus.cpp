@@ -20,6 +20,7 @@
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "platform/desktop/FileUrls.h"
+#include "platform/desktop/PathText.h"
 
 namespace cratel {
 
@@ -66,7 +67,7 @@ QMenu* SearchPanelController::makeTableMenu(int row) {
     auto item = [&](const char* english, void (SearchPanelController::*command)()) {
         menu->addAction(localized(english), this, command);
     };
-    item("Show in Finder", &SearchPanelController::revealSelected);
+    item("Show in File Manager", &SearchPanelController::revealSelected);
     item("Open", &SearchPanelController::openSelected);
     menu->addSeparator();
     item("Copy File", &SearchPanelController::copyFiles);
@@ -102,19 +103,15 @@ void SearchPanelController::copyFiles() {
     const std::vector<std::string> paths = pathsOf(selectedTracks());
     if (paths.empty()) return;
     QGuiApplication::clipboard()->setMimeData(desktop::FileUrls::forClipboard(paths));
-    flashFooter(paths.size() == 1 ? localized("Copied file — paste in Finder or your DJ app")
-                                  : QString::fromStdString(L("Copied %d files — paste in Finder or your DJ app",
+    flashFooter(paths.size() == 1 ? localized("Copied file — paste in the file manager or your DJ app")
+                                  : QString::fromStdString(L("Copied %d files — paste in the file manager or your DJ app",
                                                              static_cast<int64_t>(paths.size()))));
 }
 
 void SearchPanelController::copyPaths() {
-    std::string joined;
-    for (const std::string& path : pathsOf(selectedTracks())) {
-        if (!joined.empty()) joined += '\n';
-        joined += path;
-    }
-    if (joined.empty()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(joined));
+    const std::vector<std::string> paths = pathsOf(selectedTracks());
+    if (paths.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(desktop::PathText::pastable(paths)));
     flashFooter(localized("Path copied"));
 }
 

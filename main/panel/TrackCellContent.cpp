@@ -12,6 +12,7 @@
 #include "main/search/Pins.h"
 #include "platform/files/XdgPaths.h"
 #include "platform/text/Codecs.h"
+#include "platform/text/VisibleText.h"
 
 namespace cratel {
 
@@ -51,7 +52,7 @@ TempoAndKey tempoAndKey(const Track& track, const RowSources& sources) {
         out.fixed = sources.tempoFix->isFixed(track.path(), out.base);
         out.tempo = TagReader::bpmText(sources.tempoFix->apply(out.base, track.path()));
     }
-    if (showKey) out.key = text::lossyUtf8(library.key.empty() ? track.musicKey() : library.key);
+    if (showKey) out.key = text::visibleText(library.key.empty() ? track.musicKey() : library.key);
     return out;
 }
 
@@ -86,11 +87,12 @@ TrackCellContent TrackCellContent::make(const SearchResult& result, const std::v
     const Track& track = *result.track();
     const Prefs& prefs = *sources.prefs;
     TrackCellContent cell;
-    cell.title = TitleHighlight::utf16(track.name());
+    // Shown with their control characters visible; marks are found in what is shown.
+    cell.title = TitleHighlight::utf16(text::visibleText(track.name()));
     cell.marks = TitleHighlight::find(cell.title, tokens);
 
     cell.showsPath = prefs.showPaths.get();
-    if (cell.showsPath) cell.folder = text::lossyUtf8(abbreviateHome(track.dir(), sources.home));
+    if (cell.showsPath) cell.folder = text::visibleText(abbreviateHome(track.dir(), sources.home));
 
     const std::string ext = track.ext();
     cell.badge = upper(text::lossyUtf8(ext));
@@ -103,7 +105,7 @@ TrackCellContent TrackCellContent::make(const SearchResult& result, const std::v
     cell.star = result.learned() || sources.learning->isStarred(track.path());
     cell.pin = result.pinned || sources.pins->contains(track.path());
     cell.fix = TagFixer::canFix(track) && HebrewFlip::isReversed(text::lossyUtf8(track.tagKey()));
-    cell.toolTip = text::lossyUtf8(track.path());
+    cell.toolTip = text::visibleText(track.path());
     return cell;
 }
 

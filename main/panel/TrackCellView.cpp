@@ -14,6 +14,7 @@
 #include "main/panel/FileIcons.h"
 #include "main/panel/ResultsModel.h"
 #include "main/panel/TrackRowView.h"
+#include "main/ui/PlainText.h"
 #include "main/ui/SystemFont.h"
 #include "main/ui/Theme.h"
 
@@ -227,7 +228,7 @@ bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
         case Part::fix: area = l.fix; break;
         case Part::none: case Part::cell: break;
     }
-    QToolTip::showText(event->globalPos(), tip, view->viewport(), area);
+    QToolTip::showText(event->globalPos(), PlainText::toolTip(tip), view->viewport(), area);
     return true;
 }
 

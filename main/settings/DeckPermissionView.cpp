@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "main/core/L.h"
+#include "main/input/InputProblems.h"
 #include "main/settings/SectionBox.h"
 #include "main/settings/SettingsText.h"
 #include "main/ui/IconLabel.h"
@@ -19,15 +20,9 @@ DeckPermissionView::DeckPermissionView(DeckControls decks, QWidget* parent) : QW
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     allowed_ = status(L("Allowed to load to decks"), "checkmark.circle.fill", Tone::green);
-    warning_ = warning(L("Needs one permission: in System Settings ▸ Privacy & Security ▸ Accessibility, turn on Cratel."));
-    allow_ = new QPushButton(q(L("Allow…")));
-    connect(allow_, &QPushButton::clicked, this, [this] {
-        if (decks_.requestPermission) decks_.requestPermission();
-        if (decks_.openAccessibilitySettings) decks_.openAccessibilitySettings();
-    });
+    warning_ = warning({});
     stack->addWidget(allowed_);
     stack->addWidget(warning_);
-    stack->addWidget(allow_, 0, Qt::AlignLeading);
     refresh();
 }
 
@@ -37,7 +32,10 @@ void DeckPermissionView::refresh() {
     permission_ = decks_.hasPermission && decks_.hasPermission();
     allowed_->setVisible(permission_);
     warning_->setVisible(!permission_);
-    allow_->setVisible(!permission_);
+    if (!permission_) {
+        const x11::Missing missing = decks_.missingInput ? decks_.missingInput() : x11::Missing::xTest;
+        warning_->setText(q(InputProblems::deckLoading(missing == x11::Missing::nothing ? x11::Missing::xTest : missing)));
+    }
 }
 
 void DeckPermissionView::showEvent(QShowEvent* event) {

@@ -1,8 +1,7 @@
 #pragma once
 // The deck-loading permission as the "Load to a deck" sections show it: "Allowed to load to
-// decks" in green, or the orange warning with "Allow…". It reads the permission when made,
-// when shown and every 2 seconds while shown, so a permission granted elsewhere turns it green
-// with no action here.
+// decks" in green, or the orange warning that names what this session lacks and what still
+// works. It reads the permission when made, when shown and every 2 seconds while shown.
 #include <QWidget>
 
 #include "main/settings/SettingsServices.h"
@@ -27,7 +26,6 @@ public:
 
     IconLabel* allowedLabel() const { return allowed_; }
     IconLabel* warningLabel() const { return warning_; }
-    QPushButton* allowButton() const { return allow_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,7 +38,6 @@ private:
     bool permission_ = false;
     IconLabel* allowed_;
     IconLabel* warning_;
-    QPushButton* allow_;
     dispatch::WorkItem next_;
 };
 

@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "main/ui/PlainText.h"
+
 namespace cratel {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(text);
-    setToolTip(text);
+    setToolTip(PlainText::toolTip(text));
 }
 
 QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }

@@ -84,7 +84,7 @@ FolderList::Row FolderList::makeRow(const std::string& path) {
     icon->setPixmap(folderIcon.pixmap(18, 18));
     icon->setFixedSize(18, 18);
     layout->addWidget(icon);
-    const QString shown = QString::fromStdString(abbreviatingTilde(path));
+    const QString shown = QString::fromStdString(shownPath(path));
     layout->addWidget(new ElidedLabel(shown), 1);
     const bool missing = !exists(path);
     if (missing) layout->addWidget(text(L("missing"), Style::caption, Tone::orange, false));

@@ -43,7 +43,7 @@ FoldersTab::FoldersTab(Prefs& prefs, IndexStatus& status, SettingsServices servi
     outer->addWidget(page);
 
     auto* where = new SectionBox(q(L("Where to Search")));
-    wholeDisk_ = new RowToggle(q(L("Search the whole Mac (Macintosh HD)")));
+    wholeDisk_ = new RowToggle(q(L("Search the whole computer (/)")));
     setTextStyle(*wholeDisk_, Style::body, true);
     connect(wholeDisk_, &QAbstractButton::toggled, this, [this](bool on) {
         if (!syncing_) prefs_.searchWholeMac = on;
@@ -55,7 +55,7 @@ FoldersTab::FoldersTab(Prefs& prefs, IndexStatus& status, SettingsServices servi
     cell->addWidget(wholeDisk_);
     auto* note = new QHBoxLayout;
     note->addSpacing(wholeDisk_->boxGeometry().width() + 6);  // under the label, not the box
-    note->addWidget(text(L("System folders, apps and Library are skipped automatically."), Style::caption, Tone::secondary), 1);
+    note->addWidget(text(L("System folders and hidden folders are skipped automatically."), Style::caption, Tone::secondary), 1);
     cell->addLayout(note);
     where->addRow(wholeDiskCell);
     external_ = new RowToggle(q(L("Also search external drives (USB / SSD)")));

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/settings/SectionBox.h"
 #include "main/settings/SettingsPage.h"
@@ -80,7 +81,7 @@ FormatsTab::FormatsTab(Prefs& prefs, IndexStatus& status, QWidget* parent)
     auto* page = new SettingsPage(false, 14);
     outer->addWidget(page);
 
-    page->add(text(L("Choose which file types the search shows. Everything else on your Mac is ignored."), Style::body,
+    page->add(text(L("Choose which file types the search shows. Everything else on this computer is ignored."), Style::body,
                    Tone::secondary));
     auto* grid = new QWidget;
     auto* cells = new QGridLayout(grid);
@@ -123,7 +124,10 @@ QWidget* FormatsTab::formatCell(size_t i) {
     // right-to-left row, where it comes first, on the right.
     auto* exts = text(extensions(format), Style::caption, Tone::secondary, false);
     exts->setLayoutDirection(Qt::LeftToRight);
-    auto* note = text("\u2014 " + L(format.note), Style::caption, Tone::secondary);
+    // A label reads in its text's own direction: a Latin note ("Windows Media") would sit on the
+    // far side of a right-to-left row.
+    const std::string lead = AppLanguage::current().rtl ? "\u200f" : "";
+    auto* note = text(lead + "\u2014 " + L(format.note), Style::caption, Tone::secondary);
     auto* noteRow = new QHBoxLayout;
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(4);

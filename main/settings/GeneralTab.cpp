@@ -54,6 +54,9 @@ const char* const kAfterLoad[] = {
     "The search bar closes and starts empty next time",
 };
 
+// Shift with an arrow: the deck-loading keys.
+std::string deckKey(std::string_view arrow) { return HotKeyCombo::keys(HotKeyCombo::shift, arrow); }
+
 QLabel* rowLabel(const std::string& title) {
     auto* label = new QLabel(q(title));
     label->setFixedWidth(kLabelWidth);
@@ -151,7 +154,7 @@ QWidget* GeneralTab::makeBanner() {
     bannerTitle_->setTextFormat(Qt::PlainText);
     setTextStyle(*bannerTitle_, Style::headline);
     row->addWidget(bannerTitle_, 1);
-    auto* updateNow = new QPushButton(q(L("Update now")));
+    auto* updateNow = new QPushButton(q(L("Download…")));
     updateNow->setObjectName("updateNow");
     connect(updateNow, &QPushButton::clicked, this, [this] { updater_.checkForUpdates(); });
     row->addWidget(updateNow);
@@ -189,7 +192,7 @@ SectionBox* GeneralTab::languageAndLook() {
     }
     lookLayout->addStretch();
     section->addRow(lookRow);
-    section->addRow(text(L("Auto follows your Mac — it turns dark at sunset if your Mac is set to Auto."), Style::caption,
+    section->addRow(text(L("Auto follows the desktop — it turns dark when the desktop's style is dark."), Style::caption,
                          Tone::secondary));
     section->addRow(divider());
     colorPicker_ = new PanelColorPicker(bind(prefs_.panelColor));
@@ -214,7 +217,9 @@ SectionBox* GeneralTab::afterLoading() {
         afterLoad_[size_t(i)] = option;
         section->addRow(option);
     }
-    section->addRow(text(L("Dragging to Serato, Traktor or rekordbox, or loading with ⇧← / ⇧→.") + " " +
+    section->addRow(text(L("Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", deckKey("←"),
+                           deckKey("→")) +
+                             " " +
                              L("\"Keeps what I typed\" also applies whenever the search bar closes, even without dragging."),
                          Style::caption, Tone::secondary));
     return section;
@@ -222,15 +227,16 @@ SectionBox* GeneralTab::afterLoading() {
 
 SectionBox* GeneralTab::loadToDeck() {
     auto* section = new SectionBox(q(L("Load to a deck")));
-    section->addRow(text(L("Choose a track with ↑ ↓ and press ⇧← to load it on the left deck or ⇧→ for the right deck. "
+    section->addRow(text(L("Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. "
                            "Works with Serato, Traktor and rekordbox. The search bar closes and you're back in your DJ "
-                           "app, unless you keep it open below."),
+                           "app, unless you keep it open below.",
+                           deckKey("←"), deckKey("→")),
                          Style::callout, Tone::secondary));
     deckPermission_ = new DeckPermissionView(services_.decks);
     section->addRow(deckPermission_);
     section->addRow(deckButtons(services_.decks));
-    section->addRow(text(L("Serato in the Vertical layout works right away. For other layouts, Traktor and rekordbox, "
-                           "Cratel asks you once to click the left and right deck."),
+    section->addRow(text(L("The first time you load to Serato, Traktor or rekordbox, Cratel asks you once to click the left "
+                           "and right deck."),
                          Style::caption, Tone::secondary));
     return section;
 }
@@ -267,8 +273,9 @@ SectionBox* GeneralTab::results() {
                            "before partial ones."),
                          Style::caption, Tone::secondary));
     section->addRow(bound("alwaysOnTop", L("Always on Top"), prefs_.alwaysOnTop));
-    section->addRow(text(L("The search bar stays open above all your apps and doesn't close by itself. Your shortcut or ⌘W "
-                           "still closes it. Also in the right-click menu of the search bar."),
+    section->addRow(text(L("The search bar stays open above all your apps and doesn't close by itself. Your shortcut or %@ "
+                           "still closes it. Also in the right-click menu of the search bar.",
+                           HotKeyCombo::keys(HotKeyCombo::control, "W")),
                          Style::caption, Tone::secondary));
     section->addRow(bound("hideOnDeactivate", L("Hide the search bar when I click somewhere else"), prefs_.hideOnDeactivate));
     section->addRow(divider());
@@ -325,7 +332,7 @@ void GeneralTab::showEvent(QShowEvent* event) {
 void GeneralTab::refresh() {
     const std::optional<std::string>& version = updater_.availableVersion.get();
     banner_->setVisible(version.has_value());
-    if (version) bannerTitle_->setText(q(L("New version %@ is ready", *version)));
+    if (version) bannerTitle_->setText(q(L("New version %@ is out", *version)));
 
     for (size_t i = 0; i < languages_.size(); ++i) languages_[i]->setSelected(prefs_.language.get() == AppLanguage::all()[i].id);
     for (size_t i = 0; i < looks_.size(); ++i) looks_[i]->setSelected(prefs_.appearance.get() == kLooks[i].value);

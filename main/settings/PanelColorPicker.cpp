@@ -146,8 +146,8 @@ PanelColorPicker::PanelColorPicker(Binding<std::string> color, QWidget* parent) 
     swatchRow->addStretch();
     stack->addLayout(swatchRow);
 
-    stack->addWidget(text(L("Colors only the search bar. Default 1 and Default 2 are the dark and light grey, whatever your "
-                            "Mac is set to."),
+    stack->addWidget(text(L("Colors only the search bar. Default 1 and Default 2 are the dark and light grey, whatever the "
+                            "desktop's style."),
                           Style::caption, Tone::secondary));
     refresh();
 }

@@ -1,3 +1,4 @@
+#include "main/core/HotKeyCombo.h"
 #include "main/settings/RekordboxTab.h"
 
 #include <QLabel>
@@ -137,7 +138,8 @@ RekordboxTab::RekordboxTab(Prefs& prefs, SettingsServices services, QWidget* par
           L("Titles, artists, BPM and key you edited in rekordbox: after you connect the XML above."),
           L("Your rekordbox comments: type # and a word, like #wedding (after you connect the XML)."),
           L("Drag a result into rekordbox: works right away."),
-          L("Load to a deck with ⇧← ⇧→: show Cratel once where the decks are.")})
+          L("Load to a deck with %@ %@: show Cratel once where the decks are.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),
+            HotKeyCombo::keys(HotKeyCombo::shift, "→"))})
         works->addRow(feature(line));
     page->add(works);
 
@@ -177,7 +179,7 @@ QWidget* RekordboxTab::libraryStatus() {
     pathLabel_ = nullptr;
     switch (shownForm_) {
         case Form::notConnected: statusLabel_ = SettingsText::status(L("Not connected"), "circle.dashed", Tone::secondary); break;
-        case Form::missing: statusLabel_ = warning(L("The file is missing: %@", abbreviatingTilde(path))); break;
+        case Form::missing: statusLabel_ = warning(L("The file is missing: %@", shownPath(path))); break;
         case Form::reading: statusLabel_ = SettingsText::status(L("Reading the file…"), "clock", Tone::secondary); break;
         case Form::connected: statusLabel_ = SettingsText::status(connectedText(status_), "checkmark.circle.fill", Tone::green); break;
     }
@@ -187,7 +189,7 @@ QWidget* RekordboxTab::libraryStatus() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     stack->addWidget(statusLabel_);
-    pathLabel_ = new ElidedLabel(q(abbreviatingTilde(path)));
+    pathLabel_ = new ElidedLabel(q(shownPath(path)));
     setTextStyle(*pathLabel_, Style::caption);
     setTone(*pathLabel_, Tone::secondary);
     stack->addWidget(pathLabel_);

@@ -12,7 +12,6 @@
 #include "main/input/DeckCalibration.h"
 #include "main/input/DeckLoader.h"
 #include "main/search/Learning.h"
-#include "platform/desktop/FileManager.h"
 #include "platform/files/XdgPaths.h"
 #include "platform/shortcuts/GnomeCustomShortcuts.h"
 #include "platform/shortcuts/ShortcutText.h"
@@ -69,18 +68,15 @@ SettingsServices SettingsServices::standard() {
         .chooseFolders = runFolderChooser,
         .chooseExport = runExportChooser,
         .decks = {.hasPermission = [] { return DeckLoader::shared().hasPermission(); },
-                  .requestPermission = [] { DeckLoader::shared().requestPermission(); },
-                  .openAccessibilitySettings = [] { DeckLoader::shared().openAccessibilitySettings(); },
+                  .missingInput = [] { return DeckLoader::shared().missingInput(); },
                   .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
                   .startCalibration = [] { DeckCalibration::shared().start(); }},
         .general = {.learnedCount = [] { return Learning::shared().learnedCount(); },
                     .forgetLearning = [] { Learning::shared().reset(); },
                     .loginState = [] { return LoginItem::state(); },
-                    .loginWanted = [] { return LoginItem::wanted(); },
                     .setLogin = [](bool on) { return LoginItem::set(on); },
-                    .openLoginItems = [] { LoginItem::openSystemSettings(); },
+                    .loginError = [] { return LoginItem::lastError(); },
                     .inApplications = [] { return LoginItem::inApplications(); },
-                    .showProgram = [] { desktop::reveal({AppBundle::running().root}); },
                     .moveToApplications = [] { AppMover::moveNow(); },
                     .desktopShortcuts = desktopShortcutControls()},
     };

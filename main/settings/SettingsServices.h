@@ -10,6 +10,7 @@
 
 #include "main/app/LoginItem.h"
 #include "main/library/LibraryNames.h"
+#include "platform/x11/Missing.h"
 
 namespace cratel {
 
@@ -22,8 +23,8 @@ class CustomShortcuts;
 // The deck-loading permission and positions (the deck loader and its calibration).
 struct DeckControls {
     std::function<bool()> hasPermission;
-    std::function<void()> requestPermission;
-    std::function<void()> openAccessibilitySettings;
+    // What this session lacks for loading to a deck.
+    std::function<x11::Missing()> missingInput;
     std::function<void()> forgetPositions;
     std::function<void()> startCalibration;
 };
@@ -46,13 +47,11 @@ struct GeneralControls {
     std::function<int64_t()> learnedCount;
     std::function<void()> forgetLearning;
     std::function<LoginItem::State()> loginState;
-    std::function<bool()> loginWanted;
     // Turns opening at login on or off; the error text, or nothing on success.
     std::function<std::optional<std::string>(bool)> setLogin;
-    std::function<void()> openLoginItems;
+    // Why the entry could not be written this run (also at start), or nothing.
+    std::function<std::optional<std::string>()> loginError;
     std::function<bool()> inApplications;
-    // Shows the program's own copy in the file manager.
-    std::function<void()> showProgram;
     std::function<void()> moveToApplications;
     DesktopShortcutControls desktopShortcuts;
 };

@@ -6,6 +6,7 @@
 
 #include "main/ui/IconLabel.h"
 #include "main/ui/Theme.h"
+#include "main/ui/WrappedText.h"
 
 namespace cratel::SettingsText {
 
@@ -93,6 +94,7 @@ QLabel* text(const std::string& text, Style style, Tone tone, bool wraps) {
     auto* label = new QLabel(q(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wraps);
+    if (wraps) WrappedText::keepLinesInside(*label);
     setTextStyle(*label, style);
     setTone(*label, tone);
     return label;

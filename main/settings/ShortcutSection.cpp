@@ -5,6 +5,7 @@
 
 #include "main/core/L.h"
 #include "main/input/HotKeyManager.h"
+#include "main/input/InputProblems.h"
 #include "main/input/ShortcutRecorder.h"
 #include "main/settings/DesktopShortcutView.h"
 #include "main/settings/SettingsText.h"
@@ -18,24 +19,23 @@ ShortcutSection::ShortcutSection(Prefs& prefs, HotKeyManager& hotkeys, QWidget* 
                                  DesktopShortcutControls desktop)
     : SectionBox(q(L("Keyboard shortcut")), parent), prefs_(prefs), hotkeys_(hotkeys), redraw_(*this, [this] { refresh(); }) {
     recorder_ = new ShortcutRecorder(prefs_.hotKey, recorderError, prefs_.language, nullptr, &hotkeys_);
-    reset_ = new QPushButton(q(L("Reset to ⌥Space")));
+    reset_ = new QPushButton(q(L("Reset to %@", HotKeyCombo::defaultCombo().display())));
     reset_->setObjectName("resetShortcut");
     connect(reset_, &QPushButton::clicked, this, [this] { prefs_.hotKey = HotKeyCombo::defaultCombo(); });
     addRowOf({recorder_, reset_}, 12);
-    addRow(text(L("Click the button, then press the keys you want (for example ⌃Space, ⌘⇧F or F13), tap one modifier "
-                  "key twice quickly (⌥⌥, ⌘⌘), or press modifier keys together and let go (⌥⇧). Press the same shortcut "
-                  "again to close the search."),
+    using K = HotKeyCombo;
+    addRow(text(L("Click the button, then press the keys you want (for example %@, %@ or %@), tap one modifier key twice "
+                  "quickly (%@ or %@), or press modifier keys together and let go (%@). Press the same shortcut again to "
+                  "close the search.",
+                  K::keys(K::control, "Space"), K::keys(K::command | K::shift, "F"), K::keys(0, "F13"),
+                  K(0, K::option, "", true, false).display(), K(0, K::command, "", true, false).display(),
+                  K::keys(K::option | K::shift, "")),
                 Style::callout, Tone::secondary));
     recorderWarning_ = warning({});
     addRow(recorderWarning_);
-    monitoringWarning_ = warning(L("A shortcut of modifier keys only needs permission: in System Settings ▸ Privacy & "
-                                   "Security ▸ Input Monitoring, turn on Cratel."));
-    addRow(monitoringWarning_);
-    monitoringButton_ = new QPushButton(q(L("Open Input Monitoring…")));
-    connect(monitoringButton_, &QPushButton::clicked, this, [] { HotKeyManager::openInputMonitoringSettings(); });
-    addRow(monitoringButton_, true);
-    takenWarning_ = warning({});
-    addRow(takenWarning_);
+    problemWarning_ = warning({});
+    problemWarning_->setObjectName("shortcutProblem");
+    addRow(problemWarning_);
     desktop_ = new DesktopShortcutView(prefs_, hotkeys_, std::move(desktop));
     addRow(desktop_);
 
@@ -51,18 +51,9 @@ void ShortcutSection::refresh() {
     const std::optional<std::string>& error = recorderError.get();
     recorderWarning_->setText(q(error.value_or("")));
     recorderWarning_->setVisible(error.has_value());
-    const HotKeyCombo& stored = prefs_.hotKey.get();
-    const bool needsMonitoring = stored.usesModifierTap() && hotkeys_.needsInputMonitoring.get();
-    monitoringWarning_->setVisible(needsMonitoring);
-    monitoringButton_->setVisible(needsMonitoring);
-    const bool taken = hotkeys_.registrationFailed.get();
-    if (taken) {
-        takenWarning_->setText(q(L("%@ is already taken by macOS or another app. If it is ⌘Space, turn off the Spotlight "
-                                   "shortcut in System Settings ▸ Keyboard ▸ Keyboard Shortcuts ▸ Spotlight, then set it "
-                                   "here again.",
-                                   stored.display())));
-    }
-    takenWarning_->setVisible(taken);
+    const std::string problem = InputProblems::shortcut(hotkeys_, prefs_.hotKey.get());
+    problemWarning_->setText(q(problem));
+    problemWarning_->setVisible(!problem.empty());
 }
 
 }  // namespace cratel

@@ -1,8 +1,9 @@
 #pragma once
 // The "Keyboard shortcut" section of the General tab: the recorder bound to the stored
-// shortcut with "Reset to ⌥Space", the help text, then the rows that say what is wrong, in
-// this order: the recorder's own error, the missing raw key events of a modifier-tap
-// shortcut with its button, and a shortcut taken by another program.
+// shortcut with "Reset to Alt+Space", the help text, then the rows that say what is wrong, in
+// this order: the recorder's own error, and why the stored shortcut does not work here (taken
+// by another program, or what this session lacks, with what still works); last, in a Wayland
+// session, how the shortcut reaches the program from anywhere.
 #include <optional>
 #include <string>
 
@@ -34,9 +35,7 @@ public:
     ShortcutRecorder* recorder() const { return recorder_; }
     QPushButton* resetButton() const { return reset_; }
     IconLabel* recorderWarning() const { return recorderWarning_; }
-    IconLabel* inputMonitoringWarning() const { return monitoringWarning_; }
-    QPushButton* inputMonitoringButton() const { return monitoringButton_; }
-    IconLabel* takenWarning() const { return takenWarning_; }
+    IconLabel* problemWarning() const { return problemWarning_; }
     DesktopShortcutView* desktopShortcut() const { return desktop_; }
 
 private:
@@ -45,9 +44,7 @@ private:
     ShortcutRecorder* recorder_;
     QPushButton* reset_;
     IconLabel* recorderWarning_;
-    IconLabel* monitoringWarning_;
-    QPushButton* monitoringButton_;
-    IconLabel* takenWarning_;
+    IconLabel* problemWarning_;
     DesktopShortcutView* desktop_;
     std::vector<Subscription> subscriptions_;
     Redraw redraw_;

@@ -1,6 +1,7 @@
 #include "main/settings/TildePath.h"
 
 #include "platform/files/XdgPaths.h"
+#include "platform/text/VisibleText.h"
 
 namespace cratel {
 
@@ -15,5 +16,7 @@ std::string abbreviatingTilde(const std::string& path, const std::string& home) 
 }
 
 std::string abbreviatingTilde(const std::string& path) { return abbreviatingTilde(path, files::homeFolder()); }
+
+std::string shownPath(const std::string& path) { return text::visibleText(abbreviatingTilde(path)); }
 
 }  // namespace cratel

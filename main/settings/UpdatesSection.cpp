@@ -15,8 +15,7 @@ using namespace SettingsText;
 
 UpdatesSection::UpdatesSection(Updater& updater, GeneralControls controls, QWidget* parent)
     : SectionBox(q(L("Updates")), parent), updater_(updater), controls_(std::move(controls)), redraw_(*this, [this] { refresh(); }) {
-    moveWarning_ = text(L("Cratel is running from outside the Applications folder, so macOS blocks its automatic updates and "
-                          "opening at login. Cratel can move itself there and reopen."),
+    moveWarning_ = text(L("Cratel is running from outside the Applications folder. Cratel can move itself there and reopen."),
                         Style::callout, Tone::orange);
     addRow(moveWarning_);
     moveButton_ = new QPushButton(q(L("Move to Applications")));

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "main/ui/SymbolImage.h"
+#include "main/ui/WrappedText.h"
 
 namespace cratel {
 
@@ -22,13 +23,17 @@ IconLabel::IconLabel(const QString& title, const QString& systemImage, QWidget* 
     label_ = new QLabel(title, this);
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
+    WrappedText::keepLinesInside(*label_);
     row->addWidget(label_, 0, Qt::AlignTop);
     fitToFont();
 }
 
 QString IconLabel::text() const { return label_->text(); }
 
-void IconLabel::setText(const QString& title) { label_->setText(title); }
+void IconLabel::setText(const QString& title) {
+    label_->setText(title);
+    WrappedText::keepLinesInside(*label_);
+}
 
 // The symbol sits centred on the first line of text, whichever of the two is taller.
 void IconLabel::fitToFont() {

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include "main/ui/Theme.h"
+#include "main/ui/WrappedText.h"
 
 namespace cratel {
 
@@ -103,6 +104,7 @@ RowToggle::RowToggle(const QString& text, QWidget* parent) : QAbstractButton(par
     label_ = new QLabel(text, this);
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
+    WrappedText::keepLinesInside(*label_);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +119,10 @@ RowToggle::RowToggle(const QString& text, QWidget* parent) : QAbstractButton(par
 QString RowToggle::text() const { return label_->text(); }
 
 // The button's own text stays empty: it would turn a "&" in the label into a mnemonic shortcut.
-void RowToggle::setText(const QString& text) { label_->setText(text); }
+void RowToggle::setText(const QString& text) {
+    label_->setText(text);
+    WrappedText::keepLinesInside(*label_);
+}
 
 QRect RowToggle::boxGeometry() const {
     const QRect area = box_->geometry();

@@ -205,8 +205,8 @@ QColor Theme::tertiaryLabel(const QPalette& palette) {
 namespace {
 
 // Fusion lays controls out by their own direction but shapes their texts in the painter's,
-// which is the application's: a Hebrew button title such as "הצג ב־Finder" in a right-to-left
-// window would read in left-to-right order.
+// which is the application's: a Hebrew button title such as "הראה ל־Cratel איפה הדקים…" in a
+// right-to-left window would read in left-to-right order.
 class DirectedTextStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

@@ -9,10 +9,11 @@ SessionSignals::SessionSignals(QDBusConnection bus) : bus_(std::move(bus)) {}
 
 bool SessionSignals::available() const { return bus_.isConnected(); }
 
-bool SessionSignals::observe(const QString& member, Handler handler) {
+bool SessionSignals::observe(const QString& member, Handler handler, const QString& lane) {
     if (!available()) return false;
     const bool fresh = !handlers_.contains(member);
     handlers_[member] = std::move(handler);
+    lanes_[member] = lane.isEmpty() ? member : lane;
     if (!fresh) return true;
     return bus_.connect(QString(), QString(), signalInterface, member, this, SLOT(received(QDBusMessage)));
 }
@@ -34,9 +35,20 @@ bool SessionSignals::post(QDBusConnection bus, const QString& member) {
 }
 
 void SessionSignals::received(const QDBusMessage& message) {
-    if (message.interface() != signalInterface) return;
-    const auto it = handlers_.find(message.member());
-    if (it != handlers_.end() && it->second) it->second(textArgument(message));
+    if (message.interface() != signalInterface || !handlers_.contains(message.member())) return;
+    const QString lane = lanes_[message.member()];
+    const bool waiting = pending_.contains(lane);
+    pending_[lane] = {message.member(), textArgument(message)};
+    if (!waiting) QMetaObject::invokeMethod(this, [this, lane] { run(lane); }, Qt::QueuedConnection);
+}
+
+void SessionSignals::run(const QString& lane) {
+    const auto it = pending_.find(lane);
+    if (it == pending_.end()) return;
+    const Pending signal = std::move(it->second);
+    pending_.erase(it);
+    const auto handler = handlers_.find(signal.member);
+    if (handler != handlers_.end() && handler->second) handler->second(signal.text);
 }
 
 }  // namespace cratel::dbus

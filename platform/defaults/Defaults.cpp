@@ -124,7 +124,17 @@ void Defaults::writePending() {
         // Replace rather than throw on text that is not UTF-8: one odd value must not block every save.
         bytes = values_.dump(-1, ' ', false, json::error_handler_t::replace);
     }
-    (void)file_.write(bytes);
+    const bool saved = file_.write(bytes);
+    if (!saved) {
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
+    }
+    if (writeObserver_) writeObserver_(saved);
+}
+
+void Defaults::setWriteObserver(std::function<void(bool saved)> observer) {
+    std::lock_guard order(writeMutex_);
+    writeObserver_ = std::move(observer);
 }
 
 std::optional<json> Defaults::object(const std::string& key) const {

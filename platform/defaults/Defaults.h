@@ -6,6 +6,7 @@
 // flush() or the destructor writes what is pending). A file that cannot be read, fails
 // to parse or is nested deeper than any setting needs starts the store empty and is renamed
 // aside (".corrupt-<time>") at the first save, so it is never overwritten.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     // Writes pending changes now, on the calling thread; returns when they are on disk (or
     // the write failed). The program calls it before it quits.
     void flush();
+    // Told after every write of the file, on the thread that wrote it, whether it was saved.
+    // A write that failed (a full disk) leaves the changes pending for the next write, and
+    // the file as it was.
+    void setWriteObserver(std::function<void(bool saved)> observer);
 
 private:
     void load();
@@ -86,6 +91,7 @@ private:
     dispatch::TimePoint lastWrite_{};
     // Held from taking the bytes until they are written, so writes land in the order taken.
     std::mutex writeMutex_;
+    std::function<void(bool saved)> writeObserver_;  // guarded by writeMutex_
     std::unique_ptr<dispatch::Queue> ownWriter_;  // last: stops before the members its work uses
 };
 

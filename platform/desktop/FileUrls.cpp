@@ -2,6 +2,8 @@
 
 #include <QMimeData>
 
+#include "platform/desktop/PathText.h"
+
 namespace cratel::desktop::FileUrls {
 
 QUrl fileUrl(const std::string& path) {
@@ -30,6 +32,8 @@ QMimeData* forClipboard(const std::vector<std::string>& paths) {
     QByteArray copied("copy");
     for (const QUrl& url : mime->urls()) copied += '\n' + url.toEncoded();
     mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    // Without a text of its own, Qt would offer the URLs half-decoded as the plain text.
+    mime->setText(QString::fromStdString(PathText::pastable(paths)));
     return mime;
 }
 

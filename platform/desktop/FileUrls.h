@@ -18,8 +18,8 @@ QUrl fileUrl(const std::string& path);
 QMimeData* forDrag(const std::vector<std::string>& paths);
 
 // The files on the clipboard: "text/uri-list", which file managers, DJ programs and Wine read,
-// and the copied-files list that GNOME-family file managers paste from ("copy", then one URL
-// a line).
+// the copied-files list that GNOME-family file managers paste from ("copy", then one URL
+// a line), and as plain text the paths one a line, in the form PathText gives them.
 QMimeData* forClipboard(const std::vector<std::string>& paths);
 
 }  // namespace cratel::desktop::FileUrls

@@ -1,11 +1,15 @@
 #include "platform/files/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
 #include <optional>
 #include <random>
@@ -43,6 +47,7 @@ std::optional<std::string> linkTarget(const std::string& path) {
             current = (folder == "/" ? "" : folder) + "/" + next;
         }
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -64,10 +69,31 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
 std::string temporaryName(const std::string& path) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
+    return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
 }
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer's process number of a file name made by temporaryName for `base`.
+std::optional<pid_t> temporaryWriter(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base) || !name.substr(base.size()).starts_with(kTemporaryMark)) return std::nullopt;
+    const std::string_view rest = name.substr(base.size() + kTemporaryMark.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1)))
+        return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash) return std::nullopt;
+    return pid;
+}
+
+bool processGone(pid_t pid) { return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
 
 // True when the file's last byte is not a line feed: a line was left unfinished.
 bool endsInsideALine(FileApi& api, int fd, off_t length) {
@@ -83,7 +109,11 @@ void cutBack(FileApi& api, int fd, off_t length) {
 
 bool makeFolders(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     const std::string parent = parentOf(path);
     if (parent != path && !makeFolders(parent)) return false;
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
@@ -112,8 +142,29 @@ bool writeAtomically(const std::string& path, const std::function<bool(const Pie
         syncFolder(folder);
         return true;
     }
+    const int cause = errno;
     ::unlink(temp.c_str());
+    errno = cause;
     return false;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const std::string base = path.substr(path.rfind('/') + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto writer = temporaryWriter(entry->d_name, base);
+        if (!writer || *writer == ::getpid()) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!processGone(*writer) && now - st.st_mtim.tv_sec < kStaleTemporarySeconds) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool appendLineDurably(const std::string& path, std::string_view line) {

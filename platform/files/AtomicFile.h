@@ -7,7 +7,8 @@
 
 namespace cratel::files {
 
-// Creates missing parent folders. Returns false (and leaves any old file untouched) on failure.
+// Creates missing parent folders. Returns false (and leaves any old file untouched) on failure,
+// with errno telling why.
 // A symbolic link at `path` stays: the file it leads to is replaced, in that file's folder.
 // A replaced file keeps its permission bits.
 bool writeAtomically(const std::string& path, std::string_view bytes);
@@ -17,6 +18,13 @@ bool writeAtomically(const std::string& path, std::string_view bytes);
 // `write` that fails); the file is replaced only when every piece was written.
 using PieceWriter = std::function<bool(std::string_view piece)>;
 bool writeAtomically(const std::string& path, const std::function<bool(const PieceWriter& write)>& fill);
+
+// Removes what writes to `path` left behind when their process ended in the middle (killed,
+// or the machine went down): the temporary siblings "<path>.tmp-<pid>-<n>" whose process is
+// gone or that have not changed for an hour (a process number may be in use again). Never a
+// temporary of this process. The number removed.
+inline constexpr int kStaleTemporarySeconds = 3600;
+int removeStaleTemporaries(const std::string& path);
 
 // Appends one line (`line` ends with a line feed) to `path`, created when missing, and syncs
 // it to disk before returning. False when any byte could not be written or synced; the file

@@ -36,4 +36,9 @@ std::string dataHome() {
     return v.empty() ? homeFolder() + "/.local/share" : trimmed(v);
 }
 
+std::string cacheHome() {
+    const std::string v = absoluteEnv("XDG_CACHE_HOME");
+    return v.empty() ? homeFolder() + "/.cache" : trimmed(v);
+}
+
 }  // namespace cratel::files

@@ -1,5 +1,6 @@
 #pragma once
-// Per-user locations. Tests redirect them with XDG_CONFIG_HOME, XDG_DATA_HOME and HOME.
+// Per-user locations. Tests redirect them with XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME
+// and HOME.
 #include <string>
 
 namespace cratel::files {
@@ -10,5 +11,7 @@ std::string homeFolder();
 std::string configHome();
 // $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string dataHome();
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::string cacheHome();
 
 }  // namespace cratel::files

@@ -50,6 +50,19 @@ QuitSignals::~QuitSignals() {
     ::close(fds_[1]);
 }
 
+void QuitSignals::endWith(int number) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+    sigset_t only;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);
+}
+
 void QuitSignals::drain() {
     unsigned char byte = 0;
     while (::read(fds_[0], &byte, 1) == 1) {

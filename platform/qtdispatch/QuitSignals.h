@@ -23,6 +23,9 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
     bool installed() const { return notifier_ != nullptr; }
+    // Ends the process as the signal's default action would (for a signal that arrives before
+    // the event loop runs, when there is no loop to quit yet).
+    [[noreturn]] static void endWith(int signal);
 
 private:
     void drain();

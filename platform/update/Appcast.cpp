@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/text/Trim.h"
+#include "platform/text/VisibleText.h"
 
 namespace cratel::update {
 
@@ -65,7 +66,8 @@ private:
         if (!version) return;
         std::string display = trimmed(item_.displayVersion);
         if (display.empty() || display.size() > maxDisplayBytes) display = trimmed(item_.version);
-        releases.push_back({*version, display, trimmed(item_.link)});
+        // Shown as it is: a line break or a right-to-left override must not change how it reads.
+        releases.push_back({*version, text::visibleText(display), trimmed(item_.link)});
     }
 
     const std::string versionName_ = qualified("version");

@@ -63,6 +63,7 @@ std::unique_ptr<FeedFetch> FeedUpdateController::fetch(std::function<void(CheckO
                 CheckOutcome failed;
                 failed.currentVersion = currentVersion_;
                 failed.error = r.error.toStdString();
+                failed.unreachable = r.unreachable;
                 done(failed);
                 return;
             }

@@ -15,6 +15,7 @@ struct CheckOutcome {
     std::optional<Release> newest;  // newer: the release found; upToDate: the feed's newest, if any
     std::string downloadPage;       // newer: an https address to open
     std::string error;              // failed: what went wrong, in the system's words
+    bool unreachable = false;       // failed: the server could not be reached (else the feed was unreadable)
 };
 
 class UpdatePresenter {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/x11/Missing.h"
+
 namespace cratel::x11 {
 
 class KeyGrabber {
@@ -23,6 +25,8 @@ public:
     // The X key symbol name the key types without modifiers ("space", "k"), as desktops write
     // their own shortcuts; none when this keyboard lacks the key.
     virtual std::optional<std::string> keySymbol(uint32_t keyCode) const = 0;
+    // What the last unsupported grab lacked.
+    virtual Missing missing() const = 0;
 
     // Called from the event loop once per physical press of the grabbed combination; held
     // keys repeat without calling it again.

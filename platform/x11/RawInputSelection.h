@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/observable/Signal.h"
+#include "platform/x11/Missing.h"
 
 typedef union _XEvent XEvent;
 
@@ -28,6 +29,8 @@ public:
     bool start();
     void stop();
     bool running() const { return running_; }
+    // What start() lacks here; nothing when it can start.
+    Missing missing();
 
 private:
     bool hasXInput21();

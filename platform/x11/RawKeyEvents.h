@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/x11/Missing.h"
+
 namespace cratel::x11 {
 
 class RawKeyEvents {
@@ -15,6 +17,8 @@ public:
     // Xwayland only the keys typed into X windows arrive. Starting twice is harmless.
     virtual bool start() = 0;
     virtual void stop() = 0;
+    // What start() lacks here; nothing when it can start.
+    virtual Missing missing() = 0;
 
     // The held shortcut modifiers as event flags (keys::shiftFlag, ...), after every
     // change of them.

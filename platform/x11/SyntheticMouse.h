@@ -3,6 +3,7 @@
 // cannot tell from a real mouse. Interface of the XTest mouse and of the recording fake.
 #include <optional>
 
+#include "platform/x11/Missing.h"
 #include "platform/x11/ScreenGeometry.h"
 
 namespace cratel::x11 {
@@ -13,7 +14,9 @@ public:
 
     // False without an X server or without the XTest extension. Under Xwayland the events
     // reach the X programs only (a DJ program under Wine is one); Wayland programs never see them.
-    virtual bool available() const = 0;
+    bool available() const { return missing() == Missing::nothing; }
+    // Why it is not available; nothing when it is.
+    virtual Missing missing() const = 0;
     // Moves the pointer there as a motion of the mouse (programs under it see the move).
     virtual void move(Point to) = 0;
     virtual void press() = 0;

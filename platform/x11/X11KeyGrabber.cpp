@@ -26,10 +26,14 @@ X11KeyGrabber::~X11KeyGrabber() { ungrab(); }
 
 KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t carbonModifiers) {
     ungrab();
-    if (!connection_.ok()) return Result::unsupported;
+    missing_ = connection_.sessionMissing();
+    if (missing_ != Missing::nothing) return Result::unsupported;
     const Keymap keymap = Keymap::read(connection_.display());
     const auto keycode = keymap.keycode(keyCode);
-    if (!keycode) return Result::unsupported;
+    if (!keycode) {
+        missing_ = Missing::key;
+        return Result::unsupported;
+    }
 
     const unsigned mods = keymap.xModifiers(carbonModifiers);
     const unsigned locks[4] = {0, LockMask, keymap.numLockMask, LockMask | keymap.numLockMask};

@@ -21,6 +21,7 @@ public:
     Result grab(uint32_t keyCode, uint32_t carbonModifiers) override;
     void ungrab() override;
     std::optional<std::string> keySymbol(uint32_t keyCode) const override;
+    Missing missing() const override { return missing_; }
 
 private:
     void onEvent(XEvent* event);
@@ -32,6 +33,7 @@ private:
     unsigned lockMasks_[4] = {};
     unsigned relevantMask_ = 0;
     bool down_ = false;
+    Missing missing_ = Missing::nothing;
 };
 
 }  // namespace cratel::x11

@@ -20,6 +20,7 @@ public:
 
     bool start() override;
     void stop() override;
+    Missing missing() override { return raw_.missing(); }
 
 private:
     void onKey(uint8_t keycode, bool down);

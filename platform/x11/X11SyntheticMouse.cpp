@@ -16,7 +16,11 @@ X11SyntheticMouse::X11SyntheticMouse() {
     xtest_ = connection_.ok() && XTestQueryExtension(connection_.display(), &event, &error, &major, &minor);
 }
 
-bool X11SyntheticMouse::available() const { return xtest_; }
+Missing X11SyntheticMouse::missing() const {
+    const Missing session = connection_.sessionMissing();
+    if (session != Missing::nothing) return session;
+    return xtest_ ? Missing::nothing : Missing::xTest;
+}
 
 void X11SyntheticMouse::move(Point to) {
     if (!xtest_) return;

@@ -10,7 +10,7 @@ class X11SyntheticMouse final : public SyntheticMouse {
 public:
     X11SyntheticMouse();
 
-    bool available() const override;
+    Missing missing() const override;
     void move(Point to) override;
     void press() override;
     void release() override;

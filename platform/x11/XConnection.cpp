@@ -60,6 +60,8 @@ void XConnection::drain() {
     }
 }
 
+Missing XConnection::sessionMissing() const { return ok() ? Missing::nothing : Missing::xServer; }
+
 bool XConnection::isWaylandSession() {
     const char* type = std::getenv("XDG_SESSION_TYPE");
     if (type && *type) return std::strcmp(type, "wayland") == 0;

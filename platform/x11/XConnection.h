@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "platform/observable/Signal.h"
+#include "platform/x11/Missing.h"
 
 class QSocketNotifier;
 typedef struct _XDisplay Display;
@@ -40,6 +41,8 @@ public:
     // A Wayland session: grabs, raw input and synthetic input reach only the X programs in it
     // (through Xwayland), so a global shortcut needs the desktop's help there.
     static bool isWaylandSession();
+    // No X server; nothing when session-wide input can work here (under Xwayland too).
+    Missing sessionMissing() const;
 
 private:
     void drain();

@@ -2,8 +2,10 @@
 // settings, drives and other programs' signals, and the tray menu's rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "tests/app/ShellTest_ui.h"
 
@@ -16,7 +18,7 @@ class AppDelegateTest : public testing::ShellTest {};
 
 const Log kStartUp = {
     "accessory",   "offer move",       "join copies",    "close other copies", "hand over",
-    "panel",       "tray icon",        "login item",     "shortcut handler",   "register ⌥Space",
+    "panel",       "tray icon",        "login item",     "shortcut handler",   "register Alt+Space",
     "indexer",     "libraries",        "sync language",  "updater",            "volumes",
     "observe toggle", "observe search", "observe checkForUpdates", "welcome try",
 };
@@ -36,6 +38,25 @@ TEST_F(AppDelegateTest, FirstLaunchRunsEveryStepInOrderThenWelcomes) {
     EXPECT_EQ(take(), Log{});
 }
 
+// Without a tray the welcome window is the one place that says how to reach the program: it
+// shows once on such a desktop, first launch or not.
+TEST_F(AppDelegateTest, WithoutATrayTheWelcomeShowsOnce) {
+    struct Launch {
+        bool tray;
+        bool welcome;
+    };
+    prefs.setHasLaunchedBefore(true);
+    for (const Launch& l : {Launch{true, false}, Launch{false, true}, Launch{false, false}, Launch{true, false}}) {
+        trayHost = l.tray;
+        launch();
+        take();
+        advance(0.5);
+        EXPECT_EQ(take(), l.welcome ? Log{"welcome"} : Log{}) << "tray " << l.tray;
+        delegate.reset();
+    }
+    EXPECT_TRUE(prefs.noTrayNoticeShown());
+}
+
 TEST_F(AppDelegateTest, LaterLaunchWithAlwaysOnTopOpensThePanelAfterwards) {
     prefs.setHasLaunchedBefore(true);
     prefs.alwaysOnTop = true;
@@ -47,6 +68,46 @@ TEST_F(AppDelegateTest, LaterLaunchWithAlwaysOnTopOpensThePanelAfterwards) {
     EXPECT_EQ(take(), Log{});
     advance(0.01);
     EXPECT_EQ(take(), Log{"show (field)"});
+}
+
+// Without a tray (as here) a failure nobody would otherwise learn of gets a window of its own.
+std::vector<std::string> notices() {
+    std::vector<std::string> texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "notice" && box->isVisible())
+            texts.push_back(box->text().toStdString());
+    return texts;
+}
+
+void closeNotices() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "notice") w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(AppDelegateTest, FailuresThatWouldGoUnseenAreTold) {
+    loginItemError = "Could not write the startup file.";
+    launch();
+    EXPECT_EQ(notices(), std::vector<std::string>{"Cratel can't open at login: Could not write the startup file."});
+    closeNotices();
+
+    const std::string unsaved =
+        "Cratel couldn't save your settings. Is the disk full? It tries again with your next change and when it quits.";
+    ASSERT_TRUE(settingsWritten);
+    settingsWritten(true);
+    EXPECT_TRUE(notices().empty());
+    settingsWritten(false);
+    EXPECT_EQ(notices(), std::vector<std::string>{unsaved});
+    closeNotices();
+    settingsWritten(false);
+    EXPECT_TRUE(notices().empty()) << "once per spell of failures";
+    settingsWritten(true);
+    settingsWritten(false);
+    EXPECT_EQ(notices(), std::vector<std::string>{unsaved}) << "a new spell is told again";
+    closeNotices();
+
+    delegate.reset();
+    EXPECT_FALSE(settingsWritten) << "the shell stops listening when it ends";
 }
 
 TEST_F(AppDelegateTest, DelayedStepsDoNothingOnceTheShellIsGone) {
@@ -142,7 +203,7 @@ TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunOnALaterTurn) 
 
     HotKeyCombo k{40, HotKeyCombo::command, "K", false, false};
     prefs.hotKey = k;
-    EXPECT_EQ(take(), Log{"register ⌘K"}) << "the shortcut takes the value the change carries, at once";
+    EXPECT_EQ(take(), Log{"register Super+K"}) << "the shortcut takes the value the change carries, at once";
 
     prefs.appearance = "dark";
     settle();
@@ -195,7 +256,7 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     status.scanning.set(true);
     delegate->menuNeedsUpdate();
     EXPECT_EQ(rows(*delegate->menu()), (std::vector<std::string>{
-                                           "Open Search    ⌥Space",
+                                           "Open Search    Alt+Space",
                                            "Settings… [Ctrl+,]",
                                            "Always on Top",
                                            "Rescan Library",
@@ -213,9 +274,18 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     delegate->menuNeedsUpdate();
     const auto hebrew = rows(*delegate->menu());
     EXPECT_EQ(hebrew.size(), 11u);
-    EXPECT_EQ(hebrew[7], L("%@ tracks indexed", std::string("12,345")) + " (off)");
-    EXPECT_EQ(hebrew[10], L("Quit Cratel") + " [Ctrl+Q]");
+    // Each title reads right to left in the left-to-right frame (ReadingOrder checks the order).
+    const auto rtl = [](const std::string& title) { return "\u2067" + title + "\u2069"; };
+    EXPECT_EQ(hebrew[7], rtl(L("%@ tracks indexed", std::string("12,345"))) + " (off)");
+    EXPECT_EQ(hebrew[10], rtl(L("Quit Cratel")) + " [Ctrl+Q]");
     EXPECT_NE(hebrew[10], "Quit Cratel [Ctrl+Q]");
+
+    // A shortcut the desktop refused is not offered.
+    prefs.language = "en";
+    settle();
+    shortcutWorks = false;
+    delegate->menuNeedsUpdate();
+    EXPECT_EQ(rows(*delegate->menu()).front(), "Open Search");
 }
 
 TEST_F(AppDelegateTest, MenuRowsCallTheirActions) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "main/app/AppBundle.h"
 #include "main/app/AppMover.h"
@@ -54,11 +56,13 @@ protected:
         dispatch::setMainQueue(nullptr);
     }
 
-    // A copy at `root` holding a program of `size` bytes marked with `mark`.
+    // A copy at `root` holding a program of `size` bytes marked with `mark`, listed in its
+    // manifest as an install writes it.
     std::string install(const std::string& root, const std::string& mark, size_t size = 3 << 20) {
         const std::string rel = fs::relative(root, home.dir().path()).string();
         home.dir().write(rel + "/bin/cratel", mark + std::string(size, 'x'));
         home.dir().write(rel + "/share/cratel/whatsnew.en.txt", mark);
+        home.dir().write(rel + "/" + AppBundle::manifestFile, "bin/cratel\nshare/cratel/whatsnew.en.txt\n");
         fs::permissions(root + "/bin/cratel", static_cast<fs::perms>(0755));
         return root;
     }
@@ -164,6 +168,86 @@ TEST_F(AppMoverTest, TheTargetIsOptWhenWritableElseTheHomeApplicationsFolder) {
     fs::create_directories(home.dir().file("opt"));
     AppMover::hooks().systemApplications = home.dir().file("opt");
     EXPECT_EQ(AppMover::destination(), home.dir().file("opt/Cratel"));
+}
+
+// A folder that holds more than an installed copy is never moved or trashed, nor is a
+// destination that is not one: the user's files would go along.
+TEST_F(AppMoverTest, OnlyExactlyAnInstalledTreeIsMovedOrTrashed) {
+    const std::string opt = home.dir().file("opt");
+    AppMover::hooks().systemApplications = opt;
+    struct Case {
+        std::string name;
+        std::function<std::string()> setUp;  // the running copy's root
+        std::string says;
+    } cases[] = {
+        {"a Cratel folder with the user's sets and notes",
+         [&] {
+             const std::string root = install(home.dir().file("Downloads/Cratel"), "new");
+             home.dir().write("Downloads/Cratel/My Sets/friday.txt", "set");
+             fs::create_directories(root + "/Music");
+             return root;
+         },
+         "is not just an installed Cratel (My Sets"},
+        {"an empty folder of the user's inside the tree",
+         [&] {
+             const std::string root = install(home.dir().file("Downloads/Cratel"), "new");
+             fs::create_directories(root + "/share/notes");
+             return root;
+         },
+         "is not just an installed Cratel (share/notes)"},
+        {"a home folder named like the program, with the program installed in it",
+         [&] {
+             const std::string root = install(home.dir().file("cratel-home"), "new");
+             home.dir().write("cratel-home/.ssh/id_ed25519", "secret");
+             return root;
+         },
+         "is not just an installed Cratel (.ssh"},
+        {"a tree without a manifest",
+         [&] {
+             const std::string root = install(home.dir().file("Downloads/Cratel"), "new");
+             fs::remove(root + "/" + AppBundle::manifestFile);
+             return root;
+         },
+         "is not just an installed Cratel (no share/cratel/install-manifest.txt naming bin/cratel)"},
+        {"a destination that is not a copy",
+         [&] {
+             home.dir().write("opt/Cratel/important.txt", "keep me");
+             return install(home.dir().file("Downloads/Cratel"), "new");
+         },
+         "/opt/Cratel is in the way and is not an installed Cratel (no share/cratel/install-manifest.txt"},
+        {"an installed copy at the destination that also holds the user's file",
+         [&] {
+             install(home.dir().file("opt/Cratel"), "old");
+             home.dir().write("opt/Cratel/important.txt", "keep me");
+             return install(home.dir().file("Downloads/Cratel"), "new");
+         },
+         "/opt/Cratel is in the way and is not an installed Cratel (important.txt)"},
+        {"a destination that is a file",
+         [&] {
+             home.dir().write("opt/Cratel", "keep me");
+             return install(home.dir().file("Downloads/Cratel"), "new");
+         },
+         "/opt/Cratel is in the way and is not an installed Cratel (.)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home.dir().file("Downloads"));
+        fs::remove_all(home.dir().file("cratel-home"));
+        fs::remove_all(opt);
+        fs::create_directories(opt);
+        failures.clear();
+        const std::string root = c.setUp();
+        runFrom(root);
+        auto entries = [&] { return std::distance(fs::recursive_directory_iterator(root), {}); };
+        const auto before = entries();
+        EXPECT_FALSE(AppMover::moveNow()) << c.name;
+        ASSERT_EQ(failures.size(), 1u) << c.name;
+        EXPECT_NE(failures[0].find(c.says), std::string::npos) << c.name << ": " << failures[0];
+        EXPECT_TRUE(trashed().empty()) << c.name;
+        EXPECT_EQ(entries(), before) << c.name << ": the copy stays whole";
+        EXPECT_TRUE(leftovers(opt).empty()) << c.name;
+        EXPECT_TRUE(relaunched.empty()) << c.name;
+    }
+    EXPECT_EQ(read(opt + "/Cratel"), "keep me");
 }
 
 TEST_F(AppMoverTest, OnlyATreeOfItsOwnIsMoved) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "main/app/AppBundle.h"
@@ -76,7 +78,7 @@ TEST_F(LoginItemTest, TheDesktopStartsExactlyThisCopyWhateverItsPath) {
     }
 }
 
-TEST_F(LoginItemTest, StatesFollowTheEntryAndWhereTheCopyRuns) {
+TEST_F(LoginItemTest, StatesFollowTheEntryOnDisk) {
     runFrom(applications("Cratel"));
     EXPECT_EQ(LoginItem::state(), State::off);
     EXPECT_FALSE(LoginItem::wanted());
@@ -84,10 +86,14 @@ TEST_F(LoginItemTest, StatesFollowTheEntryAndWhereTheCopyRuns) {
     EXPECT_TRUE(LoginItem::wanted());
     EXPECT_EQ(LoginItem::state(), State::on);
 
+    // A copy run from elsewhere does not make the working entry any less on.
     runFrom(home.home() + "/Downloads/Cratel");
     EXPECT_FALSE(LoginItem::inApplications());
-    EXPECT_EQ(LoginItem::state(), State::notInApplications);
+    EXPECT_EQ(LoginItem::state(), State::on);
     EXPECT_FALSE(LoginItem::entryPointsHere());
+    // An entry whose program is gone starts nothing.
+    fs::remove_all(applications("Cratel"));
+    EXPECT_EQ(LoginItem::state(), State::off);
 
     EXPECT_EQ(LoginItem::set(false), std::nullopt);
     EXPECT_FALSE(LoginItem::wanted());
@@ -106,12 +112,27 @@ TEST_F(LoginItemTest, AnEntrySwitchedOffByTheDesktopIsOff) {
     EXPECT_NE(entryText().find("Hidden=true"), std::string::npos);  // the desktop's switch is left alone
 }
 
-TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesTheFailureText) {
+TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesItsPathAndTheSystemsWords) {
     runFrom(applications("Cratel"));
     home.dir().write("config/autostart", "a file where the folder should be");
-    EXPECT_EQ(LoginItem::set(true), std::string("Could not write the startup file."));
+    EXPECT_EQ(LoginItem::set(true), "Could not write the autostart entry " + LoginItem::entryPath() + ": Not a directory");
     EXPECT_TRUE(LoginItem::wanted());
     EXPECT_EQ(LoginItem::state(), State::off);
+}
+
+// A program path no entry can hold (a line feed in it): the write at start fails, and the
+// failure is kept for the shell and the settings window to tell.
+TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenAtStartIsKeptToBeTold) {
+    runFrom(applications("Cratel\nTwo"));
+    Defaults::standard().set(LoginItem::wantedKey, true);
+    LoginItem::repairAtLaunch();
+    EXPECT_FALSE(fs::exists(LoginItem::entryPath()));
+    EXPECT_EQ(LoginItem::lastError(),
+              "Could not write the autostart entry " + LoginItem::entryPath() + ": " + std::strerror(EILSEQ));
+
+    runFrom(applications("Cratel"));
+    EXPECT_EQ(LoginItem::set(true), std::nullopt);
+    EXPECT_EQ(LoginItem::lastError(), std::nullopt) << "a write that works clears it";
 }
 
 TEST_F(LoginItemTest, RepairAtLaunch) {

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
     }
     bool indexed() const {
-        return readFile(home.dataHome() + "/Cratel/index.txt").find("Deep House Groove") != std::string::npos;
+        return readFile(home.cacheHome() + "/Cratel/index.txt").find("Deep House Groove") != std::string::npos;
     }
     bool panelShown() const { return panelHeight(program.processId()) > 0; }
     bool panelHasKeyboard() const {

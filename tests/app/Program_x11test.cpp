@@ -55,7 +55,7 @@ protected:
         }
         ASSERT_TRUE(p.waitForStarted());
     }
-    std::string indexFile() const { return home.dataHome() + "/Cratel/index.txt"; }
+    std::string indexFile() const { return home.cacheHome() + "/Cratel/index.txt"; }
     bool indexHolds(const std::string& text) const { return readFile(indexFile()).find(text) != std::string::npos; }
 
     testing::IsolatedHome home;
@@ -110,7 +110,7 @@ TEST_F(ProgramTest, TrayIconSearchSecondStartAndCleanEnd) {
     ASSERT_TRUE(program.waitForFinished(10'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    for (const std::string& folder : {home.configHome(), home.dataHome()}) {
+    for (const std::string& folder : {home.configHome(), home.dataHome(), home.cacheHome()}) {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << "left behind: " << entry.path();
         }

@@ -73,11 +73,12 @@ inline void sendSignal(const QStringList& args) {
     QProcess::execute("dbus-send", all);
 }
 
-// A fresh profile that indexes only the given folders, past its first launch.
+// A fresh profile that indexes only the given folders, past its first launch (and past the
+// welcome window that a desktop with no tray shows once).
 inline void writeProfile(const std::string& configHome, const nlohmann::json& extra) {
     nlohmann::json settings = {{"searchWholeMac", false},   {"includeExternalDrives", false},
                                {"hideSmallFiles", false},   {"hasLaunchedBefore", true},
-                               {"lastRunVersion", "1.0"}};
+                               {"noTrayNoticeShown", true}, {"lastRunVersion", "1.0"}};
     settings.update(extra);
     std::filesystem::create_directories(configHome + "/Cratel");
     std::ofstream(configHome + "/Cratel/defaults.json") << settings.dump();

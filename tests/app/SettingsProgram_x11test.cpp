@@ -63,7 +63,7 @@ protected:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(CRATEL_PROGRAM, {});
         ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return testing::readFile(home.dataHome() + "/Cratel/index.txt").find("Techno Drive") !=
+        ASSERT_TRUE(waitFor([&] { return testing::readFile(home.cacheHome() + "/Cratel/index.txt").find("Techno Drive") !=
                                          std::string::npos; },
                             30'000))
             << "the first scan never ended";

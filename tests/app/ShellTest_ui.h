@@ -69,7 +69,14 @@ protected:
             log.push_back("tray icon");
             return new QSystemTrayIcon(owner);
         };
+        s.trayAvailable = [this] { return trayHost; };
+        s.shortcutWorks = [this] { return shortcutWorks; };
         s.repairLoginItem = step("login item");
+        s.loginItemError = [this] { return loginItemError; };
+        s.watchSettingsWrites = [this](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
+            settingsWritten = std::move(told);
+            return std::shared_ptr<void>(nullptr, [this](void*) { settingsWritten = nullptr; });
+        };
         s.setShortcutHandler = [this](std::function<void()> handler) {
             log.push_back("shortcut handler");
             shortcut = std::move(handler);
@@ -127,8 +134,12 @@ protected:
     bool moving = false;
     bool anotherCopyRuns = false;
     bool launched = false;
+    bool trayHost = true;
+    bool shortcutWorks = true;
     std::function<void()> reopenHandler, quitHandler, panelOpensSettings, shortcut, welcomeTry;
     std::map<std::string, AppDelegate::TextHandler> signalHandlers;
+    std::optional<std::string> loginItemError;          // what the login entry's write at start says
+    std::function<void(bool saved)> settingsWritten;     // tells the shell of a write of the settings
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -2,12 +2,16 @@
 // argument, and the tray menu as it pops up in English and in Hebrew.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include "main/core/L.h"
+#include "main/ui/Theme.h"
 #include "platform/dbus/SessionSignals.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/ShellTest_ui.h"
@@ -33,7 +37,12 @@ TEST(SessionSignals, AnySenderReachesTheHandlerWithAStringArgumentOrNone) {
         {"/com/cratel", "com.cratel.search", "string:דיפ האוס"},
         {"/com/cratel", "com.cratel.toggle"},
     };
-    for (const QStringList& args : sent) QProcess::execute("dbus-send", QStringList{"--session", "--type=signal"} + args);
+    // One at a time: a signal that comes while another of its kind still waits replaces it.
+    for (const QStringList& args : sent) {
+        const size_t before = heard.size() + size_t(toggles);
+        QProcess::execute("dbus-send", QStringList{"--session", "--type=signal"} + args);
+        waitFor([&] { return heard.size() + size_t(toggles) > before; }, args[1].startsWith("org.") ? 300 : 5000);
+    }
     ASSERT_TRUE(waitFor([&] { return heard.size() == 4 && toggles == 1; }));
     EXPECT_EQ(heard[0], QString("house"));
     EXPECT_EQ(heard[1], std::nullopt);
@@ -42,6 +51,31 @@ TEST(SessionSignals, AnySenderReachesTheHandlerWithAStringArgumentOrNone) {
 }
 
 class TrayMenuX11 : public testing::ShellTest {};
+
+// With no tray on this desktop, a failure the user must learn of gets a window of its own.
+TEST_F(TrayMenuX11, ANoticeWithoutATrayInEnglishAndHebrewLightAndDark) {
+    launch();
+    for (const char* language : {"en", "he"}) {
+        for (const char* look : {"light", "dark"}) {
+            prefs.language = language;
+            prefs.appearance = look;
+            settle();
+            delegate->notify(L("Cratel couldn't save your settings. Is the disk full? It tries again with your next "
+                               "change and when it quits."));
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "notice" && w->isVisible()) box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            settle();
+            EXPECT_EQ(box->layoutDirection(), std::string(language) == "he" ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_EQ(Theme::isDark(box->palette()), std::string(look) == "dark");
+            testing::saveScreenshot(*box, QString("notice-%1-%2").arg(language, look));
+            box->close();
+            settle();
+        }
+    }
+}
 
 // The text a row shows, without the invisible marks that set its reading order.
 std::string visible(QString text) {

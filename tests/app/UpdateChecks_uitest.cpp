@@ -170,12 +170,24 @@ TEST_F(UpdateChecksTest, TheUsersCheckTellsUpToDateAndFailure) {
     dialog.window()->buttons().first()->click();
     ASSERT_TRUE(waitFor([&] { return !controller.sessionInProgress(); }));
 
+    // A refused connection: the server could not be reached.
     useFeed(refusedBase() + "/appcast-en.xml");
     updater.checkForUpdates();
     ASSERT_TRUE(waitFor([&] { return dialog.window() && dialog.window()->text() == "Couldn't check for updates"; }));
-    EXPECT_TRUE(dialog.window()->informativeText().contains("refused"))
-        << dialog.window()->informativeText().toStdString();
+    const std::string refused = dialog.window()->informativeText().toStdString();
+    EXPECT_TRUE(refused.starts_with("The update server could not be reached. Try again later. (")) << refused;
+    EXPECT_NE(refused.find("refused"), std::string::npos) << refused;
     testing::saveScreenshot(*dialog.window(), "update-failed-en");
+    dialog.window()->buttons().first()->click();
+    ASSERT_TRUE(waitFor([&] { return !controller.sessionInProgress(); }));
+
+    // An answer that is no feed: the feed could not be read, whatever the connection.
+    server.bodies = {{"/appcast-en.xml", "<html>not a feed</html>"}};
+    useFeed(server.base() + "/appcast-en.xml");
+    updater.checkForUpdates();
+    ASSERT_TRUE(waitFor([&] { return dialog.window() && dialog.window()->text() == "Couldn't check for updates"; }));
+    const std::string unreadable = dialog.window()->informativeText().toStdString();
+    EXPECT_TRUE(unreadable.starts_with("The update feed could not be read. (")) << unreadable;
     EXPECT_TRUE(opened.empty());
 }
 

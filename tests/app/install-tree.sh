@@ -12,6 +12,12 @@ fail() { echo "install tree: $*" >&2; exit 1; }
 for f in icons/cratel.svg whatsnew.en.txt whatsnew.he.txt symbols/magnifyingglass.svg; do
   [ -f "$tree/share/cratel/$f" ] || fail "no share/cratel/$f"
 done
+# The tree lists what the install put there, and nothing else is there.
+manifest="$tree/share/cratel/install-manifest.txt"
+[ -f "$manifest" ] || fail "no install manifest"
+grep -qx "bin/cratel" "$manifest" || fail "the manifest does not list bin/cratel"
+diff <(sort "$manifest") <(cd "$tree" && find . \( -type f -o -type l \) ! -path ./share/cratel/install-manifest.txt \
+  | sed 's|^\./||' | sort) >&2 || fail "the manifest and the tree differ"
 desktop-file-validate "$tree/share/applications/com.cratel.app.desktop" || fail "invalid launcher entry"
 [ -f "$tree/share/icons/hicolor/scalable/apps/com.cratel.app.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do

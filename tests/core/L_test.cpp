@@ -69,7 +69,8 @@ TEST_F(Translation, FillsArgumentsIntoTheTranslatedFormat) {
     EXPECT_EQ(L("Connected: %@ tracks · exported %@", "80", "3.5.2024"), "מחובר: 80 שירים · יוצא ב־3.5.2024");
     EXPECT_EQ(L("Cratel updated to version %@", "2.1"), "\u200fCratel עודכן לגרסה 2.1");
     // An argument is inserted as it is, never read as a format itself.
-    EXPECT_EQ(L("macOS said: %@", "100%d %@ done"), "\u200fmacOS השיב: 100%d %@ done");
+    EXPECT_EQ(L("The update feed could not be read. (%@)", "100%d %@ done"),
+              "לא ניתן לקרוא את פיד העדכונים. (\u2066100%d %@ done\u2069)");
 }
 
 // Arguments that do not fit give the English text, never a crash or a half-filled text.

@@ -193,7 +193,7 @@ const Table& he() { return cratel::Loc::he(); }
 TEST(LocTable, HasExactlyTheInterfaceKeys) {
     const std::vector<std::string> keys = expectedKeys();
     const std::set<std::string> expected(keys.begin(), keys.end());
-    ASSERT_EQ(keys.size(), 236u);
+    ASSERT_EQ(keys.size(), 243u);
     ASSERT_EQ(expected.size(), keys.size()) << "duplicate line in loc-keys.txt";
     std::set<std::string> actual;
     for (const auto& [english, hebrew] : he()) actual.insert(english);
@@ -252,9 +252,10 @@ TEST(LocTable, PlaceholderReaderSeesEveryConversion) {
 }
 
 TEST(LocTable, ValuesKeepTheKeysSymbolsAndNames) {
-    const std::vector<std::string> kept = {"⌘", "⌥", "⌃", "⇧", "↩", "←", "→", "↑", "↓", "▸", "›", "★", "☆", "📌",
-                                           "🎧", "×", "÷", "·", "#", "Cratel", "Serato", "Traktor", "rekordbox",
-                                           "Rekordbox", "Finder", "Spotlight", "macOS", "Mac", "DJ", "XML", "BPM"};
+    const std::vector<std::string> kept = {"↩", "←", "→", "↑", "↓", "▸", "›", "★", "☆", "📌", "🎧", "×", "÷", "·",
+                                           "#", "Cratel", "Serato", "Traktor", "rekordbox", "Rekordbox", "DJ", "XML",
+                                           "BPM", "Super", "Ctrl", "Alt", "Shift", "X11", "XInput 2.1", "XTest",
+                                           "Wayland", "cratel --toggle", "com.cratel.toggle", "D-Bus"};
     for (const auto& [english, hebrew] : he()) {
         for (const auto& item : kept) {
             EXPECT_GE(occurrences(hebrew, item), occurrences(english, item)) << "'" << item << "' lost in: " << english;
@@ -297,17 +298,8 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
          "search names as usual.",
          {0, 2}},
         {"Your rekordbox comments: type # and a word, like #wedding (after you connect the XML).", {0, 1}},
-        // These start with a shortcut such as ⌥Space.
-        {"%@ to open/close", {1, 0}},
-        {"%@ is already taken by macOS or another app. If it is ⌘Space, turn off the Spotlight shortcut in System "
-         "Settings ▸ Keyboard ▸ Keyboard Shortcuts ▸ Spotlight, then set it here again.",
-         {1, 0}},
-        // A shortcut after Hebrew words: its symbol stays in front of the key's name.
-        {"Reset to ⌥Space", {0, 1}},
-        {"The desktop opens the search with %@, whichever window has the keyboard.", {0, 1}},
-        {"In GNOME's keyboard shortcuts, %@ now runs “cratel --toggle”, which opens and closes the search from "
-         "anywhere.",
-         {0, 1}},
+        {"↩ / %@ show in the file manager", {1, 0}},
+        {"Cratel is running from outside the Applications folder. Cratel can move itself there and reopen.", {1, 0}},
     };
     for (const auto& [english, hebrew] : he()) {
         auto it = withMarks.find(english);
@@ -323,6 +315,152 @@ TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
 
     EXPECT_NE(he().at(fromSerato).find("Serato," + kRlm), std::string::npos);
     EXPECT_NE(he().at(notAnExport).find(kRlm + "File ▸ Export Collection in xml format."), std::string::npos);
+}
+
+const std::string kLri = "\u2066";
+const std::string kPdi = "\u2069";
+
+// What each left-to-right isolate in a value holds, in order ("" for an isolate left open).
+std::vector<std::string> isolatedParts(const std::string& text) {
+    std::vector<std::string> parts;
+    for (size_t at = text.find(kLri); at != std::string::npos; at = text.find(kLri, at + kLri.size())) {
+        const size_t end = text.find(kPdi, at);
+        parts.push_back(end == std::string::npos ? "" : text.substr(at + kLri.size(), end - at - kLri.size()));
+    }
+    return parts;
+}
+
+// A key name ("Ctrl+↩", "Shift+←"), a path, the system's words, a quoted command or a list of
+// Latin examples put into Hebrew is one left-to-right unit: it stands in an isolate, so the
+// neutral characters at its ends stay with it. These are the isolates, in order; no other value
+// has one.
+TEST(LocTable, KeyNamesPathsAndLatinExamplesAreIsolated) {
+    using Parts = std::vector<std::string>;
+    const Parts one = {"%@"}, two = {"%@", "%@"};
+    const std::map<std::string, Parts> isolated = {
+        {"%@ to open/close", one},
+        {"↩ / %@ show in the file manager", one},
+        {"%@ open", one},
+        {"%@ copy file", one},
+        {"%@ %@ load to deck", two},
+        {"Settings (%@)", one},
+        {"Reset to %@", one},
+        {"Click the button, then press the keys you want (for example %@, %@ or %@), tap one modifier key twice "
+         "quickly (%@ or %@), or press modifier keys together and let go (%@). Press the same shortcut again to close "
+         "the search.",
+         Parts(6, "%@")},
+        {"%@ is already taken by the desktop or another program. Click the shortcut button and press another one.", one},
+        {"This keyboard has no key for %@. Click the shortcut button and press another one.", one},
+        {"The search bar stays open above all your apps and doesn't close by itself. Your shortcut or %@ still closes "
+         "it. Also in the right-click menu of the search bar.",
+         one},
+        {"Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. Works with Serato, "
+         "Traktor and rekordbox. The search bar closes and you're back in your DJ app, unless you keep it open below.",
+         two},
+        {"Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
+        {"Done! %@ and %@ now load to the decks of %@.", two},
+        {"Load to a deck with %@ %@: show Cratel once where the decks are.", two},
+        {"Could not write the autostart entry %@: %@", two},
+        {"The update server could not be reached. Try again later. (%@)", one},
+        {"The update feed could not be read. (%@)", one},
+        {"Show the quality under the file type (320, 24-bit…)", {"320, 24-bit…"}},
+        {"The desktop opens the search with %@, whichever window has the keyboard.", one},
+        {"In GNOME's keyboard shortcuts, %@ now runs “cratel --toggle”, which opens and closes the search from "
+         "anywhere.",
+         {"%@", "“cratel --toggle”"}},
+        {"To open the search from anywhere, add a keyboard shortcut in your desktop's settings that runs the command "
+         "“cratel --toggle”.",
+         {"“cratel --toggle”"}},
+    };
+    for (const auto& [english, hebrew] : he()) {
+        auto it = isolated.find(english);
+        EXPECT_EQ(isolatedParts(hebrew), it == isolated.end() ? Parts{} : it->second) << english;
+        EXPECT_EQ(occurrences(hebrew, kPdi), occurrences(hebrew, kLri)) << english;
+    }
+    for (const auto& [english, parts] : isolated) EXPECT_TRUE(he().count(english)) << english;
+}
+
+// Words and key symbols of another desktop, in English and as the Hebrew texts wrote them.
+const std::vector<std::string> kForeignWords = {"⌘", "⌥", "⌃", "⇧", "Mac", "macOS", "Macintosh", "Finder",
+                                                "menu bar", "Menu Bar", "System Settings", "Spotlight",
+                                                "שורת התפריטים", "שורת תפריטים", "הגדרות המערכת", "מקינטוש"};
+
+bool isAsciiLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// The first foreign word in `text`; a Latin word counts only standing alone ("searchWholeMac"
+// is a settings key, not a word of the interface).
+std::string foreignWordIn(const std::string& text) {
+    for (const std::string& word : kForeignWords) {
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            const bool latin = isAsciiLetter(word.front());
+            const bool joinedBefore = latin && at > 0 && isAsciiLetter(text[at - 1]);
+            const bool joinedAfter = latin && at + word.size() < text.size() && isAsciiLetter(text[at + word.size()]);
+            if (!joinedBefore && !joinedAfter) return word;
+        }
+    }
+    return {};
+}
+
+// Every string literal of a source text (comments and character literals skipped).
+std::vector<std::string> literalsIn(const std::string& s) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 2, "//") == 0) {
+            i = s.find('\n', i);
+        } else if (s.compare(i, 2, "/*") == 0) {
+            i = s.find("*/", i + 2);
+            if (i != std::string::npos) i += 2;
+        } else if (s[i] == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(s[i - 1])))) {
+            i = s.find('\'', i + (s.compare(i, 2, "'\\") == 0 ? 3 : 2)) + 1;
+        } else if (s[i] == '"') {
+            std::string literal;
+            i = readLiteral(s, i, literal);
+            found.push_back(literal);
+        } else {
+            ++i;
+        }
+        if (i == std::string::npos) break;
+    }
+    return found;
+}
+
+TEST(LocTable, ForeignWordCheckFindsWordsNotParts) {
+    EXPECT_EQ(foreignWordIn("Show in Finder"), "Finder");
+    EXPECT_EQ(foreignWordIn("↩ / ⌘R open"), "⌘");
+    EXPECT_EQ(foreignWordIn("everything on your Mac."), "Mac");
+    EXPECT_EQ(foreignWordIn("בשורת התפריטים"), "שורת התפריטים");
+    EXPECT_EQ(foreignWordIn("searchWholeMac"), "");
+    EXPECT_EQ(foreignWordIn("Machine, Macro"), "");
+    EXPECT_EQ(literalsIn("a(\"one\"); // \"two\"\n/* \"three\" */ char c = '\"'; b(\"fo\\\"ur\");"),
+              (std::vector<std::string>{"one", "fo\"ur"}));
+}
+
+// Every text the program shows names what a user presses and sees on this desktop: the
+// translation table both ways, the what's-new notes, and every literal of the program's code
+// (menu rows, tooltips, drawn key caps). The DJ-library readers are left out: they read what
+// the DJ programs wrote, which names the Mac's disks.
+TEST(LocTable, TextsSpeakOfThisDesktop) {
+    for (const auto& [english, hebrew] : he()) {
+        EXPECT_EQ(foreignWordIn(english), "") << english;
+        EXPECT_EQ(foreignWordIn(hebrew), "") << hebrew;
+    }
+    for (const char* notes : {"resources/whatsnew.en.txt", "resources/whatsnew.he.txt"}) {
+        const std::string text = readFile(fs::path(CRATEL_SOURCE_DIR) / notes);
+        ASSERT_FALSE(text.empty()) << notes;
+        EXPECT_EQ(foreignWordIn(text), "") << notes;
+    }
+    const std::set<std::string> sourceExts = {".cpp", ".h"};
+    size_t files = 0;
+    for (const char* folder : {"main", "platform"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(CRATEL_SOURCE_DIR) / folder)) {
+            if (!entry.is_regular_file() || !sourceExts.count(entry.path().extension().string())) continue;
+            if (entry.path().parent_path().filename() == "library") continue;
+            ++files;
+            for (const std::string& literal : literalsIn(readFile(entry.path())))
+                EXPECT_EQ(foreignWordIn(literal), "") << entry.path() << ": \"" << literal << "\"";
+        }
+    }
+    EXPECT_GT(files, 0u);
 }
 
 // A paragraph takes its direction from its first strong character: a Hebrew value that

@@ -121,7 +121,7 @@ TEST_F(PrefsTest, AssignmentAnnouncesDeliversAndWritesEveryTime) {
     const json s = stored();
     EXPECT_EQ(s["enabledFormats"], json({"flac", "mp3"}));
     EXPECT_EQ(s["minSizeMB"], 2.5);
-    EXPECT_EQ(load()->hotKey.get().display(), "⇧⌘F");
+    EXPECT_EQ(load()->hotKey.get().display(), "Super+Shift+F");
 }
 
 TEST_F(PrefsTest, HotKeyJsonDecoding) {
@@ -159,6 +159,7 @@ TEST_F(PrefsTest, UndecodableHotKeyGivesDefaultAndStaysStored) {
     EXPECT_EQ(stored()["hotKey"]["$data"], "bm90IGpzb24=");
 }
 
+// Keys as Linux desktops write them: Super, Ctrl, Alt, Shift in that order, joined by "+".
 TEST(HotKeyCombo, DisplayAndFlags) {
     struct Case {
         uint32_t modifiers;
@@ -166,17 +167,25 @@ TEST(HotKeyCombo, DisplayAndFlags) {
         std::string name, display;
     };
     const Case cases[] = {
-        {0x1900, false, false, "Space", "⌃⌥⌘Space"},
-        {0x1900, true, false, "Space", "⌃⌥⌘⌃⌥⌘"},
-        {0x800, true, true, "Space", "⌥⌥"},
-        {0x0A00, false, true, "Space", "⌥⇧"},
+        {0x1900, false, false, "Space", "Super+Ctrl+Alt+Space"},
+        {0x1900, true, false, "Space", "Super+Ctrl+Alt, Super+Ctrl+Alt"},
+        {0x800, true, true, "Space", "Alt, Alt"},
+        {0x0A00, false, true, "Space", "Alt+Shift"},
         {0, false, true, "Space", ""},
+        {0, true, false, "Space", ""},
         {0, false, false, "F13", "F13"},
-        {0x300 | 0x4000, false, false, "F", "⇧⌘F"},
+        {0x300 | 0x4000, false, false, "F", "Super+Shift+F"},
+        {0x1000, false, false, "⌫", "Ctrl+Backspace"},
+        {0x100, false, false, "⎋", "Super+Esc"},
+        {0x800, false, false, "⇟", "Alt+Page Down"},
+        {0x1000, false, false, "↩", "Ctrl+↩"},
+        {0x200, false, false, "←", "Shift+←"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HotKeyCombo(49, c.modifiers, c.name, c.doubleTap, c.modifiersOnly).display(), c.display);
     }
+    EXPECT_EQ(HotKeyCombo::keys(HotKeyCombo::control, "R"), "Ctrl+R");
+    EXPECT_EQ(HotKeyCombo::keys(HotKeyCombo::control | HotKeyCombo::shift, ""), "Ctrl+Shift");
     EXPECT_EQ(HotKeyCombo(0, 0x1A00, "", false, false).modifierFlags(), 0xE0000u);
     EXPECT_TRUE(HotKeyCombo(0, 0x800, "", true, false).usesModifierTap());
     EXPECT_FALSE(HotKeyCombo::defaultCombo().usesModifierTap());

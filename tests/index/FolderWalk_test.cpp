@@ -113,6 +113,22 @@ TEST(FolderWalk, OnlyLinksThatLeadToARegularFileAreFiles) {
     EXPECT_EQ(names(walk(root), root), std::set<std::string>{"Song.mp3"});
 }
 
+// Files the kernel makes up look regular but are not audio: a link named like a track that
+// leads into /proc or /sys is left out, one that leads to a real file is a track.
+TEST(FolderWalk, LinksIntoPseudoFileSystemsAreNotFiles) {
+    TempDir dir;
+    dir.write("elsewhere/Real.mp3", "audio");
+    const std::string root = dir.path() + "/root";
+    namespace fs = std::filesystem;
+    fs::create_directories(root);
+    fs::create_symlink("/proc/self/status", root + "/Status.mp3");
+    fs::create_symlink("/proc/cpuinfo", root + "/Cpu.flac");
+    if (fs::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+        fs::create_symlink("/sys/kernel/mm/transparent_hugepage/enabled", root + "/Sys.wav");
+    fs::create_symlink(dir.path() + "/elsewhere/Real.mp3", root + "/Linked.mp3");
+    EXPECT_EQ(names(walk(root), root), std::set<std::string>{"Linked.mp3"});
+}
+
 TEST(FolderWalk, NameRules) {
     EXPECT_EQ(FolderWalk::audioFormat("Song.mp3"), 0);
     EXPECT_EQ(FolderWalk::audioFormat("a.WAVE"), 1);

@@ -65,6 +65,7 @@ public:
         env.tagWorkers = [this](dispatch::Task t) { taggers.async(std::move(t)); };
         env.roots = [this] { return scope; };
         env.supportFolder = support;
+        env.cacheFolder = cacheFolder;
         env.readTags = [this](const std::string& path) { return read(path); };
         env.watcher = realWatcher ? realWatcher : std::shared_ptr<fswatch::FsWatcher>(watcher);
         env.libraryMaps = [this] { return std::pair(names, comments); };
@@ -140,6 +141,7 @@ public:
     TempDir tree;
     std::string root;
     std::string support;
+    std::string cacheFolder;  // empty: the cache stays in the support folder
     IndexRoots::Scope scope;
     IndexStatus status;
     std::shared_ptr<FakeWatcher> watcher = std::make_shared<FakeWatcher>();

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileApi.h"
 #include "platform/files/ReadFile.h"
 #include "tests/index/IndexerHarness.h"
 
 using namespace cratel;
 using namespace cratel::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,4 +88,63 @@ TEST(IndexerRestart, AFifoNamedLikeAudioNeverBlocksTheIndexer) {
     h.taggers.runUntilIdle();
     h.pump();
     EXPECT_EQ(h.paths(), std::set<std::string>{song}) << "the walk never reports a FIFO";
+}
+
+// The cache belongs with what can be made again: the copy kept with the program's data before
+// is moved there once, and read from there.
+TEST(IndexerRestart, TheCacheMovesOnceFromTheDataFolderToTheCacheFolder) {
+    IndexerHarness h;
+    h.cacheFolder = h.tree.path() + "/cache";
+    const std::string alpha = h.file("Alpha.mp3", "Alpha Tune");
+    h.writeCache(IndexerHarness::cacheLine(alpha, "alpha from the old place"));
+    h.make().start();
+    h.q.runUntilIdle();
+    ASSERT_TRUE(h.track(alpha));
+    EXPECT_EQ(h.track(alpha)->tagKey(), "alpha from the old place");
+    EXPECT_FALSE(fs::exists(h.support + "/index.txt"));
+    EXPECT_NE(h.tree.read("cache/index.txt").find("alpha from the old place"), std::string::npos);
+
+    h.indexer.reset();
+    h.writeCache(IndexerHarness::cacheLine(alpha, "written by an older version"));
+    h.make().start();
+    h.q.runUntilIdle();
+    EXPECT_EQ(h.track(alpha)->tagKey(), "alpha from the old place") << "the cache folder's copy counts";
+    EXPECT_FALSE(fs::exists(h.support + "/index.txt"));
+}
+
+// `kill -9` in the middle of a cache write leaves its temporary; the next start removes it.
+TEST(IndexerRestart, ACacheWriteKilledHalfWayLeavesNothingBehindAfterTheNextStart) {
+    IndexerHarness h;
+    const std::string alpha = h.file("Alpha.mp3", "Alpha Tune");
+    h.writeCache(IndexerHarness::cacheLine(alpha, "alpha"));
+    const std::string cache = h.support + "/index.txt";
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // Half a cache written, then stopped there until it is killed.
+        (void)files::writeAtomically(cache, [](const files::PieceWriter& write) {
+            (void)write(std::string(1 << 20, 'x'));
+            for (;;) ::pause();
+            return true;
+        });
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(h.support))
+            if (e.path().filename().string().starts_with("index.txt.tmp-")) names.push_back(e.path().string());
+        return names;
+    };
+    for (int i = 0; i < 2000 && (temporaries().empty() || fs::file_size(temporaries()[0]) < (1 << 20)); ++i)
+        ::usleep(5000);
+    ASSERT_EQ(temporaries().size(), 1u);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_EQ(temporaries().size(), 1u) << "the killed write left its temporary";
+
+    h.make().start();
+    h.q.runUntilIdle();
+    EXPECT_TRUE(temporaries().empty());
+    ASSERT_TRUE(h.track(alpha));
+    EXPECT_EQ(h.track(alpha)->tagKey(), "alpha") << "the cache itself was never touched";
 }

@@ -56,7 +56,7 @@ TEST_F(Calibration, TwoClicksOnOneProgramStoreItsDecks) {
     EXPECT_FALSE(stored());
     clicks.leftPress({700, 350}, kTraktorId);
     EXPECT_EQ(stored(), (json{{"traktor", {0.1, 0.2, 0.6, 0.5}}}));
-    EXPECT_EQ(message(), "Done! ⇧← and ⇧→ now load to the decks of Traktor.");
+    EXPECT_EQ(message(), "Done! Shift+← and Shift+→ now load to the decks of Traktor.");
     EXPECT_FALSE(warning());
     EXPECT_FALSE(calibration.isRunning());
     EXPECT_FALSE(clicks.running) << "no further click may count";

@@ -66,7 +66,7 @@ TEST_F(CalibrationOnDesktop, TwoClicksStoreTheDecksAndTheBannerNeverCounts) {
     const std::vector<double> expected{(left.x() - f.x) / f.width, (left.y() - f.y) / f.height,
                                        (right.x() - f.x) / f.width, (right.y() - f.y) / f.height};
     EXPECT_EQ(stored, expected);
-    EXPECT_EQ(message().toStdString(), "Done! ⇧← and ⇧→ now load to the decks of Traktor.");
+    EXPECT_EQ(message().toStdString(), "Done! Shift+← and Shift+→ now load to the decks of Traktor.");
     saveScreenshot("deck-calibration-done-en");
     EXPECT_TRUE(waitFor([&] { return !calibration.banner(); }, 4000));
     EXPECT_EQ(loader.check(DeckLoader::Side::left).kind, DeckLoader::Check::Kind::ready);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,20 @@ public:
             },
             timeoutMs);
         return found;
+    }
+
+    // The first word of each line of its log: "press", "release", "enter", "grabbed", "drop".
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        QFile file(QString::fromStdString(log_.file("drops.log")));
+        if (!file.open(QIODevice::ReadOnly)) return out;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty()) out.push_back(line.split(' ').first().toStdString());
+        return out;
+    }
+    bool logged(const std::string& event) const {
+        const auto all = events();
+        return std::find(all.begin(), all.end(), event) != all.end();
     }
 
     std::vector<Drop> drops() const {

@@ -21,6 +21,8 @@ public:
     std::string path;
     x11::Point at;
     uint64_t id = 9001;
+    bool heldElsewhere = false;  // another program holds the pointer
+    int cancelled = 0;
 
     void showAt(const std::string& p, x11::Point a, Events e) override {
         shown = true;
@@ -30,6 +32,8 @@ public:
     }
     void remove() override { shown = false; }
     uint64_t windowId() override { return id; }
+    bool pointerFree() override { return shown && !heldElsewhere; }
+    void cancelDrag() override { ++cancelled; }
 
     // What the window and the drag tell: the press began the drag, the program under the
     // pointer takes the file, the drag is over.

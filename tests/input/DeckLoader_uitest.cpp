@@ -122,10 +122,12 @@ TEST(DeckPoints, StoredEntriesAndSeratosLayout) {
         {"not a dictionary", json{0.1, 0.2, 0.6, 0.2}, {}, "traktor", none},
         {"the edges are inside", json{{"rekordbox", {0, 0, 1, 1}}}, {}, "rekordbox",
          std::array<x11::Point, 2>{{{0, 0}, {1, 1}}}},
-        {"Serato's layout unknown", json{{"serato", {0.1, 0.2, 0.6}}}, {}, "serato", builtIn},
+        // Serato under Wine writes no layout setting: a layout not known is calibrated.
+        {"Serato's layout unknown", json{{"serato", {0.1, 0.2, 0.6}}}, {}, "serato", none},
+        {"Serato's layout unknown, nothing stored", nullptr, {}, "serato", none},
         {"Serato's vertical layout", nullptr, json(0), "serato", builtIn},
         {"another Serato layout", json{{"serato", {0.1, 0.2, 0.6}}}, json(1), "serato", none},
-        {"a layout setting that is not an integer", nullptr, json("1"), "serato", builtIn},
+        {"a layout setting that is not an integer", nullptr, json("1"), "serato", none},
         {"stored points beat the layout", json{{"serato", {0.3, 0.3, 0.7, 0.3}}}, json(0), "serato",
          std::array<x11::Point, 2>{{{0.3, 0.3}, {0.7, 0.3}}}},
         {"built-in points are Serato's alone", nullptr, json(0), "traktor", none},
@@ -152,7 +154,9 @@ TEST(DeckPoints, SavingKeepsOtherProgramsAndForgettingClearsAll) {
     EXPECT_EQ(*rig.store.object("deckPoints"), json::object());
     EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::needsCalibration);
     rig.windows.windows = {window(2, {"Serato DJ Pro"}, {0, 0, 1200, 800})};
-    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::ready);  // its vertical layout
+    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::needsCalibration) << "its layout is not known";
+    rig.seratoMode = 0;
+    EXPECT_EQ(rig.loader->check(DeckLoader::Side::right).kind, Kind::ready) << "its vertical layout";
 }
 
 class DeckLoad : public ::testing::Test {
@@ -161,6 +165,7 @@ protected:
     const x11::Point p{700, 170};
     const x11::Point before{5, 600};
     int done = 0;
+    std::vector<DeckLoader::Outcome> outcomes;
 
     DeckLoader::Target target() { return *DeckLoader::chooseWindow({window(3, {"Traktor"}, kBig)}, std::nullopt); }
     void SetUp() override {
@@ -171,7 +176,10 @@ protected:
         };
     }
     void load(const std::string& path = "/music/Track One.mp3") {
-        rig.loader->load(path, target(), p, [this] { ++done; });
+        rig.loader->load(path, target(), p, [this](DeckLoader::Outcome o) {
+            ++done;
+            outcomes.push_back(o);
+        });
     }
     std::vector<Step> restored() { return {{Act::warp, before}, {Act::move, before}}; }
 };
@@ -224,7 +232,7 @@ TEST_F(DeckLoad, ALoadWhileOneRunsIsIgnored) {
     load("/music/a.mp3");
     rig.at(0.1);
     int secondDone = 0;
-    rig.loader->load("/music/b.mp3", target(), {300, 300}, [&] { ++secondDone; });
+    rig.loader->load("/music/b.mp3", target(), {300, 300}, [&](DeckLoader::Outcome) { ++secondDone; });
     EXPECT_EQ(rig.windows.activated.size(), 1u);
     EXPECT_EQ(rig.source.path, "/music/a.mp3");
     rig.at(3);
@@ -271,6 +279,8 @@ TEST_F(DeckLoad, ADragNoProgramTakesEndsAtTheFallback) {
 
 TEST_F(DeckLoad, WithoutADragTheFallbackFinishesOnce) {
     load();
+    rig.at(0.24);
+    EXPECT_EQ(rig.mouse.steps.back().act, Act::move) << "no release while no drag has begun";
     rig.at(1.199);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(rig.source.shown);
@@ -278,8 +288,59 @@ TEST_F(DeckLoad, WithoutADragTheFallbackFinishesOnce) {
     rig.at(1.2);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(rig.source.shown);
-    EXPECT_EQ(rig.mouse.steps, restored()) << "the button was released at 0.24 s already";
+    // The press went to our window, which gets the release too (the press gave it the pointer).
+    std::vector<Step> expected{{Act::release, p}};
+    for (const Step& s : restored()) expected.push_back(s);
+    EXPECT_EQ(rig.mouse.steps, expected);
     EXPECT_FALSE(rig.loader->busy());
+}
+
+TEST_F(DeckLoad, NeverPressesWhileAnotherProgramHoldsThePointer) {
+    rig.source.heldElsewhere = true;  // as a DJ program grabs it once the loader brings it forward
+    load();
+    rig.at(3);
+    for (const Step& s : rig.mouse.steps) {
+        EXPECT_NE(s.act, Act::press);
+        EXPECT_NE(s.act, Act::release);
+    }
+    EXPECT_EQ(outcomes, std::vector<DeckLoader::Outcome>{DeckLoader::Outcome::pointerHeld});
+    EXPECT_EQ(DeckLoader::message(outcomes[0]), "Another program holds the mouse, so nothing was loaded");
+    EXPECT_FALSE(rig.source.shown);
+    EXPECT_EQ(rig.mouse.position, before);
+}
+
+// The user moves the pointer during the load: whatever step finds it off the point ends the
+// load there, with no drop and no move back.
+TEST_F(DeckLoad, APointerMovedBySomeoneElseEndsTheLoadWithoutADrop) {
+    double base = 0;  // each load starts 5 s after the last
+    for (const double movedAt : {0.05, 0.12, 0.20}) {
+        SCOPED_TRACE(movedAt);
+        outcomes.clear();
+        rig.source.cancelled = 0;
+        rig.at(base += 5);
+        load();
+        rig.at(base + movedAt - 0.001);
+        if (movedAt > 0.06) {
+            rig.source.beginDrag();
+            rig.source.accept();
+        }
+        const x11::Point elsewhere{250, 170};  // the other deck
+        rig.mouse.position = elsewhere;
+        rig.mouse.steps.clear();
+        rig.at(base + 3);
+        for (const Step& s : rig.mouse.steps) {
+            EXPECT_NE(s.act, Act::move) << "the pointer stays where the user put it";
+            EXPECT_NE(s.act, Act::warp);
+            EXPECT_NE(s.act, Act::press);
+        }
+        EXPECT_EQ(outcomes, std::vector<DeckLoader::Outcome>{DeckLoader::Outcome::pointerMoved});
+        // A drag is cancelled before the button comes up, so nothing is dropped.
+        EXPECT_EQ(rig.source.cancelled, movedAt > 0.06 ? 1 : 0);
+        EXPECT_EQ(rig.mouse.steps.empty() ? 0 : 1, movedAt > 0.06 ? 1 : 0);
+        EXPECT_FALSE(rig.loader->busy());
+        rig.source.endDrag();
+        rig.mouse.position = before;
+    }
 }
 
 TEST_F(DeckLoad, NeverPressesWhenOurWindowIsNotUnderThePoint) {

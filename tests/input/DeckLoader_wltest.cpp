@@ -5,6 +5,7 @@
 
 #include <QUrl>
 #include <cstdlib>
+#include <vector>
 
 #include "input/DeckFakeDJ_ui.h"
 #include "support/ui/FakeInput.h"
@@ -30,14 +31,15 @@ TEST_F(WaylandDeck, TheTrackLandsOnTheDeckPointOfAnXwaylandProgram) {
     const DeckLoader::Check check = loader.check(DeckLoader::Side::right);
     ASSERT_EQ(check.kind, DeckLoader::Check::Kind::ready);
     const std::string path = dir.write("Track One (feat. Ø) שיר.mp3", "ID3");
-    int done = 0;
-    loader.load(path, *check.target, check.point, [&] { ++done; });
+    std::vector<DeckLoader::Outcome> outcomes;
+    loader.load(path, *check.target, check.point, [&](DeckLoader::Outcome o) { outcomes.push_back(o); });
     ASSERT_TRUE(waitFor([&] { return !traktor.drops().empty(); }, 5000)) << "no drop";
     const testing::Drop drop = traktor.drops().front();
     EXPECT_EQ(drop.url.toStdString(), QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString());
     EXPECT_LE(std::abs(drop.at.x() - check.point.x), 2) << drop.at.x() << " vs " << check.point.x;
     EXPECT_LE(std::abs(drop.at.y() - check.point.y), 2) << drop.at.y() << " vs " << check.point.y;
-    ASSERT_TRUE(waitFor([&] { return done > 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 3000));
+    EXPECT_EQ(outcomes, std::vector<DeckLoader::Outcome>{DeckLoader::Outcome::finished});
     EXPECT_EQ(mouse.cursor(), (x11::Point{40, 760})) << "the pointer went back";
 }
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
@@ -119,7 +120,7 @@ void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& opti
     int done = 0;
     QElapsedTimer clock;
     clock.start();
-    t.loader.load(path, *check.target, check.point, [&] { ++done; });
+    t.loader.load(path, *check.target, check.point, [&](DeckLoader::Outcome) { ++done; });
     ASSERT_TRUE(waitFor([&] { return !traktor.drops().empty(); }, 3000)) << "no drop";
     EXPECT_LT(clock.elapsed(), withinMs);
     const testing::Drop drop = traktor.drops().front();
@@ -133,6 +134,60 @@ void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& opti
     QTest::qWait(1400);  // past the fallback
     EXPECT_EQ(done, 1);
     EXPECT_EQ(traktor.drops().size(), 1u);
+}
+
+// A DJ program holding the pointer (as one does once brought forward, or while the user drags
+// in it) would get the synthesized press: a click on its deck. Nothing is pressed then.
+TEST_F(DeckLoadOnDesktop, NothingIsPressedWhileTheDJProgramHoldsThePointer) {
+    FakeDJ traktor({"--window", "200,150,800,500", "--grab-when-active"});
+    const auto w = traktor.waitForWindow(windows);
+    ASSERT_TRUE(w);
+    store.set("deckPoints", nlohmann::json{{"traktor", {0.25, 0.4, 0.75, 0.4}}});
+    windows.activate(w->id);
+    ASSERT_TRUE(waitFor([&] { return traktor.logged("grabbed"); }, 10'000)) << "the stand-in never took the pointer";
+
+    const DeckLoader::Check check = loader.check(DeckLoader::Side::right);
+    ASSERT_EQ(check.kind, DeckLoader::Check::Kind::ready);
+    std::vector<DeckLoader::Outcome> outcomes;
+    loader.load(dir.write("Track.mp3", "ID3"), *check.target, check.point,
+                [&](DeckLoader::Outcome o) { outcomes.push_back(o); });
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5000));
+    QTest::qWait(300);  // anything still on its way arrives
+    EXPECT_EQ(outcomes, std::vector<DeckLoader::Outcome>{DeckLoader::Outcome::pointerHeld});
+    EXPECT_FALSE(traktor.logged("press")) << "the deck was clicked";
+    EXPECT_FALSE(traktor.logged("release"));
+    EXPECT_TRUE(traktor.drops().empty());
+}
+
+// The user moves the pointer to the other deck while the drag waits for a slow program: the
+// load is given up, and nothing lands on either deck.
+TEST_F(DeckLoadOnDesktop, APointerMovedDuringTheLoadDropsNothing) {
+    FakeDJ traktor({"--window", "200,150,800,500", "--answer-ms", "400"});
+    ASSERT_TRUE(traktor.waitForWindow(windows));
+    store.set("deckPoints", nlohmann::json{{"traktor", {0.25, 0.4, 0.75, 0.4}}});
+    const DeckLoader::Check right = loader.check(DeckLoader::Side::right);
+    ASSERT_EQ(right.kind, DeckLoader::Check::Kind::ready);
+    const x11::Rect& w = right.target->window;
+    const x11::Point left{w.x + w.width * 0.25, w.y + w.height * 0.4};
+
+    // The drag runs a loop of its own inside the press: the user's hand is a timer, which
+    // runs there too, and moves the pointer once the drag has reached the program.
+    testing::FakeInput input;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!traktor.logged("enter")) return;
+        input.moveTo(static_cast<int>(left.x), static_cast<int>(left.y));
+        hand.stop();
+    });
+    hand.start(5);
+    std::vector<DeckLoader::Outcome> outcomes;
+    loader.load(dir.write("Track.mp3", "ID3"), *right.target, right.point,
+                [&](DeckLoader::Outcome o) { outcomes.push_back(o); });
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5000));
+    QTest::qWait(1500);  // past any answer still on its way
+    EXPECT_EQ(outcomes, std::vector<DeckLoader::Outcome>{DeckLoader::Outcome::pointerMoved});
+    EXPECT_TRUE(traktor.drops().empty()) << "dropped at " << traktor.drops().front().at.x();
+    EXPECT_FALSE(loader.busy());
 }
 
 }  // namespace

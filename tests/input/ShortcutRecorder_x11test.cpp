@@ -31,7 +31,7 @@ using testing::saveScreenshot;
 using testing::waitFor;
 
 const std::string prompt = "Press the new shortcut…";
-const std::string refusal = "Use at least one modifier key (⌘ ⌥ ⌃ ⇧) — or an F-key on its own.";
+const std::string refusal = "Use at least one modifier key (Super, Ctrl, Alt, Shift) — or an F-key on its own.";
 
 // Stands in for the settings window: the recorder, the error row under it, and a text field.
 struct Host : QWidget {
@@ -108,7 +108,7 @@ protected:
 TEST_F(RecorderX11, CommandShiftKIsRecordedStoredAndRegistered) {
     error = std::string("an earlier error");
     saveScreenshot(*host, "recorder-idle-en");
-    EXPECT_EQ(title(), "⌥Space");
+    EXPECT_EQ(title(), "Alt+Space");
     startRecording();
     EXPECT_EQ(title(), prompt);
     EXPECT_EQ(button().palette().color(QPalette::ButtonText), Theme::orange(button().palette()));
@@ -117,13 +117,13 @@ TEST_F(RecorderX11, CommandShiftKIsRecordedStoredAndRegistered) {
 
     input.press("Super_L");
     input.press("Shift_L");
-    EXPECT_TRUE(waitFor([&] { return title() == "⇧⌘…"; })) << title();
+    EXPECT_TRUE(waitFor([&] { return title() == "Super+Shift…"; })) << title();
     saveScreenshot(*host, "recorder-held-modifiers-en");
     input.press("k");
     EXPECT_TRUE(waitFor([&] { return !button().recording(); }));
     for (const char* k : {"k", "Shift_L", "Super_L"}) input.release(k);
     EXPECT_EQ(stored(), HotKeyCombo(40, 0x300, "K", false, false));
-    EXPECT_EQ(title(), "⇧⌘K");
+    EXPECT_EQ(title(), "Super+Shift+K");
     EXPECT_EQ(button().palette().color(QPalette::ButtonText), host->palette().color(QPalette::ButtonText));
     EXPECT_EQ(manager.current(), stored());
     saveScreenshot(*host, "recorder-recorded-en");
@@ -155,7 +155,7 @@ TEST_F(RecorderX11, ModifierGesturesRecordTapShortcutsThatThenWork) {
     hold({"Alt_L"}, 100);
     EXPECT_TRUE(waitFor([&] { return !button().recording(); }));
     EXPECT_EQ(stored(), HotKeyCombo(0, 0x800, "", true, false));
-    EXPECT_EQ(title(), "⌥⌥");
+    EXPECT_EQ(title(), "Alt, Alt");
     QTest::qWait(600);
     hold({"Alt_L"}, 100);
     QTest::qWait(100);
@@ -165,15 +165,15 @@ TEST_F(RecorderX11, ModifierGesturesRecordTapShortcutsThatThenWork) {
     startRecording();
     input.press("Alt_L");
     input.press("Shift_L");
-    EXPECT_TRUE(waitFor([&] { return title() == "⌥⇧…"; })) << title();
+    EXPECT_TRUE(waitFor([&] { return title() == "Alt+Shift…"; })) << title();
     QTest::qWait(1000);
     input.release("Shift_L");
-    EXPECT_TRUE(waitFor([&] { return title() == "⌥…"; })) << title();
+    EXPECT_TRUE(waitFor([&] { return title() == "Alt…"; })) << title();
     EXPECT_TRUE(button().recording());
     input.release("Alt_L");
     EXPECT_TRUE(waitFor([&] { return !button().recording(); }));
     EXPECT_EQ(stored(), HotKeyCombo(0, 0xA00, "", false, true)) << "however long it was held";
-    EXPECT_EQ(title(), "⌥⇧");
+    EXPECT_EQ(title(), "Alt+Shift");
     hold({"Shift_L", "Alt_L"}, 100);
     EXPECT_TRUE(waitFor([&] { return fired == 2; })) << "the chord works globally";
 }
@@ -220,7 +220,7 @@ TEST_F(RecorderX11, EveryWayOfCancellingResumesThePreviousShortcut) {
         way.cancel();
         if (!way.destroysTheButton) {
             EXPECT_TRUE(waitFor([&] { return !recorder->button().recording(); }));
-            EXPECT_EQ(recorder->button().text().toStdString(), "⌥Space");
+            EXPECT_EQ(recorder->button().text().toStdString(), "Alt+Space");
         }
         EXPECT_EQ(stored(), HotKeyCombo::defaultCombo());
         hold({"Alt_L", "space"}, 50);
@@ -248,7 +248,7 @@ TEST_F(RecorderX11, TheTitleFollowsTheInterfaceLanguage) {
     saveScreenshot(*host, "recorder-refused-he");
     input.press("Alt_L");
     input.press("Shift_L");
-    ASSERT_TRUE(waitFor([&] { return title() == "⌥⇧…"; }));
+    ASSERT_TRUE(waitFor([&] { return title() == "Alt+Shift…"; }));
     saveScreenshot(*host, "recorder-held-modifiers-he");
     input.release("Shift_L");
     input.release("Alt_L");

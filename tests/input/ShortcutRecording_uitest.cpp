@@ -33,28 +33,28 @@ struct Case {
 
 const std::vector<Case> cases = {
     {"command+shift+K", {{0, M}, {50, M | S}, key(100, 40, M | S, "K")}, Step::recorded,
-     HotKeyCombo(40, 0x300, "K", false, false), "⇧⌘K"},
+     HotKeyCombo(40, 0x300, "K", false, false), "Super+Shift+K"},
     {"F13 alone", {key(0, 105, 0, "F13")}, Step::recorded, HotKeyCombo(105, 0, "F13", false, false), "F13"},
     {"Space alone is refused", {key(0, 49, 0, "Space")}, Step::refused, std::nullopt},
     {"after a refusal the next gesture still counts", {key(0, 49, 0, "Space"), {100, O}, key(150, 49, O, "Space")},
-     Step::recorded, HotKeyCombo::defaultCombo(), "⌥Space"},
+     Step::recorded, HotKeyCombo::defaultCombo(), "Alt+Space"},
     {"Escape alone cancels", {key(0, 53, 0, "⎋")}, Step::cancelled, std::nullopt},
     {"command+Escape is a key combination", {{0, M}, key(50, 53, M, "⎋")}, Step::recorded,
-     HotKeyCombo(53, 0x100, "⎋", false, false), "⌘⎋"},
+     HotKeyCombo(53, 0x100, "⎋", false, false), "Super+Esc"},
     {"option tapped twice quickly", {{0, O}, {100, 0}, {200, O}, {300, 0}}, Step::recorded,
-     HotKeyCombo(0, 0x800, "", true, false), "⌥⌥"},
+     HotKeyCombo(0, 0x800, "", true, false), "Alt, Alt"},
     {"a single option tap records nothing", {{0, O}, {100, 0}}, Step::going, std::nullopt},
     {"option then shift, one tap each, is no double tap", {{0, O}, {100, 0}, {150, S}, {250, 0}}, Step::going,
      std::nullopt},
     {"option and shift together, let go", {{0, O}, {50, O | S}, {300, O}, {350, 0}}, Step::recorded,
-     HotKeyCombo(0, 0xA00, "", false, true), "⌥⇧"},
+     HotKeyCombo(0, 0xA00, "", false, true), "Alt+Shift"},
     {"a chord is recorded however long it was held", {{0, C}, {50, C | O}, {5000, 0}}, Step::recorded,
-     HotKeyCombo(0, 0x1800, "", false, true), "⌃⌥"},
+     HotKeyCombo(0, 0x1800, "", false, true), "Ctrl+Alt"},
     {"a key typed before the chord spends that press; the next one records",
      {key(0, 0, 0, "A"), {100, O}, {150, O | S}, {300, 0}, {400, O | S}, {500, 0}}, Step::recorded,
-     HotKeyCombo(0, 0xA00, "", false, true), "⌥⇧"},
+     HotKeyCombo(0, 0xA00, "", false, true), "Alt+Shift"},
     {"a key typed during a chord records the key, not the chord", {{0, C}, {50, C | O}, key(100, 40, C | O, "K")},
-     Step::recorded, HotKeyCombo(40, 0x1800, "K", false, false), "⌃⌥K"},
+     Step::recorded, HotKeyCombo(40, 0x1800, "K", false, false), "Ctrl+Alt+K"},
     {"flags other than the four modifiers are ignored", {key(0, 0x10000 + 107, 0x10000, "#65643")}, Step::refused,
      std::nullopt},
 };
@@ -80,10 +80,10 @@ TEST(ShortcutRecording, EachGestureRecordsItsKind) {
     }
 }
 
-TEST(ShortcutRecording, HeldSymbolsAreInTheFixedOrder) {
-    EXPECT_EQ(ShortcutRecording::heldSymbols(M | S | O | C), "⌃⌥⇧⌘");
-    EXPECT_EQ(ShortcutRecording::heldSymbols(S | O), "⌥⇧");
-    EXPECT_EQ(ShortcutRecording::heldSymbols(0), "");
+TEST(ShortcutRecording, HeldModifiersAreInTheFixedOrder) {
+    EXPECT_EQ(ShortcutRecording::heldModifiers(M | S | O | C), "Super+Ctrl+Alt+Shift");
+    EXPECT_EQ(ShortcutRecording::heldModifiers(S | O), "Alt+Shift");
+    EXPECT_EQ(ShortcutRecording::heldModifiers(0), "");
 }
 
 }  // namespace

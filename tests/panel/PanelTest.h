@@ -51,6 +51,7 @@ protected:
         env.deckLoader = &loader;
         env.startCalibration = [this] { ++calibrations; };
         env.retag = [this](const std::string& path) { retagged.push_back(path); };
+        env.shortcutWorks = [this] { return shortcutWorks; };
         controller = std::make_unique<SearchPanelController>(std::move(env));
         settle();
     }
@@ -89,6 +90,7 @@ protected:
     FakeDragSource dragSource;
     DeckLoader loader{{windows, mouse, dragSource, deckStore, [] { return nullptr; }, main}};
     int calibrations = 0;
+    bool shortcutWorks = true;
     std::vector<std::string> retagged;
     std::unique_ptr<SearchPanelController> controller;
 };

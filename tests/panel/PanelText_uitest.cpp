@@ -54,28 +54,33 @@ TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
         {2, "", false, "📌 2 pinned – they stay here until you play them   ·   right-click › Remove Pin   ·   drag = copy"},
         {2, " \t ", true, "📌 2 pinned – they stay here until you play them   ·   right-click › Remove Pin   ·   drag = copy"},
         {12, "house", false,
-         "12 results   ·   drag = copy   ·   ⇧← ⇧→ load to deck   ·   ↩ / ⌘R show in Finder   ·   ⌘↩ open"},
+         "12 results   ·   drag = copy   ·   Shift+← Shift+→ load to deck   ·   ↩ / Ctrl+R show in the file manager   ·   "
+         "Ctrl+↩ open"},
         {1, "#live", false,
-         "1 results   ·   drag = copy   ·   ⇧← ⇧→ load to deck   ·   ↩ / ⌘R show in Finder   ·   ⌘↩ open"},
+         "1 results   ·   drag = copy   ·   Shift+← Shift+→ load to deck   ·   ↩ / Ctrl+R show in the file manager   ·   "
+         "Ctrl+↩ open"},
         {0, "xyz #live", true,
          "No tracks found   ·   # and words after it search the Comments column of Serato / Traktor"},
         {0, "xyz", false, "No tracks found   ·   12,345 tracks indexed"},
         {0, "xyz", true, "No tracks found   ·   12,345 tracks indexed · updating library…"},
         {0, "", false,
-         "12,345 tracks indexed   ·   ⌥Space to open/close   ·   drag to the screen edge to dock   ·   Cratel 2.1"},
+         "12,345 tracks indexed   ·   Alt+Space to open/close   ·   drag to the screen edge to dock   ·   Cratel 2.1"},
         {0, "  ", true,
-         "12,345 tracks indexed · updating library…   ·   ⌥Space to open/close   ·   drag to the screen edge to dock"
+         "12,345 tracks indexed · updating library…   ·   Alt+Space to open/close   ·   drag to the screen edge to dock"
          "   ·   Cratel 2.1"},
     };
     for (const auto& c : cases) {
-        const FooterFacts facts{c.results, c.query, "12,345", c.scanning, "⌥Space", "2.1"};
+        const FooterFacts facts{c.results, c.query, "12,345", c.scanning, "Alt+Space", "2.1"};
         EXPECT_EQ(PanelText::footer(facts), c.expected) << c.results << " \"" << c.query << "\" " << c.scanning;
     }
+    // A shortcut that does not work here is not offered.
+    EXPECT_EQ(PanelText::footer({0, "", "12,345", false, "", "2.1"}),
+              "12,345 tracks indexed   ·   drag to the screen edge to dock   ·   Cratel 2.1");
 }
 
 TEST_F(FooterTest, TextsFollowTheInterfaceLanguage) {
     Prefs::shared().language = "he";
-    const FooterFacts facts{0, "xyz", "1,000", true, "⌥Space", "2.1"};
+    const FooterFacts facts{0, "xyz", "1,000", true, "Alt+Space", "2.1"};
     EXPECT_EQ(PanelText::footer(facts), "לא נמצאו שירים   ·   1,000 שירים במנוע · מעדכן את הספרייה…");
 }
 

@@ -71,7 +71,7 @@ protected:
     SearchPanel& window() { return panel().panel(); }
 };
 
-const std::vector<std::string> kPlainMenu{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+const std::vector<std::string> kPlainMenu{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                           "Add Star ★", "Pin 📌", "-", "Always on Top"};
 
 TEST_F(ResultCommands, TheMenuActsOnTheRowClickedOrOnTheSelectionItBelongsTo) {
@@ -101,14 +101,14 @@ TEST_F(ResultCommands, TheMenuOffersWhatTheSelectionCanStillBecome) {
     showSelecting("song", {0, 1});
     Learning::shared().star({"/m/song one.mp3"});
     Pins::shared().pin({"/m/song one.mp3", "/m/song two.mp3"});
-    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "-", "Add Star ★",
                                                       "Remove Star ☆", "Remove Pin", "-", "Always on Top"}));
 
     TempoFix::shared().change("/m/song one.mp3", 1280, 1);
     Learning::shared().star({"/m/song two.mp3"});
     Pins::shared().unpin({"/m/song two.mp3"});
-    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in Finder", "Open", "-", "Copy File", "Copy Path", "-",
+    EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "Back to Original BPM",
                                                       "-", "Remove Star ☆", "Pin 📌", "Remove Pin", "-",
                                                       "Always on Top"}));
@@ -177,16 +177,31 @@ TEST_F(ResultCommands, CopiedFilesArriveAsUrisFromThePathsBytes) {
     const QByteArray second = "file:///m/song%20Track%20One%20(feat.%20%C3%98)%20100%25%20%D7%A9%D7%99%D7%A8.mp3";
     EXPECT_EQ(copied->data("text/uri-list"), first + "\r\n" + second + "\r\n");
     EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + first + "\n" + second);
-    EXPECT_EQ(footerText(), "Copied 2 files — paste in Finder or your DJ app");
+    // The plain text is the paths themselves, never the URLs half-decoded.
+    EXPECT_EQ(copied->text().toStdString(), "$'/m/song caf\\xE9.mp3'\n" + odd);
+    EXPECT_EQ(footerText(), "Copied 2 files — paste in the file manager or your DJ app");
 
     showSelecting("song", {rowOf("/m/song plain.mp3")});
     trigger(rowOf("/m/song plain.mp3"), "Copy File");
-    EXPECT_EQ(footerText(), "Copied file — paste in Finder or your DJ app");
+    EXPECT_EQ(footerText(), "Copied file — paste in the file manager or your DJ app");
 
     showSelecting("song", {rowOf("/m/song plain.mp3"), rowOf(odd)});
     trigger(rowOf(odd), "Copy Path");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "/m/song plain.mp3\n" + odd) << "in row order";
     EXPECT_EQ(footerText(), "Path copied");
+}
+
+TEST_F(ResultCommands, CopyPathQuotesANameThatWouldNotPasteAsItIs) {
+    const std::string twoLines = "/m/song one\nrm -rf x.mp3", latin1 = "/m/song caf\xe9.mp3";
+    useTracks({testing::audioTrack(twoLines), testing::audioTrack(latin1)});
+    panel().show(QString("song"));
+    settle();
+    showSelecting("song", {rowOf(twoLines), rowOf(latin1)});
+    trigger(rowOf(twoLines), "Copy Path");
+    const std::string expected[] = {"$'/m/song one\\nrm -rf x.mp3'", "$'/m/song caf\\xE9.mp3'"};
+    const bool newlineFirst = rowOf(twoLines) < rowOf(latin1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              newlineFirst ? expected[0] + "\n" + expected[1] : expected[1] + "\n" + expected[0]);
 }
 
 TEST_F(ResultCommands, CtrlCCopiesSelectedTextBeforeRows) {
@@ -205,7 +220,7 @@ TEST_F(ResultCommands, CtrlCCopiesSelectedTextBeforeRows) {
     panel().field().deselect();
     ctrlC();
     EXPECT_EQ(QApplication::clipboard()->mimeData()->urls().size(), 2);
-    EXPECT_EQ(footerText(), "Copied 2 files — paste in Finder or your DJ app");
+    EXPECT_EQ(footerText(), "Copied 2 files — paste in the file manager or your DJ app");
 }
 
 TEST_F(ResultCommands, RevealAndOpenHandTheSelectionToTheDesktop) {
@@ -362,8 +377,34 @@ TEST_F(DeckLoads, AClosingPanelCloses) {
     }
 }
 
+// A load given up (another program holds the pointer) says so on the panel, whether the panel
+// stays or closes after a load.
+TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
+    for (const int afterLoad : {0, 1}) {
+        SCOPED_TRACE(afterLoad);
+        Prefs::shared().afterLoad = afterLoad;
+        dragSource.heldElsewhere = true;
+        showSelecting("song", {0});
+        panel().loadToDeck(1);
+        EXPECT_FALSE(window().isVisible());
+        wait(0.1);
+        EXPECT_FALSE(loader.busy());
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_EQ(footerText(), "Another program holds the mouse, so nothing was loaded");
+        if (afterLoad == 0) testing::saveScreenshot(window(), "panel-load-given-up-en");
+        EXPECT_EQ(panel().field().text(), "song");
+        wait(5);
+    }
+    Prefs::shared().language = "he";
+    settle();
+    panel().loadToDeck(1);
+    wait(0.1);
+    EXPECT_EQ(footerText(), "תוכנה אחרת תופסת את העכבר, ולכן לא נטען דבר");
+    testing::saveScreenshot(window(), "panel-load-given-up-he");
+}
+
 TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
-    enum class Missing { program, input, points };
+    enum class Missing { program, xTest, xServer, points };
     struct Case {
         Missing missing;
         bool visible;
@@ -371,8 +412,8 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         const char* footer;
     } cases[] = {
         {Missing::program, true, 0, "Open Serato, Traktor or rekordbox to load to a deck"},
-        {Missing::input, true, 0,
-         "To load to a deck, allow Cratel in System Settings ▸ Privacy & Security ▸ Accessibility"},
+        {Missing::xTest, true, 0, "Loading to a deck needs XTest, which this X server lacks: drag the track instead"},
+        {Missing::xServer, true, 0, "Loading to a deck needs an X server: drag the track instead"},
         {Missing::points, false, 1, nullptr},
     };
     for (const auto& c : cases) {
@@ -380,7 +421,8 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         traktorReady();
         switch (c.missing) {
             case Missing::program: windows.windows.clear(); break;
-            case Missing::input: mouse.present = false; break;
+            case Missing::xTest: mouse.present = false, mouse.lacks = x11::Missing::xTest; break;
+            case Missing::xServer: mouse.present = false, mouse.lacks = x11::Missing::xServer; break;
             case Missing::points: loader.forgetPositions(); break;
         }
         Prefs::shared().alwaysOnTop = true;  // the calibration closes the panel all the same

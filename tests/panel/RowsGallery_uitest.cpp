@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include "main/panel/ResultsModel.h"
+#include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
 #include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
@@ -88,6 +90,33 @@ TEST_F(RowsGallery, LooksAndLanguages) {
                                paths ? "paths" : "nopaths"),
                       look, hebrew);
             }
+}
+
+// Names that would read as something else: each hidden character shows as its escape.
+TEST_F(RowsGallery, SpoofedNamesShowTheirHiddenCharacters) {
+    prefs.showPaths = true;
+    const std::vector<SearchResult> spoofed = made({
+        {.path = "/home/dj/Music/House/evil\u202Egpj.mp3", .bpm = 1280, .key = "8A"},
+        {.path = "/home/dj/Music/House/two\nlines\r.mp3"},
+        {.path = "/home/dj/Music/<img src=/dev/zero> House.mp3", .key = "<b>8A</b>"},
+        {.path = "/home/dj/Music/עברית/\u2067שיר\u2069 house\ttab.mp3", .bpm = 1260},
+        {.path = "/home/dj/Music/House/caf\xe9 house.mp3"},
+    });
+    for (bool hebrew : {false, true})
+        for (Appearance look : {Appearance::light, Appearance::dark}) {
+            prefs.language = hebrew ? "he" : "en";
+            testing::RowsHost host(sources());
+            host.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+            Theme::apply(host, look);
+            host.field->setText("house");
+            host.showResults(spoofed, {"house"});
+            host.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+            EXPECT_EQ(host.table->resultsModel().row(0).title, QString("evil\\u202Egpj"));
+            EXPECT_EQ(host.table->resultsModel().row(1).title, QString("two\\nlines\\r"));
+            testing::saveScreenshot(host, QString("rows-spoofed-%1-%2")
+                                              .arg(hebrew ? "he" : "en", look == Appearance::dark ? "dark" : "light"));
+        }
 }
 
 TEST_F(RowsGallery, LongListScrolled) {

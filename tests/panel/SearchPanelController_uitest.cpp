@@ -19,6 +19,7 @@
 #include "main/panel/SearchPanel.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
+#include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
 
 namespace cratel {
@@ -307,8 +308,12 @@ TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
     status.assign(status.scanning, true);
     settle();
     EXPECT_EQ(footerText(),
-              "1,234,567 tracks indexed · updating library…   ·   ⌥Space to open/close   ·   drag to the screen edge "
+              "1,234,567 tracks indexed · updating library…   ·   Alt+Space to open/close   ·   drag to the screen edge "
               "to dock   ·   Cratel 9.9");
+    shortcutWorks = false;  // the desktop holds Alt+Space
+    status.assign(status.scanning, false);
+    settle();
+    EXPECT_EQ(footerText(), "1,234,567 tracks indexed   ·   drag to the screen edge to dock   ·   Cratel 9.9");
     Prefs::shared().language = "he";
     settle();
     EXPECT_EQ(field().placeholderText(), "חפש שירים…");
@@ -324,11 +329,32 @@ TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
     version = std::optional<std::string>("2.0");
     settle();
     EXPECT_FALSE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "New version 2.0 is ready – open Settings to update");
+    EXPECT_EQ(testing::shown(panel().gear().toolTip()).text, "New version 2.0 is out – open Settings to download it");
     version = std::nullopt;
     settle();
     EXPECT_TRUE(panel().updateBadge().isHidden());
-    EXPECT_EQ(panel().gear().toolTip(), "Settings (⌘,)");
+    EXPECT_EQ(testing::shown(panel().gear().toolTip()).text, "Settings (Ctrl+,)");
+}
+
+// The caret of an empty field stands where the text will begin: on the right in Hebrew, by
+// the right-aligned placeholder; typed Latin text moves it to the left.
+TEST_F(ControllerTest, AnEmptyHebrewFieldHasItsCaretOnTheRight) {
+    Prefs::shared().language = "he";
+    settle();
+    panel().show();
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    // Where the caret is drawn: the line is placed when the field paints.
+    auto caretX = [&] {
+        field().repaint();
+        return field().inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    EXPECT_GT(caretX(), field().width() / 2) << "caret at " << caretX() << " of " << field().width();
+    type("house");
+    EXPECT_LT(caretX(), field().width() / 2);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(&field(), Qt::Key_Backspace);
+    settle();
+    EXPECT_GT(caretX(), field().width() / 2);
 }
 
 TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {

@@ -12,6 +12,7 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/files/FileApi.h"
+#include "support/DiskFull.h"
 #include "support/TempDir.h"
 
 using namespace cratel;
@@ -252,6 +253,30 @@ TEST_F(CoalescedDefaults, NothingIsLostWhenTheStoreEnds) {
     }
     EXPECT_EQ(onDisk("first"), 1);
     EXPECT_EQ(onDisk("last"), 2);
+}
+
+// A full disk: the change is not lost from the store, the old file stays, the failure is
+// told, and the next write (the flush at quit) saves it.
+TEST_F(CoalescedDefaults, AWriteThatFailsIsToldAndTriedAgainWithTheNextOne) {
+    Defaults d(path);
+    d.coalesceWrites(Defaults::kWriteInterval, &writer);
+    std::vector<bool> told;
+    d.setWriteObserver([&](bool saved) { told.push_back(saved); });
+    d.set("size", 1);
+    writer.runUntilIdle();
+    {
+        cratel::testing::DiskFull full(0);
+        files::ScopedFileApi scoped(full);
+        d.set("size", 2);
+        clock.advance(dispatch::seconds(0.2));
+        writer.runUntilIdle();
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(onDisk("size"), 1) << "the old file stays as it was";
+    EXPECT_EQ(d.asInt("size"), 2);
+    d.flush();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(onDisk("size"), 2) << "the failed change is written with the next write";
 }
 
 TEST(Defaults, OwnWriterThreadKeepsTheLastOfManyQuickChanges) {

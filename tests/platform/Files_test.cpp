@@ -2,7 +2,9 @@
 // damaged file is kept under a name of its own, and "missing" is told apart from
 // "there but unusable", including faults injected through the seam.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,6 +135,35 @@ TEST(WriteAtomically, ALinkToNothingYetIsWrittenThrough) {
 }
 
 // Earlier copies of this second (from this run or another) are never replaced.
+// A write killed half-way leaves its temporary behind; the next start removes those of
+// writers that are gone (or that nobody touched for an hour), and nothing else.
+TEST(RemoveStaleTemporaries, RemovesOnlyWhatWritesOfEndedProcessesLeft) {
+    TempDir dir;
+    const std::string target = dir.write("index.txt", "kept");
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string alive = std::to_string(::getppid()), mine = std::to_string(::getpid());
+    const std::string dead = std::to_string(ended);
+    for (const std::string& name :
+         {"index.txt.tmp-" + dead + "-123", "index.txt.tmp-" + dead + "-9", "index.txt.tmp-" + alive + "-5",
+          "index.txt.tmp-" + alive + "-6", "index.txt.tmp-" + mine + "-7", std::string("index.txt.tmp-x-1"), "index.txt.tmp-" + dead,
+          "index.txt.tmp-" + dead + "-1a", "other.txt.tmp-" + dead + "-1", std::string("index.txt.corrupt-1")})
+        dir.write(name, "partial");
+    // A writer whose number is in use again: the temporary is old.
+    const time_t twoHoursAgo = std::time(nullptr) - 2 * 3600;
+    const struct timespec old[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("index.txt.tmp-" + alive + "-6").c_str(), old, 0), 0);
+
+    EXPECT_EQ(files::removeStaleTemporaries(target), 3);
+    EXPECT_EQ(namesStartingWith(dir, ""),
+              (std::set<std::string>{"index.txt", "index.txt.tmp-" + alive + "-5", "index.txt.tmp-" + mine + "-7",
+                                     "index.txt.tmp-x-1", "index.txt.tmp-" + dead, "index.txt.tmp-" + dead + "-1a",
+                                     "other.txt.tmp-" + dead + "-1", "index.txt.corrupt-1"}));
+    EXPECT_EQ(dir.read("index.txt"), "kept");
+}
+
 TEST(MoveAside, NeverReplacesAnEarlierCopy) {
     TempDir dir;
     const long long now = std::time(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/text/Iso8601.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Unicode.h"
+#include "platform/text/VisibleText.h"
 
 using namespace cratel::text;
 
@@ -115,4 +116,25 @@ TEST(Unicode, GraphemesNormalisationAndProperties) {
     EXPECT_TRUE(isStrongRightToLeft(U'א'));
     EXPECT_TRUE(isStrongLeftToRight(U'a'));
     EXPECT_TRUE(isDigit(U'7'));
+}
+
+TEST(VisibleText, ControlsAndReorderingCharactersShowAsEscapes) {
+    struct Case {
+        std::string bytes, shown;
+    } cases[] = {
+        {"Track One (feat. Ø) שיר.mp3", "Track One (feat. Ø) שיר.mp3"},
+        {"one\ntwo\r\nthree\tfour", "one\\ntwo\\r\\nthree\\tfour"},
+        {std::string("nul\0esc\x1b" "del\x7f", 12), "nul\\x00esc\\x1Bdel\\x7F"},
+        {"next\u0085line", "next\\u0085line"},
+        {"evil\u202Egpj.mp3", "evil\\u202Egpj.mp3"},
+        {"\u2067isolate\u2069 \u202Aembed\u202C", "\\u2067isolate\\u2069 \\u202Aembed\\u202C"},
+        {"line\u2028para\u2029", "line\\u2028para\\u2029"},
+        {"\u200F\u05E9\u05D9\u05E8 \u200Emark\u061C", "\u200F\u05E9\u05D9\u05E8 \u200Emark\u061C"},
+        {"caf\xe9", "caf\uFFFD"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visibleText(c.bytes), c.shown) << c.shown;
+        EXPECT_TRUE(isValidUtf8(visibleText(c.bytes)));
+    }
 }

@@ -66,6 +66,14 @@ TEST(Appcast, ReadsEveryReleaseAndPicksTheNewest) {
     EXPECT_EQ(appcast->releases()[2].link, "");
 }
 
+// The version text is shown to the user: a line break or a right-to-left override in it shows
+// as what it is.
+TEST(Appcast, TheShownVersionKeepsItsControlCharactersVisible) {
+    const auto appcast = Appcast::parse(feed(item("2.0", "<cratel:displayVersion>2.0&#10;new\u202Ebeta</cratel:displayVersion>")));
+    ASSERT_TRUE(appcast);
+    EXPECT_EQ(appcast->newest()->displayVersion, "2.0\\nnew\\u202Ebeta");
+}
+
 TEST(Appcast, LeavesOutItemsWithoutAReadableVersion) {
     const auto appcast = Appcast::parse(feed(item("1.2beta") + "<item><title>no version</title></item>" +
                                              "<item><version>9.0</version></item>" + item("1.1")));

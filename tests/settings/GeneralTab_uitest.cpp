@@ -10,11 +10,13 @@
 
 #include "main/settings/ChoiceButton.h"
 #include "main/settings/DeckPermissionView.h"
+#include "main/settings/DesktopShortcutView.h"
 #include "main/settings/GeneralTab.h"
 #include "main/settings/SectionBox.h"
 #include "main/settings/SegmentedPicker.h"
 #include "main/settings/SettingToggle.h"
 #include "main/settings/SettingsPage.h"
+#include "main/input/ShortcutRecorder.h"
 #include "main/settings/ShortcutSection.h"
 #include "main/settings/StartupSection.h"
 #include "main/settings/Stepper.h"
@@ -73,7 +75,8 @@ TEST_F(General, UpdateBannerComesWithAVersionWhileTheTabIsOpen) {
     updater.availableVersion = std::optional<std::string>("2.4");
     settle();
     EXPECT_TRUE(t.updateBanner()->isVisible());
-    EXPECT_EQ(t.updateBannerTitle()->text(), "New version 2.4 is ready");
+    EXPECT_EQ(t.updateBannerTitle()->text(), "New version 2.4 is out");
+    EXPECT_EQ(t.updateBanner()->findChild<QPushButton*>("updateNow")->text(), "Download…");
     QTest::mouseClick(t.updateBanner()->findChild<QPushButton*>("updateNow"), Qt::LeftButton);
     EXPECT_EQ(updateController.userChecks, 1);
 
@@ -151,59 +154,78 @@ TEST_F(General, AfterLoadTogglesActAsOneGroup) {
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
 }
 
-TEST_F(General, ShortcutWarningsShowInTheirOrderAndOnlyWhenTheyApply) {
-    const HotKeyCombo commandShiftK(40, 0x300, "K", false, false);
-    const HotKeyCombo optionTwice(0, 0x800, "", true, false);
-    const HotKeyCombo controlOption(0, 0x1800, "", false, true);
+// Each failure names its cause on this desktop and what still works; no button sends the user
+// to a settings pane this desktop does not have.
+TEST_F(General, ShortcutProblemsNameTheirLinuxCause) {
+    using x11::Missing;
+    using Result = x11::KeyGrabber::Result;
+    const HotKeyCombo superShiftK(40, 0x300, "K", false, false);
+    const HotKeyCombo altTwice(0, 0x800, "", true, false);
     struct Case {
+        const char* what;
         HotKeyCombo stored;
-        bool needsInputMonitoring, registrationFailed;
-        std::optional<std::string> recorderError;
-        bool monitoringShown, takenShown;
+        Result grab;
+        Missing grabLacks;
+        bool rawKeys;
+        Missing rawLacks;
+        std::string shown;  // the start of the warning; empty: none
     };
     const std::vector<Case> cases = {
-        {commandShiftK, true, false, std::nullopt, false, false},
-        {optionTwice, true, false, std::nullopt, true, false},
-        {controlOption, true, false, std::nullopt, true, false},
-        {optionTwice, false, false, std::nullopt, false, false},
-        {commandShiftK, false, true, "Use at least one modifier key", false, true},
-        {controlOption, true, true, "Use at least one modifier key", true, true},
+        {"grabbed", superShiftK, Result::grabbed, Missing::nothing, true, Missing::nothing, ""},
+        {"taken", superShiftK, Result::taken, Missing::nothing, true, Missing::nothing,
+         "Super+Shift+K is already taken by the desktop or another program. Click the shortcut button"},
+        {"no X server", superShiftK, Result::unsupported, Missing::xServer, true, Missing::nothing,
+         "No X server answers, so global shortcuts cannot work."},
+        {"no such key", superShiftK, Result::unsupported, Missing::key, true, Missing::nothing,
+         "This keyboard has no key for Super+Shift+K."},
+        {"a tap with raw keys", altTwice, Result::taken, Missing::nothing, true, Missing::nothing, ""},
+        {"a tap without XInput 2.1", altTwice, Result::grabbed, Missing::nothing, false, Missing::xInput21,
+         "A shortcut of modifier keys only needs XInput 2.1, which this X server does not have."},
+        {"a tap without an X server", altTwice, Result::grabbed, Missing::nothing, false, Missing::xServer,
+         "No X server answers, so global shortcuts cannot work. Add a keyboard shortcut in your desktop's settings "
+         "that runs cratel --toggle."},
     };
     GeneralTab& t = shown();
     ShortcutSection& s = *t.shortcut();
     for (const auto& c : cases) {
+        grabber.answer = c.grab;
+        grabber.lacks = c.grabLacks;
+        rawKeys.available = c.rawKeys;
+        rawKeys.lacks = c.rawLacks;
         prefs.hotKey = c.stored;
-        hotkeys.needsInputMonitoring = c.needsInputMonitoring;
-        hotkeys.registrationFailed = c.registrationFailed;
-        s.recorderError = c.recorderError;
+        hotkeys.registerCombo(c.stored);
         settle();
-        const std::string name = c.stored.display();
-        EXPECT_EQ(s.recorderWarning()->isVisible(), c.recorderError.has_value()) << name;
-        if (c.recorderError) {
-            EXPECT_EQ(s.recorderWarning()->text(), q(*c.recorderError));
-        }
-        EXPECT_EQ(s.inputMonitoringWarning()->isVisible(), c.monitoringShown) << name;
-        EXPECT_EQ(s.inputMonitoringButton()->isVisible(), c.monitoringShown) << name;
-        EXPECT_EQ(s.takenWarning()->isVisible(), c.takenShown) << name;
-        if (c.takenShown) {
-            EXPECT_TRUE(s.takenWarning()->text().startsWith(q(name + " is already taken"))) << name;
+        EXPECT_EQ(s.problemWarning()->isVisible(), !c.shown.empty()) << c.what;
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(s.problemWarning()->text().startsWith(q(c.shown)))
+                << c.what << ": " << s.problemWarning()->text().toStdString();
         }
     }
-    EXPECT_LT(rowOf(s, s.recorderWarning()), rowOf(s, s.inputMonitoringWarning()));
-    EXPECT_LT(rowOf(s, s.inputMonitoringButton()), rowOf(s, s.takenWarning()));
+    // The Wayland rows' button adds the shortcut to GNOME's list itself; it opens no pane.
+    for (QPushButton* button : s.findChildren<QPushButton*>()) {
+        EXPECT_TRUE(button == s.resetButton() || s.recorder()->isAncestorOf(button) ||
+                    s.desktopShortcut()->isAncestorOf(button))
+            << button->text().toStdString();
+    }
+
+    s.recorderError = std::string("Use at least one modifier key");
+    settle();
+    EXPECT_TRUE(s.recorderWarning()->isVisible());
+    EXPECT_LT(rowOf(s, s.recorderWarning()), rowOf(s, s.problemWarning()));
 }
 
-TEST_F(General, ResetStoresOptionSpaceAndTheTakenWarningNamesIt) {
+TEST_F(General, ResetStoresAltSpaceAndTheTakenWarningNamesIt) {
     prefs.hotKey = HotKeyCombo(40, 0x300, "K", false, false);
     GeneralTab& t = shown();
-    grabber.answer = x11::KeyGrabber::Result::taken;  // someone else holds Option-Space
+    EXPECT_EQ(t.shortcut()->resetButton()->text(), "Reset to Alt+Space");
+    grabber.answer = x11::KeyGrabber::Result::taken;  // the desktop holds Alt+Space
     const auto writes = countWrites(prefs.hotKey);
     auto registered = prefs.hotKey.subscribeChanges([this](const HotKeyCombo& combo) { hotkeys.registerCombo(combo); });
     QTest::mouseClick(t.shortcut()->resetButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(prefs.hotKey.get(), HotKeyCombo::defaultCombo());
-    ASSERT_TRUE(t.shortcut()->takenWarning()->isVisible());
-    EXPECT_TRUE(t.shortcut()->takenWarning()->text().startsWith("⌥Space is already taken"));
+    ASSERT_TRUE(t.shortcut()->problemWarning()->isVisible());
+    EXPECT_TRUE(t.shortcut()->problemWarning()->text().startsWith("Alt+Space is already taken"));
     QTest::mouseClick(t.shortcut()->resetButton(), Qt::LeftButton);
     EXPECT_EQ(*writes, 2) << "the same shortcut is written again";
 }
@@ -316,42 +338,28 @@ TEST_F(General, LearnedCountFollowsTheThresholdAndForgetEmptiesIt) {
     EXPECT_EQ(generalCalls, std::vector<std::string>{"forget"});
 }
 
-TEST_F(General, LoginStateMapsToTheSwitchAndItsNote) {
+// The switch is what the entry on disk does: a wish the entry does not carry out shows off,
+// and nothing claims a working entry is blocked or needs a move.
+TEST_F(General, LoginSwitchShowsTheEntryOnDisk) {
     using State = LoginItem::State;
-    enum Note { applicationsNote, onNote, blocked, notInApplications };
-    struct Case {
-        State state;
-        bool wanted;
-        bool on;
-        Note note;
-    };
-    const std::vector<Case> cases = {
-        {State::on, false, true, onNote},
-        {State::on, true, true, onNote},
-        {State::off, true, true, blocked},
-        {State::off, false, false, applicationsNote},
-        {State::needsApproval, true, true, blocked},
-        {State::needsApproval, false, false, applicationsNote},
-        {State::notInApplications, true, true, notInApplications},
-        {State::notInApplications, false, false, applicationsNote},
-    };
     GeneralTab& t = shown();
     StartupSection& s = *t.startup();
-    for (const auto& c : cases) {
-        loginState = c.state;
-        loginWanted = c.wanted;
+    for (const State state : {State::on, State::off, State::needsApproval, State::notInApplications}) {
+        loginState = state;
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        const std::string name = std::to_string(int(c.state)) + (c.wanted ? " wanted" : "");
-        EXPECT_EQ(s.toggle()->isChecked(), c.on) << name;
-        EXPECT_EQ(s.applicationsNote()->isVisible(), c.note == applicationsNote) << name;
-        EXPECT_EQ(s.onNote()->isVisible(), c.note == onNote) << name;
-        EXPECT_EQ(s.blockedWarning()->isVisible(), c.note == blocked) << name;
-        EXPECT_EQ(s.loginItemsButton()->isVisible(), c.note == blocked) << name;
-        EXPECT_EQ(s.notInApplicationsWarning()->isVisible(), c.note == notInApplications) << name;
-        EXPECT_EQ(s.showProgramButton()->isVisible(), c.note == notInApplications) << name;
+        const bool on = state == State::on;
+        EXPECT_EQ(s.toggle()->isChecked(), on) << int(state);
+        EXPECT_EQ(s.onNote()->isVisible(), on) << int(state);
+        EXPECT_EQ(s.applicationsNote()->isVisible(), !on) << int(state);
+        EXPECT_TRUE(s.findChildren<QPushButton*>().empty()) << "no pane to open, no copy to show";
     }
-    QTest::mouseClick(s.showProgramButton(), Qt::LeftButton);
-    EXPECT_EQ(generalCalls, std::vector<std::string>{"show program"});
+}
+
+TEST_F(General, AnEntryThatCouldNotBeWrittenAtStartShowsItsFailure) {
+    loginError = "Could not write the startup file.";
+    StartupSection& s = *shown().startup();
+    ASSERT_TRUE(s.errorLine()->isVisible());
+    EXPECT_NE(s.errorLine()->text().toStdString().find("Could not write the startup file."), std::string::npos);
 }
 
 TEST_F(General, ARefusedLoginChangeShowsTheDesktopsWordsUntilTheNextUse) {
@@ -362,7 +370,7 @@ TEST_F(General, ARefusedLoginChangeShowsTheDesktopsWordsUntilTheNextUse) {
     QTest::mouseClick(s.toggle(), Qt::LeftButton);
     EXPECT_FALSE(s.toggle()->isChecked()) << "the state the login item really has";
     ASSERT_TRUE(s.errorLine()->isVisible());
-    EXPECT_EQ(s.errorLine()->text(), "macOS said: Permission denied");
+    EXPECT_EQ(s.errorLine()->text(), "Permission denied");
 
     loginRefusal.reset();
     QTest::mouseClick(s.toggle(), Qt::LeftButton);
@@ -410,13 +418,13 @@ TEST_P(GeneralPictures, WholeTab) {
     prefs.panelColor = "#5B2A86";
     prefs.hotKey = HotKeyCombo(0, 0x800, "", true, false);
     prefs.alwaysOnTop = true;
-    hotkeys.needsInputMonitoring = true;
-    hotkeys.registrationFailed = true;
+    rawKeys.available = false;  // no XInput 2.1
+    hotkeys.registerCombo(prefs.hotKey.get());
     updater.availableVersion = std::optional<std::string>("2.4");
     picks = {3, 4, 9};
-    loginWanted = true;
-    loginState = LoginItem::State::notInApplications;
-    loginRefusal = "Permission denied";
+    loginState = LoginItem::State::off;
+    loginRefusal = L("Could not write the autostart entry %@: %@", "/home/dj/.config/autostart/com.cratel.app.desktop",
+                     "Permission denied");
     inApplications = false;
 
     QWidget window;
@@ -426,7 +434,7 @@ TEST_P(GeneralPictures, WholeTab) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* general = new GeneralTab(prefs, services());
     layout->addWidget(general);
-    general->shortcut()->recorderError = L("Use at least one modifier key (⌘ ⌥ ⌃ ⇧) — or an F-key on its own.");
+    general->shortcut()->recorderError = L("Use at least one modifier key (Super, Ctrl, Alt, Shift) — or an F-key on its own.");
     window.resize(604, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -149,15 +149,32 @@ TEST_F(Rekordbox, MissingExportAndTheConnectedPathUseTheTilde) {
     EXPECT_EQ(tab.pathLabel()->text().toStdString(), there) << "outside the home folder: in full";
 }
 
+// There is no permission to grant on X11: the warning says what this session lacks and that
+// dragging still works, and no button offers a settings pane.
+TEST_F(Rekordbox, MissingDeckInputNamesItsCause) {
+    const std::pair<x11::Missing, std::string> cases[] = {
+        {x11::Missing::xTest, "Loading to a deck needs the XTest extension, which this X server does not have. Drag the "
+                              "track onto the deck instead."},
+        {x11::Missing::xServer, "Loading to a deck needs an X server, and none answers. Drag the track onto the deck "
+                                "instead."},
+    };
+    for (const auto& [missing, text] : cases) {
+        deckMissing = missing;
+        RekordboxTab tab(prefs, services());
+        tab.show();
+        DeckPermissionView* view = tab.deckPermission();
+        EXPECT_EQ(view->warningLabel()->text().toStdString(), text);
+        EXPECT_TRUE(view->findChildren<QPushButton*>().empty());
+    }
+}
+
 TEST_F(Rekordbox, DeckPermissionIsReadEveryTwoSecondsOnlyWhileShown) {
     RekordboxTab tab(prefs, services());
     tab.show();
     queue.runUntilIdle();
     DeckPermissionView* view = tab.deckPermission();
     EXPECT_FALSE(view->permission());
-    EXPECT_TRUE(view->allowButton()->isVisible());
-    QTest::mouseClick(view->allowButton(), Qt::LeftButton);
-    EXPECT_EQ(deckCalls, (std::vector<std::string>{"request", "open"}));
+    EXPECT_TRUE(view->warningLabel()->isVisible());
 
     deckPermission = true;
     after(1.9);
@@ -165,7 +182,7 @@ TEST_F(Rekordbox, DeckPermissionIsReadEveryTwoSecondsOnlyWhileShown) {
     after(0.1);
     EXPECT_TRUE(view->permission());
     EXPECT_TRUE(view->allowedLabel()->isVisible());
-    EXPECT_FALSE(view->allowButton()->isVisible());
+    EXPECT_FALSE(view->warningLabel()->isVisible());
 
     tab.hide();
     deckPermission = false;

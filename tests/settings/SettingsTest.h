@@ -69,8 +69,7 @@ protected:
         };
         s.chooseExport = [this](QWidget*) { return chosenExport; };
         s.decks = {.hasPermission = [this] { return deckPermission; },
-                   .requestPermission = [this] { deckCalls.push_back("request"); },
-                   .openAccessibilitySettings = [this] { deckCalls.push_back("open"); },
+                   .missingInput = [this] { return deckMissing; },
                    .forgetPositions = [this] { deckCalls.push_back("forget"); },
                    .startCalibration = [this] { deckCalls.push_back("calibrate"); }};
         s.general = {.hotkeys = &hotkeys,
@@ -81,17 +80,15 @@ protected:
                          generalCalls.push_back("forget");
                      },
                      .loginState = [this] { return loginState; },
-                     .loginWanted = [this] { return loginWanted; },
                      .setLogin = [this](bool on) -> std::optional<std::string> {
                          generalCalls.push_back(on ? "login on" : "login off");
+                         loginError = loginRefusal;
                          if (loginRefusal) return loginRefusal;
-                         loginWanted = on;
                          loginState = on ? LoginItem::State::on : LoginItem::State::off;
                          return std::nullopt;
                      },
-                     .openLoginItems = [this] { generalCalls.push_back("login items"); },
+                     .loginError = [this] { return loginError; },
                      .inApplications = [this] { return inApplications; },
-                     .showProgram = [this] { generalCalls.push_back("show program"); },
                      .moveToApplications = [this] { generalCalls.push_back("move"); },
                      .desktopShortcuts = {}};
         return s;
@@ -113,6 +110,7 @@ protected:
     std::optional<std::vector<std::string>> chosenFolders;
     std::optional<std::string> chosenExport;
     bool deckPermission = false;
+    x11::Missing deckMissing = x11::Missing::xTest;
     std::vector<std::string> deckCalls;
 
     // The General tab's owners: the shortcut and the updater on fakes, learning as pick
@@ -127,8 +125,8 @@ protected:
         return std::count_if(picks.begin(), picks.end(), [&](int64_t n) { return n >= prefs.learnThreshold.get(); });
     }
     LoginItem::State loginState = LoginItem::State::off;
-    bool loginWanted = false;
     std::optional<std::string> loginRefusal;
+    std::optional<std::string> loginError;  // of the last write, the one at start included
     bool inApplications = true;
     std::vector<std::string> generalCalls;
 };

@@ -65,10 +65,12 @@ void resetCaches() {
 IsolatedHome::IsolatedHome() {
     remember("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
     remember("XDG_DATA_HOME", oldData_, hadData_);
+    remember("XDG_CACHE_HOME", oldCache_, hadCache_);
     remember("HOME", oldHome_, hadHome_);
     fs::create_directories(home());
     ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
     ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cacheHome().c_str(), 1);
     ::setenv("HOME", home().c_str(), 1);
     resetCaches();
 }
@@ -76,6 +78,7 @@ IsolatedHome::IsolatedHome() {
 IsolatedHome::~IsolatedHome() {
     restore("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
     restore("XDG_DATA_HOME", oldData_, hadData_);
+    restore("XDG_CACHE_HOME", oldCache_, hadCache_);
     restore("HOME", oldHome_, hadHome_);
     resetCaches();
 }

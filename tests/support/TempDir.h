@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder removed with its contents at the end of the test, and helpers
-// that point the per-user locations (XDG_CONFIG_HOME, XDG_DATA_HOME, HOME) into it.
+// that point the per-user locations (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
+// HOME) into it.
 #include <string>
 
 namespace cratel::testing {
@@ -30,12 +31,13 @@ public:
     const TempDir& dir() const { return dir_; }
     std::string configHome() const { return dir_.path() + "/config"; }
     std::string dataHome() const { return dir_.path() + "/data"; }
+    std::string cacheHome() const { return dir_.path() + "/cache"; }
     std::string home() const { return dir_.path() + "/home"; }
 
 private:
     TempDir dir_;
-    std::string oldConfig_, oldData_, oldHome_;
-    bool hadConfig_, hadData_, hadHome_;
+    std::string oldConfig_, oldData_, oldCache_, oldHome_;
+    bool hadConfig_, hadData_, hadCache_, hadHome_;
 };
 
 // The bytes of a file; empty when it cannot be read.

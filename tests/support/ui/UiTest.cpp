@@ -13,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace cratel::testing {
@@ -98,6 +101,28 @@ bool waitFor(const std::function<bool()>& ready, int timeoutMs) {
         QTest::qWait(10);
     }
     return true;
+}
+
+Shown shown(const QString& text, Qt::TextFormat format) {
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) return {text, {}, {}};
+    QTextDocument document;
+    document.setHtml(text);
+    Shown out{document.toPlainText(), {}, {}};
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) out.images.push_back(format.toImageFormat().name());
+            if (format.isAnchor()) out.links.push_back(format.anchorHref());
+        }
+    return out;
+}
+
+std::vector<Shown> shownByLabels(const QWidget& widget) {
+    std::vector<Shown> out;
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        if (!label->text().isEmpty()) out.push_back(shown(label->text(), label->textFormat()));
+    return out;
 }
 
 bool showActive(QWidget& window) {

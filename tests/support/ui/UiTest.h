@@ -2,7 +2,9 @@
 // Helpers for tests of windows: screenshots a person can open, waiting on the event loop,
 // and the desktop of an X11 test program.
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -26,6 +28,17 @@ QString saveCompositorScreenshot(const QString& name);
 
 // Runs the event loop until `ready` holds or the timeout passes; returns `ready()`.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
+
+// What a text shows in a label or tool tip of the given format: its plain text, and the
+// images its markup would load and the links it would open. Found by reading the markup,
+// never by laying it out (an image tag could name /dev/zero).
+struct Shown {
+    QString text;
+    QStringList images, links;
+};
+Shown shown(const QString& text, Qt::TextFormat format = Qt::AutoText);
+// Every label of the widget and its children, with their formats: what each shows.
+std::vector<Shown> shownByLabels(const QWidget& widget);
 
 // Shows the window and makes it the active one (it gets the keyboard); false when it does not
 // become active.

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     if (listingOnly(argc, argv)) return RUN_ALL_TESTS();
     cratel::testing::X11Session::Options options;
     options.screens = screens();
+#ifdef CRATEL_X11_STOCK_KEYS
+    options.stockKeyBindings = true;
+#endif
     cratel::testing::session = std::make_unique<cratel::testing::X11Session>(options);
     if (!cratel::testing::session->error().empty()) {
         std::fprintf(stderr, "private desktop: %s\n", cratel::testing::session->error().c_str());

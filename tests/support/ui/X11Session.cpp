@@ -214,12 +214,17 @@ bool windowManagerManagesWindows(const std::string& display, std::chrono::millis
     return managed;
 }
 
-std::string openboxConfigWithoutKeys() {
-    std::ifstream in("/etc/xdg/openbox/rc.xml");
+std::string fileText(const char* path) {
+    std::ifstream in(path);
     std::stringstream all;
     all << in.rdbuf();
+    return all.str();
+}
+
+std::string openboxConfigWithoutKeys() {
     // openbox binds Alt+Space and others; tests need every key free for their own grabs.
-    return std::regex_replace(all.str(), std::regex("<keyboard>[\\s\\S]*</keyboard>"), "<keyboard></keyboard>");
+    return std::regex_replace(fileText("/etc/xdg/openbox/rc.xml"), std::regex("<keyboard>[\\s\\S]*</keyboard>"),
+                              "<keyboard></keyboard>");
 }
 
 }  // namespace
@@ -237,7 +242,7 @@ X11Session::X11Session(const Options& options) {
         return;
     }
     if (!startServer(options)) return;
-    if (options.windowManager && !startWindowManager()) return;
+    if (options.windowManager && !startWindowManager(options.stockKeyBindings)) return;
     if (options.sessionBus && !startSessionBus()) return;
 }
 
@@ -353,9 +358,9 @@ bool X11Session::startCompositor(Server server) {
     return true;
 }
 
-bool X11Session::startWindowManager() {
+bool X11Session::startWindowManager(bool stockKeyBindings) {
     const std::string rc = workDir_ + "/rc.xml";
-    std::ofstream(rc) << openboxConfigWithoutKeys();
+    std::ofstream(rc) << (stockKeyBindings ? fileText("/etc/xdg/openbox/rc.xml") : openboxConfigWithoutKeys());
     start({"openbox", "--config-file", rc});
     if (!waitUntil([this] { return windowManagerRunning(display_); }, std::chrono::seconds(20)) ||
         !windowManagerManagesWindows(display_, std::chrono::seconds(20))) {

@@ -1,9 +1,9 @@
 #pragma once
 // A private desktop for one test process: its own Xvfb (display chosen by the server), openbox
-// without key bindings, and a private D-Bus session bus; or a Wayland session instead, a
-// headless GNOME (mutter) or KDE Plasma (kwin) compositor with its Xwayland, on a runtime
-// folder of its own. Every child is tied to this process (it dies with it), so a crashed test
-// never leaves a server behind, and tests run in parallel.
+// without key bindings (or with those it is installed with), and a private D-Bus session bus;
+// or a Wayland session instead, a headless GNOME (mutter) or KDE Plasma (kwin) compositor with
+// its Xwayland, on a runtime folder of its own. Every child is tied to this process (it dies
+// with it), so a crashed test never leaves a server behind, and tests run in parallel.
 #include <sys/types.h>
 
 #include <string>
@@ -23,6 +23,8 @@ public:
         // More than one: side by side, tops level, the first primary (RandR monitors).
         std::vector<std::string> screens{"1280x800x24"};
         bool windowManager = true;  // openbox on Xvfb; a compositor is its own
+        // openbox as installed: it holds Alt+Space and other keys, as desktops do.
+        bool stockKeyBindings = false;
         bool sessionBus = true;
     };
     explicit X11Session(const Options& options);
@@ -54,7 +56,7 @@ private:
     bool startServer(const Options& options);
     bool startCompositor(Server server);
     bool splitIntoMonitors(const std::vector<std::string>& screens);
-    bool startWindowManager();
+    bool startWindowManager(bool stockKeyBindings);
     bool startSessionBus();
 
     std::string error_;

@@ -16,6 +16,7 @@ public:
     Result answer = Result::grabbed;                         // of every later grab
     std::optional<std::pair<uint32_t, uint32_t>> held;       // key code and modifiers grabbed now
     int grabs = 0;                                           // grab requests made
+    Missing lacks = Missing::xServer;                        // what an unsupported grab lacked
 
     Result grab(uint32_t keyCode, uint32_t carbonModifiers) override {
         ungrab();
@@ -29,6 +30,7 @@ public:
         auto it = symbols.find(keyCode);
         return it == symbols.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
+    Missing missing() const override { return lacks; }
     // The user presses the combination: only a grabbed one reaches the program.
     void press() {
         if (held && onPressed) onPressed();
@@ -39,9 +41,11 @@ class FakeRawKeyEvents final : public RawKeyEvents {
 public:
     bool available = true;
     bool running = false;
+    Missing lacks = Missing::xInput21;  // what an unavailable source lacks
 
     bool start() override { return running = running || available; }
     void stop() override { running = false; }
+    Missing missing() override { return available ? Missing::nothing : lacks; }
     void modifiers(uint64_t flags) {
         if (running && onModifiersChanged) onModifiersChanged(flags);
     }

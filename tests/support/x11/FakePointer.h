@@ -18,10 +18,11 @@ public:
     };
 
     bool present = true;
+    Missing lacks = Missing::xTest;  // what an absent mouse lacks
     Point position{};
     std::vector<Step> steps;
 
-    bool available() const override { return present; }
+    Missing missing() const override { return present ? Missing::nothing : lacks; }
     void move(Point to) override { record(Act::move, to); }
     void press() override { record(Act::press, position); }
     void release() override { record(Act::release, position); }
