@@ -10,12 +10,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
 #include "platform/desktop/FileUrls.h"
 #include "platform/x11/DropTargetAnswers.h"
+#include "platform/x11/PointerGrab.h"
 
 namespace cratel {
 
@@ -95,26 +92,7 @@ void DragSourceView::remove() {
 
 uint64_t DragSourceView::windowId() { return window_->winId(); }
 
-// A grab of the pointer for our window, let go at once, tells whether another program holds
-// it. Asked of the X server itself: Qt's own grab call reports success whatever the answer.
-bool DragSourceView::pointerFree() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !window_->isVisible()) return false;
-    const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-        c,
-        xcb_grab_pointer(c, 0, static_cast<xcb_window_t>(window_->winId()), events, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr);
-    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (free) {
-        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
-    }
-    return free;
-}
+bool DragSourceView::pointerFree() { return window_->isVisible() && x11::pointerFreeFor(window_->winId()); }
 
 void DragSourceView::cancelDrag() { QDrag::cancel(); }
 
