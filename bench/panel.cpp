@@ -44,12 +44,12 @@
 #include "main/ui/Theme.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/qtdispatch/QtMainQueue.h"
-#include "platform/x11/ButtonPresses.h"
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11RawKeyEvents.h"
 #include "platform/x11/XConnection.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/X11Session.h"
+#include "support/x11/FakeButtonPresses.h"
 
 namespace {
 

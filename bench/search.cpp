@@ -21,7 +21,7 @@
 #include "main/search/BoostTable.h"
 #include "main/search/QueryWords.h"
 #include "main/search/SearchEngine.h"
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 #include "main/search/Spellings.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/dispatch/SerialQueue.h"

@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --all
+python3 "$root/scripts/include-graph.py" "$root"
 sanitize="${CRATEL_SANITIZE:-1}"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEL_WERROR=ON \
@@ -18,6 +19,29 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build"
-# Tests on a private desktop can miss a deadline when the machine is overloaded: a failed test
-# runs once more, and only a second failure counts.
-ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" "$@"
+failed_log=Testing/Temporary/LastTestsFailed.log
+rm -f "$failed_log"
+status=0
+ctest --output-on-failure -j"$(nproc)" "$@" || status=$?
+[ "$status" -ne 0 ] && [ -s "$failed_log" ] || exit "$status"
+# A test on a private desktop (the X11 and Wayland programs, label "desktop") can miss a deadline
+# when the machine is overloaded: each that failed runs once more, and only a second failure
+# counts. Any other failure counts at once.
+declare -A desktop=()
+while read -r number; do desktop[$number]=1; done < <(ctest -N -L desktop -FA '.*' | sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p')
+retry=()
+status=0
+while IFS= read -r entry; do
+  number="${entry%%:*}"
+  if [ -n "${desktop[$number]:-}" ]; then
+    echo "Retrying desktop test ${entry#*:} (failed once)"
+    retry+=("$number")
+  else
+    status=1
+  fi
+done <"$failed_log"
+if [ ${#retry[@]} -gt 0 ]; then
+  # The fixtures were made by the first run.
+  ctest --output-on-failure -j"$(nproc)" -FS made_fixtures -I "0,0,0,$(IFS=,; echo "${retry[*]}")" || status=1
+fi
+exit "$status"

@@ -7,19 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys/ModifierBits.h"
+
 namespace cratel {
 
 struct HotKeyCombo {
-    static constexpr uint32_t command = 0x100;
-    static constexpr uint32_t shift = 0x200;
-    static constexpr uint32_t option = 0x800;
-    static constexpr uint32_t control = 0x1000;
+    static constexpr uint32_t command = keys::command;
+    static constexpr uint32_t shift = keys::shift;
+    static constexpr uint32_t option = keys::option;
+    static constexpr uint32_t control = keys::control;
 
     // Event modifier flags (the values of the original event flag set).
-    static constexpr uint64_t controlFlag = 0x40000;
-    static constexpr uint64_t optionFlag = 0x80000;
-    static constexpr uint64_t shiftFlag = 0x20000;
-    static constexpr uint64_t commandFlag = 0x100000;
+    static constexpr uint64_t controlFlag = keys::controlFlag;
+    static constexpr uint64_t optionFlag = keys::optionFlag;
+    static constexpr uint64_t shiftFlag = keys::shiftFlag;
+    static constexpr uint64_t commandFlag = keys::commandFlag;
 
     uint32_t keyCode = 49;
     uint32_t carbonModifiers = option;

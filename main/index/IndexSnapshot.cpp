@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "main/index/Fold.h"
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 #include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {

@@ -1,6 +1,5 @@
 #include "main/input/DragSourceView.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,11 +10,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
 #include "platform/desktop/FileUrls.h"
+#include "platform/x11/DropTargetAnswers.h"
+#include "platform/x11/PointerGrab.h"
 
 namespace cratel {
 
@@ -34,42 +31,6 @@ QPoint logical(x11::Point at) {
     }
     return native;
 }
-
-// The drop target's first answer that it takes the file (an XdndStatus message that accepts),
-// seen on its way into Qt. Qt's own signal for it fires only when the action differs from the
-// last drag's, so it stays silent from the second load on.
-class TargetAnswers final : public QAbstractNativeEventFilter {
-public:
-    explicit TargetAnswers(std::function<void()> accepted) : accepted_(std::move(accepted)) {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
-            xcb_connection_t* c = x11->connection();
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 10, "XdndStatus"), nullptr);
-            if (reply) status_ = reply->atom;
-            free(reply);
-        }
-        if (status_ != XCB_NONE) qGuiApp->installNativeEventFilter(this);
-    }
-    ~TargetAnswers() override { qGuiApp->removeNativeEventFilter(this); }
-    TargetAnswers(const TargetAnswers&) = delete;
-    TargetAnswers& operator=(const TargetAnswers&) = delete;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || !accepted_) return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
-        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (client->type == status_ && client->format == 32 && (client->data.data32[1] & 1)) {
-            const auto accepted = std::move(accepted_);
-            accepted_ = nullptr;
-            accepted();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> accepted_;
-    xcb_atom_t status_ = XCB_NONE;
-};
 
 }  // namespace
 
@@ -98,7 +59,7 @@ protected:
         const Events own = events;
         auto* drag = new QDrag(this);
         // Until the target has answered that it takes the file, a release cancels the drag.
-        TargetAnswers answers(own.accepted);
+        x11::DropTargetAnswers answers(own.accepted);
         auto* mime = new QMimeData;
         mime->setUrls({url});
         drag->setMimeData(mime);
@@ -131,26 +92,7 @@ void DragSourceView::remove() {
 
 uint64_t DragSourceView::windowId() { return window_->winId(); }
 
-// A grab of the pointer for our window, let go at once, tells whether another program holds
-// it. Asked of the X server itself: Qt's own grab call reports success whatever the answer.
-bool DragSourceView::pointerFree() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !window_->isVisible()) return false;
-    const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-        c,
-        xcb_grab_pointer(c, 0, static_cast<xcb_window_t>(window_->winId()), events, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr);
-    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (free) {
-        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
-    }
-    return free;
-}
+bool DragSourceView::pointerFree() { return window_->isVisible() && x11::pointerFreeFor(window_->winId()); }
 
 void DragSourceView::cancelDrag() { QDrag::cancel(); }
 

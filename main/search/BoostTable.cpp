@@ -4,7 +4,7 @@
 
 #include "main/index/IndexSnapshot.h"
 #include "main/search/PathLookup.h"
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 
 namespace cratel {
 

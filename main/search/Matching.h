@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "main/index/Fold.h"
+
 namespace cratel {
 
 struct MatchResult {
@@ -17,9 +19,6 @@ struct MatchResult {
 
     bool operator==(const MatchResult&) const = default;
 };
-
-// Digits, lower-case ASCII letters and every byte of a non-ASCII character.
-inline bool isWordChar(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || b >= 0x80; }
 
 // The best score over all occurrences, and the earliest occurrence that reaches it.
 inline MatchResult matchToken(std::string_view token, std::string_view key) {

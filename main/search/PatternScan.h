@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 
 namespace cratel {
 

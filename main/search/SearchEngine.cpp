@@ -9,9 +9,9 @@
 #include "main/index/PathKey.h"
 #include "main/search/PathLookup.h"
 #include "main/search/Pins.h"
-#include "main/search/Quality.h"
+#include "main/index/Quality.h"
 #include "main/search/QueryWords.h"
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 #include "main/search/Spellings.h"
 #include "platform/dispatch/SerialQueue.h"
 

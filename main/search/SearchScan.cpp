@@ -7,7 +7,7 @@
 #include "main/search/BoostTable.h"
 #include "main/search/Matching.h"
 #include "main/search/PatternScan.h"
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 #include "main/search/TopRows.h"
 #include "platform/dispatch/ParallelFor.h"
 

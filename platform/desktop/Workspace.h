@@ -15,13 +15,4 @@ public:
     virtual void open(const std::string& path) = 0;
 };
 
-// For tests: remembers what it was asked.
-class FakeWorkspace final : public Workspace {
-public:
-    void reveal(const std::vector<std::string>& paths) override { revealed.push_back(paths); }
-    void open(const std::string& path) override { opened.push_back(path); }
-    std::vector<std::vector<std::string>> revealed;
-    std::vector<std::string> opened;
-};
-
 }  // namespace cratel::desktop

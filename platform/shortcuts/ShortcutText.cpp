@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "main/core/HotKeyCombo.h"
+#include "platform/keys/ModifierBits.h"
 #include "platform/text/Codecs.h"
 
 namespace cratel::shortcuts {
@@ -16,10 +16,10 @@ struct Modifier {
     const char* gtk;
 };
 constexpr std::array<Modifier, 4> modifiers{{
-    {HotKeyCombo::control, "CTRL", "<Primary>"},
-    {HotKeyCombo::option, "ALT", "<Alt>"},
-    {HotKeyCombo::shift, "SHIFT", "<Shift>"},
-    {HotKeyCombo::command, "LOGO", "<Super>"},
+    {keys::control, "CTRL", "<Primary>"},
+    {keys::option, "ALT", "<Alt>"},
+    {keys::shift, "SHIFT", "<Shift>"},
+    {keys::command, "LOGO", "<Super>"},
 }};
 
 }  // namespace

@@ -21,18 +21,4 @@ public:
     std::function<void(int button)> onPress;
 };
 
-// For tests: presses happen when the test says so.
-class FakeButtonPresses final : public ButtonPresses {
-public:
-    bool start() override {
-        running = true;
-        return true;
-    }
-    void stop() override { running = false; }
-    void press(int button = 1) {
-        if (running && onPress) onPress(button);
-    }
-    bool running = false;
-};
-
 }  // namespace cratel::x11

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "main/core/HotKeyCombo.h"
+#include "platform/keys/ModifierBits.h"
 #include "platform/x11/VirtualKeys.h"
 
 namespace cratel::x11 {
@@ -15,10 +15,10 @@ namespace {
 
 uint64_t roleOf(KeySym sym) {
     switch (sym) {
-        case XK_Shift_L: case XK_Shift_R: return HotKeyCombo::shiftFlag;
-        case XK_Control_L: case XK_Control_R: return HotKeyCombo::controlFlag;
-        case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return HotKeyCombo::optionFlag;
-        case XK_Super_L: case XK_Super_R: return HotKeyCombo::commandFlag;
+        case XK_Shift_L: case XK_Shift_R: return keys::shiftFlag;
+        case XK_Control_L: case XK_Control_R: return keys::controlFlag;
+        case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return keys::optionFlag;
+        case XK_Super_L: case XK_Super_R: return keys::commandFlag;
         default: return 0;
     }
 }
@@ -51,8 +51,8 @@ std::optional<unsigned> maskHolding(const XModifierKeymap* mods, Display* displa
 void readModifiers(Display* display, Keymap& map) {
     XModifierKeymap* mods = XGetModifierMapping(display);
     if (!mods) return;
-    map.optionMask = maskHolding(mods, display, HotKeyCombo::optionFlag, NoSymbol).value_or(map.optionMask);
-    map.commandMask = maskHolding(mods, display, HotKeyCombo::commandFlag, NoSymbol).value_or(map.commandMask);
+    map.optionMask = maskHolding(mods, display, keys::optionFlag, NoSymbol).value_or(map.optionMask);
+    map.commandMask = maskHolding(mods, display, keys::commandFlag, NoSymbol).value_or(map.commandMask);
     map.numLockMask = maskHolding(mods, display, 0, XK_Num_Lock).value_or(map.numLockMask);
     XFreeModifiermap(mods);
 }
@@ -92,19 +92,19 @@ uint32_t Keymap::virtualKeyCode(uint8_t keycode) const {
 
 unsigned Keymap::xModifiers(uint32_t carbonModifiers) const {
     unsigned mask = 0;
-    if (carbonModifiers & HotKeyCombo::shift) mask |= ShiftMask;
-    if (carbonModifiers & HotKeyCombo::control) mask |= ControlMask;
-    if (carbonModifiers & HotKeyCombo::option) mask |= optionMask;
-    if (carbonModifiers & HotKeyCombo::command) mask |= commandMask;
+    if (carbonModifiers & keys::shift) mask |= ShiftMask;
+    if (carbonModifiers & keys::control) mask |= ControlMask;
+    if (carbonModifiers & keys::option) mask |= optionMask;
+    if (carbonModifiers & keys::command) mask |= commandMask;
     return mask;
 }
 
 uint64_t Keymap::flagsOfState(unsigned xState) const {
     uint64_t flags = 0;
-    if (xState & ShiftMask) flags |= HotKeyCombo::shiftFlag;
-    if (xState & ControlMask) flags |= HotKeyCombo::controlFlag;
-    if (xState & optionMask) flags |= HotKeyCombo::optionFlag;
-    if (xState & commandMask) flags |= HotKeyCombo::commandFlag;
+    if (xState & ShiftMask) flags |= keys::shiftFlag;
+    if (xState & ControlMask) flags |= keys::controlFlag;
+    if (xState & optionMask) flags |= keys::optionFlag;
+    if (xState & commandMask) flags |= keys::commandFlag;
     return flags;
 }
 

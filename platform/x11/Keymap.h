@@ -17,7 +17,7 @@ struct Keymap {
     std::array<std::string, 256> names;
     // The X key symbol name each key types without modifiers ("space", "k", "F13").
     std::array<std::string, 256> symbols;
-    // The modifier flag (HotKeyCombo::shiftFlag, ...) of a key whose first symbol is Shift,
+    // The modifier flag (keys::shiftFlag, ...) of a key whose first symbol is Shift,
     // Control, Alt or Meta, or Super; 0 for every other key.
     std::array<uint64_t, 256> roles{};
     // X modifier bits; the defaults are those of the usual pc keymaps.

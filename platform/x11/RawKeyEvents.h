@@ -20,7 +20,7 @@ public:
     // What start() lacks here; nothing when it can start.
     virtual Missing missing() = 0;
 
-    // The held shortcut modifiers as event flags (HotKeyCombo::shiftFlag, ...), after every
+    // The held shortcut modifiers as event flags (keys::shiftFlag, ...), after every
     // change of them.
     std::function<void(uint64_t flags)> onModifiersChanged;
     // A key other than the four modifiers went down.

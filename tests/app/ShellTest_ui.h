@@ -25,7 +25,7 @@ protected:
             log_.push_back("show " + (query ? "\"" + query->toStdString() + "\"" : std::string("(field)")));
         }
         QAction* alwaysOnTopItem(QObject* parent) override {
-            auto* item = new QAction("Always on Top", parent);
+            auto* item = new QAction(QString::fromStdString(L("Always on Top")), parent);  // as the panel words it
             item->setCheckable(true);
             return item;
         }

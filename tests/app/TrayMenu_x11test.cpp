@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "main/core/L.h"
@@ -76,19 +77,36 @@ TEST_F(TrayMenuX11, ANoticeWithoutATrayInEnglishAndHebrewLightAndDark) {
     }
 }
 
+// The text a row shows, without the invisible marks that set its reading order.
+std::string visible(QString text) {
+    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+    return text.remove(marks).toStdString();
+}
+
 TEST_F(TrayMenuX11, MenuInEnglishAndHebrew) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     launch();
     status.count.set(12345);
-    for (const char* language : {"en", "he"}) {
+    const std::string keys = prefs.hotKey.get().display();
+    const std::map<std::string, std::vector<std::string>> rows = {
+        {"en",
+         {"Open Search    " + keys, "Settings…", "Always on Top", "Rescan Library", "Check for Updates…",
+          "How to Use Cratel", "", "12,345 tracks indexed", "Version 2.3", "", "Quit Cratel"}},
+        {"he",
+         {"פתח חיפוש    " + keys, "הגדרות…", "תמיד למעלה (Always on Top)", "סרוק מחדש את הספרייה",
+          "בדוק אם יש עדכונים…", "איך משתמשים ב־Cratel", "", "12,345 שירים במנוע", "גרסה 2.3", "", "צא מ־Cratel"}},
+    };
+    for (const auto& [language, expected] : rows) {
         prefs.language = language;
         settle();
         QMenu& menu = *delegate->menu();
         menu.popup(QPoint(900, 40));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
         QTest::qWait(100);
-        EXPECT_EQ(menu.actions().size(), 11);
-        testing::saveScreenshot(QString("tray-menu-%1").arg(language));
+        std::vector<std::string> shown;
+        for (const QAction* row : menu.actions()) shown.push_back(row->isSeparator() ? "" : visible(row->text()));
+        EXPECT_EQ(shown, expected) << language;
+        testing::saveScreenshot(QString("tray-menu-%1").arg(QString::fromStdString(language)));
         menu.hide();
     }
 }

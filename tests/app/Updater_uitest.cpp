@@ -7,8 +7,8 @@
 #include "main/app/Updater.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
-#include "platform/update/FakeUpdateController.h"
 #include "support/TempDir.h"
+#include "support/update/FakeUpdateController.h"
 
 namespace cratel {
 namespace {

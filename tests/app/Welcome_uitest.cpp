@@ -13,8 +13,9 @@
 #include "main/input/ShortcutRecorder.h"
 #include "main/input/ShortcutRecorderButton.h"
 #include "main/ui/IconLabel.h"
-#include "platform/x11/FakeKeyboard.h"
+#include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
+#include "support/x11/FakeKeyboard.h"
 #include "tests/app/WindowTest_ui.h"
 
 namespace cratel {
@@ -180,16 +181,28 @@ TEST_F(WelcomeTest, HebrewMirrorsTheWindowButNotTheDrawnBar) {
 }
 
 TEST_F(WelcomeTest, Pictures) {
+    // Every picture: the whole window on the look's ground, the title where the line starts and
+    // the buttons where it ends.
+    auto look = [&](const QString& name, const char* language, const char* appearance) {
+        QWidget& window = *controller->window();
+        const testing::Picture picture(window, QString("%1-%2-%3").arg(name, language, appearance));
+        EXPECT_TRUE(picture.whole());
+        EXPECT_EQ(picture.darkAt({2, 2}), appearance == std::string("dark"));
+        EXPECT_EQ(picture.inkSide(*window.findChild<QLabel*>("title")), testing::startOf(language));
+        const QWidget& buttons = *window.findChild<QPushButton*>("tryIt")->parentWidget();
+        EXPECT_EQ(picture.inkSide(buttons), testing::endOf(language));
+        return picture;
+    };
     for (const char* language : {"en", "he"}) {
         for (const char* appearance : {"light", "dark"}) {
             setLook(language, appearance);
             controller.reset();
-            QWidget& window = shown();
+            shown();
             settle();
-            testing::saveScreenshot(window, QString("welcome-%1-%2").arg(language, appearance));
+            look("welcome", language, appearance);
         }
     }
-    // The first run on a desktop that holds Alt+Space and shows no tray.
+    // The first run on a desktop that holds Alt+Space and shows no tray: the recorder in sight.
     grabber.answer = x11::KeyGrabber::Result::taken;
     registerEachShortcut();
     trayHost = false;
@@ -197,9 +210,11 @@ TEST_F(WelcomeTest, Pictures) {
         for (const char* appearance : {"light", "dark"}) {
             setLook(language, appearance);
             controller.reset();
-            QWidget& window = shown();
+            shown();
             settle();
-            testing::saveScreenshot(window, QString("welcome-refused-notray-%1-%2").arg(language, appearance));
+            ASSERT_NE(controller->view()->recorder(), nullptr);
+            const testing::Picture picture = look("welcome-refused-notray", language, appearance);
+            EXPECT_TRUE(picture.shows(controller->view()->recorder()->button())) << language << " " << appearance;
         }
     }
 }

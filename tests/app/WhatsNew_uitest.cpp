@@ -10,6 +10,7 @@
 #include "main/app/UpdatedWindowController.h"
 #include "main/app/WhatsNewNotes.h"
 #include "main/core/AppResources.h"
+#include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/WindowTest_ui.h"
 
@@ -132,9 +133,17 @@ TEST_F(WhatsNewTest, Pictures) {
             setLook(language, appearance);
             auto& whatsNew = make();
             whatsNew.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(whatsNew.window()));
+            QWidget& window = *whatsNew.window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             settle();
-            testing::saveScreenshot(*whatsNew.window(), QString("whats-new-%1-%2").arg(language, appearance));
+            const testing::Picture picture(window, QString("whats-new-%1-%2").arg(language, appearance));
+            ASSERT_TRUE(picture.whole());
+            EXPECT_EQ(picture.darkAt({2, 2}), appearance == std::string("dark"));
+            EXPECT_EQ(picture.inkSide(*window.findChild<QLabel*>("title")), testing::startOf(language));
+            // "Great" closes the window's last line, on the side it ends.
+            const QWidget& great = *window.findChild<QPushButton*>("great");
+            const QRect lastLine(0, great.mapTo(&window, QPoint()).y(), window.width(), great.height());
+            EXPECT_EQ(picture.inkSide(lastLine), testing::endOf(language));
         }
     }
 }

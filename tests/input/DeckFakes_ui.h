@@ -9,9 +9,9 @@
 
 #include "main/input/DeckLoader.h"
 #include "platform/dispatch/ManualQueue.h"
-#include "platform/x11/FakePointer.h"
-#include "platform/x11/FakeWindowList.h"
 #include "support/TempDir.h"
+#include "support/x11/FakePointer.h"
+#include "support/x11/FakeWindowList.h"
 
 namespace cratel::testing {
 

@@ -7,8 +7,8 @@
 
 #include "main/input/HotKeyManager.h"
 #include "platform/dispatch/ManualQueue.h"
-#include "platform/x11/FakeKeyboard.h"
 #include "support/FakeDesktopShortcuts.h"
+#include "support/x11/FakeKeyboard.h"
 
 namespace cratel {
 namespace {

@@ -17,10 +17,10 @@
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
-#include "platform/desktop/Workspace.h"
 #include "platform/dispatch/ManualQueue.h"
-#include "platform/x11/ButtonPresses.h"
 #include "support/TempDir.h"
+#include "support/desktop/FakeWorkspace.h"
+#include "support/x11/FakeButtonPresses.h"
 
 namespace cratel::testing {
 

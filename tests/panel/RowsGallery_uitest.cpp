@@ -2,12 +2,12 @@
 // a custom panel colour, with and without folders.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTest>
 
 #include "main/panel/ResultsModel.h"
 #include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
+#include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "tests/panel/RowsTest.h"
 
@@ -40,7 +40,8 @@ protected:
         });
     }
 
-    void shoot(const QString& name, std::optional<Appearance> look, bool hebrew) {
+    // Saves the rows as a picture and checks it; `ground` receives the panel's colour.
+    void shoot(const QString& name, std::optional<Appearance> look, bool hebrew, QColor* ground = nullptr) {
         prefs.language = hebrew ? "he" : "en";
         testing::RowsHost host(sources());
         host.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
@@ -50,7 +51,29 @@ protected:
         host.table->selectionModel()->select(host.table->model()->index(3, 0), QItemSelectionModel::Select);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(host, name)));
+        const testing::Picture picture(host, name);
+        ASSERT_TRUE(picture.whole());
+        const QPoint aboveTheField(host.width() / 2, 4);  // the panel's corners are rounded off
+        EXPECT_EQ(picture.darkAt(aboveTheField), look == Appearance::dark);
+        if (ground) *ground = picture.at(aboveTheField);
+        EXPECT_TRUE(standsOut(picture, host, 3, 2)) << "the selected row";
+        // "Intro Clip" has nothing between its name and its format: between the outer columns
+        // its name and folder keep to the side the language starts from.
+        const QRect clip = rowIn(host, 5).adjusted(70, 0, -70, 0);
+        EXPECT_EQ(picture.inkSide(clip), testing::startOf(hebrew ? "he" : "en"));
+    }
+
+    // A row of the list in the host's coordinates.
+    static QRect rowIn(const testing::RowsHost& host, int row) {
+        const QRect r = host.table->visualRect(host.table->model()->index(row, 0));
+        return QRect(host.table->viewport()->mapTo(&host, r.topLeft()), r.size());
+    }
+    // A row's tone differs clearly from another's (as a selected row's from one that is not).
+    static bool standsOut(const testing::Picture& picture, const testing::RowsHost& host, int row, int other) {
+        const QColor a = picture.average(rowIn(host, row)), b = picture.average(rowIn(host, other));
+        const int most =
+            std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        return most > 20;
     }
 
     const std::string longName =
@@ -109,14 +132,23 @@ TEST_F(RowsGallery, LongListScrolled) {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         host.table->selectOnly(17);
-        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(host, hebrew ? "rows-he-scrolled" : "rows-en-scrolled")));
+        const testing::Picture picture(host, hebrew ? "rows-he-scrolled" : "rows-en-scrolled");
+        ASSERT_TRUE(picture.whole());
+        // Scrolled to the selected row, which shows whole and stands out.
+        const QAbstractItemView& list = *host.table;
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(list.model()->index(17, 0))));
+        EXPECT_TRUE(standsOut(picture, host, 17, 16) && standsOut(picture, host, 17, 15));
     }
 }
 
 TEST_F(RowsGallery, CustomPanelColour) {
     prefs.panelColor = "#2E6B5E";
-    for (bool hebrew : {false, true})
-        shoot(QString("rows-%1-tint").arg(hebrew ? "he" : "en"), Theme::panelAppearance(prefs), hebrew);
+    for (bool hebrew : {false, true}) {
+        QColor ground;
+        shoot(QString("rows-%1-tint").arg(hebrew ? "he" : "en"), Theme::panelAppearance(prefs), hebrew, &ground);
+        // The panel wears its colour: the ground has the hue of #2E6B5E (167°).
+        EXPECT_NEAR(ground.hslHue(), QColor("#2E6B5E").hslHue(), 15) << ground.name().toStdString();
+    }
 }
 
 }  // namespace

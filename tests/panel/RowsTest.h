@@ -13,8 +13,8 @@
 #include "main/panel/ResultsTableView.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
-#include "platform/desktop/FakeColorScheme.h"
 #include "support/TempDir.h"
+#include "support/desktop/FakeColorScheme.h"
 
 namespace cratel::testing {
 

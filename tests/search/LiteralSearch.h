@@ -12,7 +12,7 @@
 #include "main/index/IndexSnapshot.h"
 #include "main/search/ExcludedWords.h"
 #include "main/index/PathKey.h"
-#include "main/search/Quality.h"
+#include "main/index/Quality.h"
 #include "main/search/SearchResult.h"
 #include "main/search/SearchScan.h"
 

@@ -2,7 +2,6 @@
 // desktop's portal granted, the button that adds the shortcut to GNOME's keyboard shortcuts and
 // what it did, the way by hand elsewhere, and double taps said to be X11-only; with pictures in
 // both languages and both looks.
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -153,8 +152,10 @@ TEST_P(DesktopShortcutPictures, ShortcutSection) {
         const auto picture = [&](const std::string& kind) {
             window.resize(580, window.sizeHint().height());
             settle();
-            const QString name = q("settings-wayland-shortcut-" + kind + "-" + look.name());
-            EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, name)));
+            const testing::Picture shot(window, q("settings-wayland-shortcut-" + kind + "-" + look.name()));
+            ASSERT_TRUE(shot.whole());
+            EXPECT_EQ(shot.darkAt({2, 2}), look.look == Appearance::dark);
+            EXPECT_EQ(testing::expectSectionTitlesAtTheStart(shot, window, look.language), 1);
         };
         if (combo.usesModifierTap()) {
             picture("tap");

@@ -458,7 +458,15 @@ TEST_P(GeneralPictures, WholeTab) {
     QWidget* content = general->page()->scrollArea()->widget();
     content->resize(content->width(), content->sizeHint().height());
     settle();
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*content, q("settings-general-full-" + look.name()))));
+    const testing::Picture picture(*content, q("settings-general-full-" + look.name()));
+    ASSERT_TRUE(picture.whole());
+    EXPECT_EQ(picture.darkAt({2, 2}), look.look == Appearance::dark);
+    // Every section shown is in the picture whole, its title at the start.
+    int sections = 0;
+    for (const QWidget* child : content->findChildren<QWidget*>())
+        sections += dynamic_cast<const SectionBox*>(child) && child->isVisibleTo(content) ? 1 : 0;
+    EXPECT_GE(sections, 6);
+    EXPECT_EQ(testing::expectSectionTitlesAtTheStart(picture, *content, look.language), sections);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GeneralPictures,

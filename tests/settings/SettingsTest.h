@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -17,13 +18,15 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/input/HotKeyManager.h"
+#include "main/settings/SectionBox.h"
 #include "main/settings/SettingsServices.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
-#include "platform/desktop/FakeColorScheme.h"
-#include "platform/update/FakeUpdateController.h"
-#include "platform/x11/FakeKeyboard.h"
 #include "support/TempDir.h"
+#include "support/desktop/FakeColorScheme.h"
+#include "support/update/FakeUpdateController.h"
+#include "support/ui/Picture.h"
+#include "support/x11/FakeKeyboard.h"
 
 namespace cratel::testing {
 
@@ -129,5 +132,21 @@ protected:
 };
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// In a picture of settings: every section shown on `page` has its title on the side a line in
+// the language starts from. Returns how many titles were seen.
+inline int expectSectionTitlesAtTheStart(const Picture& picture, const QWidget& page, const std::string& language) {
+    int seen = 0;
+    for (const QWidget* child : page.findChildren<QWidget*>()) {
+        // SectionBox has no Q_OBJECT: qobject_cast would take any widget for one.
+        const auto* section = dynamic_cast<const SectionBox*>(child);
+        if (!section) continue;
+        const auto* title = section->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!picture.shows(*title)) continue;
+        EXPECT_EQ(picture.inkSide(*title), startOf(language)) << title->text().toStdString();
+        ++seen;
+    }
+    return seen;
+}
 
 }  // namespace cratel::testing

@@ -1,7 +1,6 @@
 // The settings window: its tabs, the tab kept for the whole run, the rebuild on a language
 // change (right to left in Hebrew), the footer and title, and pictures of every tab in both
 // languages and both looks.
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -139,11 +138,20 @@ TEST_P(SettingsPictures, EveryTab) {
     layout->addWidget(view);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QTabBar& bar = *view->tabs()->tabBar();
+    EXPECT_EQ(bar.tabRect(0).x() > bar.tabRect(1).x(), look.language == std::string("he")) << "General reads first";
     const char* names[] = {"general", "filetypes", "filters", "wheretosearch", "rekordbox"};
     for (int i = 0; i < view->tabs()->count(); ++i) {
         view->tabs()->setCurrentIndex(i);
         settle();
-        EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, q("settings-" + std::string(names[i]) + "-" + look.name()))));
+        const testing::Picture picture(window, q("settings-" + std::string(names[i]) + "-" + look.name()));
+        ASSERT_TRUE(picture.whole());
+        EXPECT_EQ(picture.darkAt({2, 2}), look.look == Appearance::dark);
+        const QWidget& page = *view->tabs()->currentWidget();
+        const int titles = testing::expectSectionTitlesAtTheStart(picture, page, look.language);
+        if (std::string(names[i]) != "filetypes") {  // file types: one grid, no sections
+            EXPECT_GT(titles, 0) << names[i];
+        }
     }
 
     // The colour picker, which the General tab will hold.
@@ -158,7 +166,10 @@ TEST_P(SettingsPictures, EveryTab) {
     pickerLayout->addWidget(section);
     pickerWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pickerWindow));
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(pickerWindow, q("settings-colorpicker-" + look.name()))));
+    const testing::Picture picker(pickerWindow, q("settings-colorpicker-" + look.name()));
+    ASSERT_TRUE(picker.whole());
+    EXPECT_EQ(picker.darkAt({2, 2}), look.look == Appearance::dark);
+    EXPECT_EQ(testing::expectSectionTitlesAtTheStart(picker, pickerWindow, look.language), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SettingsPictures,

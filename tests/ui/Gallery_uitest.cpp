@@ -1,6 +1,5 @@
 // The shared views side by side, saved as pictures to look at: English and Hebrew (right to
 // left), light and dark.
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -21,6 +20,7 @@
 #include "main/ui/Symbol.h"
 #include "main/ui/SymbolImage.h"
 #include "main/ui/ViewModifiers.h"
+#include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "tests/ui/LookTest.h"
 
@@ -88,7 +88,9 @@ QWidget* gallery(QWidget& window) {
                                   "exclamationmark.triangle.fill");
     layout->addWidget(tinted(warning, QColor(0xFF, 0x95, 0x00)));
     layout->addWidget(tinted(new IconLabel(q(L("Allowed to load to decks")), "checkmark.circle.fill"), QColor(0x28, 0xCD, 0x41)));
-    layout->addWidget(tinted(new IconLabel(q(L("Not connected")), "circle.dashed"), secondary));
+    auto* notConnected = new IconLabel(q(L("Not connected")), "circle.dashed");
+    notConnected->setObjectName("notConnected");
+    layout->addWidget(tinted(notConnected, secondary));
     auto* reading = new IconLabel(q(L("Reading the file…")), "clock");
     layout->addWidget(row({tinted(reading, secondary), new Spinner}));
     auto* heading = new IconLabel(q(L("Search your Comments column")), "number");
@@ -181,7 +183,11 @@ TEST_P(Gallery, SharedViewsPicture) {
     gallery(window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(window, QString::fromStdString("shared-views-" + look.name()))));
+    const testing::Picture picture(window, QString::fromStdString("shared-views-" + look.name()));
+    ASSERT_TRUE(picture.whole());
+    EXPECT_EQ(picture.darkAt({2, 2}), look.look == Appearance::dark);
+    // A short line keeps to the side its language reads from, its symbol included.
+    EXPECT_EQ(picture.inkSide(*window.findChild<IconLabel*>("notConnected")), testing::startOf(current));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Gallery,

@@ -8,8 +8,8 @@
 #include "main/core/Prefs.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
-#include "platform/desktop/FakeColorScheme.h"
 #include "support/TempDir.h"
+#include "support/desktop/FakeColorScheme.h"
 
 namespace cratel::testing {
 

@@ -1,13 +1,13 @@
-#include "main/search/SearchKeys.h"
+#include "main/index/SearchKeys.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <thread>
 
-#include "main/search/Matching.h"
+#include "main/index/Fold.h"
 #include "main/index/PathKey.h"
-#include "main/search/Quality.h"
+#include "main/index/Quality.h"
 #include "platform/dispatch/ParallelFor.h"
 
 namespace cratel {

@@ -1,4 +1,4 @@
-#include "main/search/Quality.h"
+#include "main/index/Quality.h"
 
 #include "main/index/TagReaderResult.h"
 #include "main/index/Track.h"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The include-graph check on small trees: what passes, what fails and what it names.
+# Usage: include-graph.sh <scripts/include-graph.py>
+set -uo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# tree <name> <file:include>...: a tree whose files each include one header ("-" for none).
+tree() {
+  local root="$work/$1"
+  shift
+  local entry file include
+  for entry in "$@"; do
+    file="${entry%%:*}"
+    include="${entry#*:}"
+    mkdir -p "$root/$(dirname "$file")"
+    [ "$include" = "-" ] || printf '#include %s\n' "$include" >>"$root/$file"
+    touch "$root/$file"
+  done
+  echo "$root"
+}
+
+# expect <case> <exit code> <text the output must hold, or "">  <tree...>
+expect() {
+  local name="$1" code="$2" text="$3"
+  shift 3
+  local root output status
+  root="$(tree "$name" "$@")"
+  output="$(python3 "$check" "$root" 2>&1)"
+  status=$?
+  if [ "$status" -ne "$code" ] || ! grep -qF -- "$text" <<<"$output"; then
+    echo "FAIL $name: exit $status (wanted $code), output:"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+expect down-only 0 "main/search -> main/core (1), main/index (1)" \
+  'platform/x11/A.cpp:"platform/dispatch/Q.h"' 'main/core/C.h:"platform/text/T.h"' \
+  'main/search/S.cpp:"main/index/I.h"' 'main/search/S.h:"main/core/C.h"' 'main/index/I.h:-'
+expect arrow-up 1 "arrow up: main/index -> main/search" \
+  'main/index/I.cpp:"main/search/S.h"' 'main/search/S.h:-'
+expect platform-up 1 "arrow up: platform/x11 -> main/core" \
+  'platform/x11/K.cpp:"main/core/C.h"' 'main/core/C.h:-'
+expect circle-in-a-layer 1 "circle: platform/a <-> platform/b" \
+  'platform/a/A.cpp:"platform/b/B.h"' 'platform/b/B.cpp:"platform/a/A.h"'
+expect allowed-arrow 0 "warning (allowed for now): arrow up: main/panel -> main/app" \
+  'main/panel/P.cpp:"main/app/A.h"' 'main/app/A.cpp:"main/panel/P.h"' \
+  'main/settings/S.cpp:"main/app/A.h"'
+expect gone-allowed-arrow 0 "allowed arrow main/settings -> main/app is gone" \
+  'main/panel/P.cpp:"main/app/A.h"' 'main/app/A.h:-'
+expect window-system-outside-platform 1 "window-system header outside platform/: main/input/D.cpp: <xcb/xcb.h>" \
+  'main/input/D.cpp:<xcb/xcb.h>' 'platform/x11/X.cpp:<X11/Xlib.h>'
+expect unknown-folder 1 "main/extra has no place in the layer order" \
+  'main/extra/E.cpp:"main/core/C.h"' 'main/core/C.h:-'
+
+[ "$failures" -eq 0 ] && echo "all cases pass"
+exit $((failures > 0))
