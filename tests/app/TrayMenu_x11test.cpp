@@ -142,6 +142,8 @@ TEST_F(TrayMenuX11, AnOpenMenuFollowsTheCountInTheChosenLook) {
         EXPECT_EQ(menu.actions()[7]->text().toStdString(), inReadingOrder(L("%@ tracks indexed", std::string("250,014"))));
         testing::saveScreenshot(QString("tray-menu-night-%1").arg(language));
         menu.hide();
+        // The window manager must have seen the popup go, with its grab, before the next opens.
+        QTest::qWait(200);
     }
 }
 
