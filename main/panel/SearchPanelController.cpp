@@ -84,8 +84,9 @@ QPixmap symbolPixmap(const std::optional<Symbol>& symbol, int edge, qreal dpr, c
 
 // What the controller owns when the environment leaves it to the controller.
 struct SearchPanelController::Owned {
-    std::unique_ptr<dispatch::SerialQueue> searchQueue;
     std::unique_ptr<SearchEngine> engine;
+    // After the engine, so it goes first: a scan still running finishes before the engine it uses goes.
+    std::unique_ptr<dispatch::SerialQueue> searchQueue;
     std::unique_ptr<x11::XConnection> connection;
     std::unique_ptr<x11::X11ButtonPresses> presses;
 };

@@ -98,6 +98,7 @@ protected:
         delegate.reset();
         welcome.reset();
         controller.reset();
+        searchQueue.sync([] {});  // a scan still running finishes before its engine goes
         engine.reset();
         Theme::install(app(), nullptr);
     }

@@ -40,6 +40,7 @@ protected:
     }
     void TearDown() override {
         controller.reset();
+        searchQueue.sync([] {});  // a scan still running finishes before its engine goes
         engine.reset();
     }
 
