@@ -21,34 +21,19 @@ LAYERS = [
     ["main/library"],
     ["main/ui"],
     ["main/input"],
+    ["main/install"],
+    ["main/update"],
     ["main/panel", "main/settings"],
-    ["main/app"],
+    ["main/welcome"],
+    ["main/app"],  # the composition root: builds and connects everything below it
     ["main"],  # main.cpp, the entry point
 ]
-
-# Known arrows kept for now: reported as warnings and left out of the circle search.
-# One line per arrow, "from -> to". main/app still holds services the windows use (updater,
-# version, login item, mover); these lines go once main/app only wires the program.
-ALLOWED = """
-main/panel -> main/app     # to be removed: the version and the updater leave main/app
-main/settings -> main/app  # to be removed: updater, version, login item, bundle and mover leave main/app
-"""
 
 # The window system is reached through platform/ only.
 PLATFORM_ONLY = re.compile(r'^\s*#\s*include\s+<((?:X11|xcb|xkbcommon)/[^>]+)>')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:main|platform)/[^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
-
-
-def allowed_edges():
-    edges = set()
-    for line in ALLOWED.splitlines():
-        line = line.split("#", 1)[0].strip()
-        if line:
-            source, target = (part.strip() for part in line.split("->"))
-            edges.add((source, target))
-    return edges
 
 
 def layer_of(folder):
@@ -123,9 +108,7 @@ def circles(edges):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     edges, folders, window_system = read_edges(root)
-    allowed = allowed_edges()
     errors = [f"window-system header outside platform/: {site}" for site in window_system]
-    warnings = []
 
     for folder in sorted(folders | {target for _, target in edges}):
         if layer_of(folder) is None:
@@ -143,17 +126,11 @@ def main():
         source_rank, target_rank = layer_of(source), layer_of(target)
         if source_rank is None or target_rank is None or target_rank <= source_rank:
             continue
-        kind = warnings if (source, target) in allowed else errors
-        kind.append(f"arrow up: {source} -> {target}\n" + "\n".join(f"    {s}" for s in sites))
+        errors.append(f"arrow up: {source} -> {target}\n" + "\n".join(f"    {s}" for s in sites))
 
-    for component in circles({edge for edge in edges if edge not in allowed}):
+    for component in circles(set(edges)):
         errors.append("circle: " + " <-> ".join(component))
 
-    for source, target in sorted(allowed - set(edges)):
-        warnings.append(f"allowed arrow {source} -> {target} is gone: delete its line from ALLOWED")
-
-    for text in warnings:
-        print(f"warning (allowed for now): {text}")
     for text in errors:
         print(f"error: {text}")
     return 1 if errors else 0

@@ -46,11 +46,16 @@ expect platform-up 1 "arrow up: platform/x11 -> main/core" \
   'platform/x11/K.cpp:"main/core/C.h"' 'main/core/C.h:-'
 expect circle-in-a-layer 1 "circle: platform/a <-> platform/b" \
   'platform/a/A.cpp:"platform/b/B.h"' 'platform/b/B.cpp:"platform/a/A.h"'
-expect allowed-arrow 0 "warning (allowed for now): arrow up: main/panel -> main/app" \
-  'main/panel/P.cpp:"main/app/A.h"' 'main/app/A.cpp:"main/panel/P.h"' \
-  'main/settings/S.cpp:"main/app/A.h"'
-expect gone-allowed-arrow 0 "allowed arrow main/settings -> main/app is gone" \
-  'main/panel/P.cpp:"main/app/A.h"' 'main/app/A.h:-'
+expect window-into-the-root 1 "arrow up: main/panel -> main/app" \
+  'main/panel/P.cpp:"main/app/A.h"' 'main/app/A.cpp:"main/panel/P.h"'
+expect service-into-a-window 1 "arrow up: main/update -> main/settings" \
+  'main/update/U.cpp:"main/settings/S.h"' 'main/settings/S.cpp:"main/update/U.h"'
+expect circle-between-windows 1 "circle: main/panel <-> main/settings" \
+  'main/panel/P.cpp:"main/settings/S.h"' 'main/settings/S.cpp:"main/panel/P.h"'
+expect root-over-everything 0 "main/app -> main/panel (1), main/welcome (1)" \
+  'main/app/A.cpp:"main/welcome/W.h"' 'main/app/A.h:"main/panel/P.h"' \
+  'main/welcome/W.cpp:"main/settings/S.h"' 'main/settings/S.cpp:"main/update/U.h"' \
+  'main/update/U.cpp:"main/install/I.h"' 'main/panel/P.cpp:"main/install/I.h"' 'main/install/I.h:-'
 expect window-system-outside-platform 1 "window-system header outside platform/: main/input/D.cpp: <xcb/xcb.h>" \
   'main/input/D.cpp:<xcb/xcb.h>' 'platform/x11/X.cpp:<X11/Xlib.h>'
 expect unknown-folder 1 "main/extra has no place in the layer order" \
