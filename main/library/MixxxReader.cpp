@@ -106,7 +106,7 @@ std::string schemaProblem(sqlite3* db) {
     if (status != SQLITE_OK && status != SQLITE_DONE) return problemOf(db, status);
     if (version < 0) return "no Mixxx schema version";
     if (version <= knownSchema) return {};
-    const int compatible = setting(db, "mixxx.schema.last_compatible_version", status);
+    const int compatible = setting(db, "mixxx.schema.min_compatible_version", status);
     if (compatible >= 0 && compatible <= knownSchema) return {};
     return "schema version " + std::to_string(version) + " is newer than " + std::to_string(knownSchema);
 }

@@ -11,8 +11,8 @@
 namespace cratel::MixxxReader {
 
 // The newest schema this reader knows. A newer database is read only when Mixxx itself says an
-// older Mixxx may still use it ("mixxx.schema.last_compatible_version" at most this).
-inline constexpr int knownSchema = 39;
+// older Mixxx may still use it ("mixxx.schema.min_compatible_version" at most this).
+inline constexpr int knownSchema = 32;
 
 struct Library {
     std::vector<LibraryNames::Entry> entries;

@@ -279,7 +279,7 @@ TEST(LocTable, AdjacencyCheckCatchesAMissingMaqaf) {
 // Directional marks appear only where the mixed-direction texts need them to render in order.
 TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
     const std::string fromSerato =
-        "From Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the file type.";
+        "From Mixxx, Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the file type.";
     const std::string notAnExport =
         "That file isn't a rekordbox collection export. In rekordbox use File ▸ Export Collection in xml format.";
     struct Marks {
@@ -357,7 +357,7 @@ TEST(LocTable, KeyNamesPathsAndLatinExamplesAreIsolated) {
         {"Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. Works with Serato, "
          "Traktor and rekordbox. The search bar closes and you're back in your DJ app, unless you keep it open below.",
          two},
-        {"Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
+        {"Dragging to Mixxx, Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
         {"Done! %@ and %@ now load to the decks of %@.", two},
         {"Load to a deck with %@ %@: show Cratel once where the decks are.", two},
         {"Could not write the autostart entry %@: %@", two},
