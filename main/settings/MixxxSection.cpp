@@ -1,5 +1,6 @@
 #include "main/settings/MixxxSection.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 

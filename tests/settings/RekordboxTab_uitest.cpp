@@ -293,7 +293,7 @@ TEST_P(MixxxPictures, FoundAndUnreadable) {
         settle();
         window.resize(580, window.sizeHint().height());
         settle();
-        const testing::Picture shot(window, q("settings-mixxx-" + std::string(unreadable ? "unreadable-" : "found-") + language));
+        const testing::Picture shot(window, testing::q("settings-mixxx-" + std::string(unreadable ? "unreadable-" : "found-") + language));
         ASSERT_TRUE(shot.whole());
         EXPECT_EQ(testing::expectSectionTitlesAtTheStart(shot, window, language), 1);
     }
