@@ -142,7 +142,7 @@ TEST_F(DeckLoadOnDesktop, AMixxxWindowTakesTheTrackOnItsCalibratedDeckPoint) {
     FakeDJ mixxx({"--wm-class", "Mixxx", "--wm-instance", "mixxx", "--as", "mixxx", "--window", "150,120,900,560"});
     const auto w = mixxx.waitForWindow(windows);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->ownerNames, (std::vector<std::string>{"Mixxx", "mixxx", "mixxx"}));
+    EXPECT_EQ(w->ownerNames, (std::vector<std::string>{"Mixxx", "mixxx"}));  // the program name repeats the instance
     const DeckLoader::Check first = loader.check(DeckLoader::Side::left);
     ASSERT_EQ(first.kind, DeckLoader::Check::Kind::needsCalibration);
     EXPECT_EQ(first.target->app.key, "mixxx");
