@@ -68,7 +68,7 @@ void DeckCalibration::clicked(x11::Point at, uint64_t window) {
     if (!listening_ || (services_.ownsWindow && services_.ownsWindow(window))) return;
     const std::optional<DeckLoader::Target> t = services_.loader.findDJWindow(at);
     if (!t || (target_ && t->app.key != target_->app.key)) {
-        say(L("That wasn't on Serato, Traktor or rekordbox. Click the track name on the deck."), true);
+        say(L("That wasn't on Mixxx, Serato, Traktor or rekordbox. Click the track name on the deck."), true);
         return;
     }
     target_ = t;

@@ -26,6 +26,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
 bool isSerato(std::string_view owner) { return startsWith(owner, "Serato DJ"); }
 bool isTraktor(std::string_view owner) { return startsWithIgnoringCase(owner, "traktor"); }
 bool isRekordbox(std::string_view owner) { return startsWithIgnoringCase(owner, "rekordbox"); }
+// Mixxx runs natively: its window's class is "Mixxx", its instance and program "mixxx".
+bool isMixxx(std::string_view owner) { return startsWithIgnoringCase(owner, "mixxx"); }
 
 constexpr double kFallbackFinish = 1.2;
 constexpr double kAfterDrag = 0.03;
@@ -65,6 +67,7 @@ const std::vector<DeckLoader::DJApp>& DeckLoader::apps() {
         {"serato", "Serato", isSerato},
         {"traktor", "Traktor", isTraktor},
         {"rekordbox", "rekordbox", isRekordbox},
+        {"mixxx", "Mixxx", isMixxx},
     };
     return table;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Puts a track on the left or right deck of a running Serato DJ, Traktor or rekordbox. It finds
+// Puts a track on the left or right deck of a running Serato DJ, Traktor, rekordbox or Mixxx. It finds
 // the program's frontmost window on screen, checks that synthetic input works and that a drop
 // point is known for the deck, and drops the file on that point: a short series of synthetic
 // mouse events starts a real file drag from a tiny window of ours under the point and releases
@@ -74,7 +74,7 @@ public:
     DeckLoader(const DeckLoader&) = delete;
     DeckLoader& operator=(const DeckLoader&) = delete;
 
-    // Serato, Traktor, rekordbox: tried in this order against each of a window's owner names.
+    // Serato, Traktor, rekordbox, Mixxx: tried in this order against each of a window's owner names.
     static const std::vector<DJApp>& apps();
     static std::optional<DJApp> appFor(const std::vector<std::string>& ownerNames);
     // The frontmost qualifying DJ window of a front-to-back list: a normal window of one of the

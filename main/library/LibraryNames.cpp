@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "main/core/Prefs.h"
 #include "main/library/LibraryMerge.h"
 #include "main/library/LibraryVolumes.h"
+#include "main/library/MixxxReader.h"
 #include "main/library/RekordboxReader.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/ReadFile.h"
@@ -65,7 +67,9 @@ std::vector<std::string> entriesOf(const std::string& folder) {
     return names;
 }
 
-// 0 rekordbox export, 1 Traktor collection, 2 Serato database: by the name alone.
+// 0 rekordbox export, 1 Traktor collection, 2 Serato database, 3 Mixxx database: by the name
+// alone. Later ranks win a field both know.
+constexpr int mixxxRank = 3;
 int rankOf(const std::string& path) {
     const auto endsWith = [&](std::string_view suffix, bool anyCase) {
         if (path.size() < suffix.size()) return false;
@@ -78,6 +82,7 @@ int rankOf(const std::string& path) {
     };
     if (endsWith(".xml", true)) return 0;
     if (endsWith(".nml", false)) return 1;
+    if (endsWith(".sqlite", false)) return mixxxRank;
     return 2;
 }
 
@@ -114,6 +119,7 @@ struct LibraryNames::Core {
         std::shared_ptr<const TextMap> comments = std::make_shared<const TextMap>();
         std::shared_ptr<const TempoMap> tempo = std::make_shared<const TempoMap>();
         RekordboxStatus rekordbox;
+        MixxxStatus mixxx;
     };
 
     explicit Core(Environment e) : env(std::move(e)) {}
@@ -121,12 +127,22 @@ struct LibraryNames::Core {
     std::vector<std::string> databases(const std::vector<std::string>& volumes) const;
     void reloadIfChanged();
     void reload(const std::vector<std::string>& volumes);
+    std::vector<Entry> mixxx(const std::string& path, MixxxStatus& status);
 
     Environment env;  // libraryChanged may be set before the first check; fixed from then on
     mutable std::mutex lock;
     Maps published;             // guarded by lock
     std::string rekordboxPath;  // guarded by lock
     std::map<std::string, Stamp> stamps;  // only on the library queue
+    // Mixxx's rows of the last read that worked, by database, kept when a later read fails or the
+    // database goes; why the last read failed, logged once. Only on the library queue.
+    struct MixxxRead {
+        std::vector<Entry> entries;
+        std::optional<Date> date;
+        std::string problem;
+    };
+    std::map<std::string, MixxxRead> mixxxReads;
+    bool retry = false;  // a database was locked: read again at the next check
 };
 
 std::vector<std::string> LibraryNames::Core::databases(const std::vector<std::string>& volumes) const {
@@ -136,6 +152,7 @@ std::vector<std::string> LibraryNames::Core::databases(const std::vector<std::st
     for (const auto& entry : entriesOf(ni)) {
         if (entry.starts_with("Traktor")) candidates.push_back(ni + "/" + entry + "/collection.nml");
     }
+    for (auto& path : MixxxReader::defaultPaths(env.home)) candidates.push_back(std::move(path));
     {
         std::lock_guard guard(lock);
         if (!rekordboxPath.empty()) candidates.push_back(rekordboxPath);
@@ -148,8 +165,9 @@ void LibraryNames::Core::reloadIfChanged() {
     const std::vector<std::string> volumes = env.volumes();
     std::map<std::string, Stamp> fresh;
     for (const auto& path : databases(volumes)) fresh[path] = stampOf(path);
-    if (fresh == stamps) return;
+    if (fresh == stamps && !retry) return;
     stamps = std::move(fresh);
+    retry = false;
     reload(volumes);
 }
 
@@ -160,6 +178,7 @@ void LibraryNames::Core::reload(const std::vector<std::string>& volumes) {
 
     LibraryMerge merge;
     RekordboxStatus status;
+    MixxxStatus mixxxStatus;
     std::optional<VolumeNames> volumeNames;
     for (const auto& [rank, canonical, path] : order) {
         if (rank == 0) {
@@ -169,6 +188,8 @@ void LibraryNames::Core::reload(const std::vector<std::string>& volumes) {
             status = {static_cast<int64_t>(read.entries.size()), stamps[path].target,
                       !read.complete && read.entries.empty(), static_cast<int64_t>(here)};
             merge.add(std::move(read.entries));
+        } else if (rank == mixxxRank) {
+            merge.add(mixxx(path, mixxxStatus));
         } else if (rank == 1) {
             if (!volumeNames) volumeNames = VolumeNames{env.bootVolume(), volumes, env.volumesFolder};
             merge.add(traktor(path, *volumeNames));
@@ -177,13 +198,36 @@ void LibraryNames::Core::reload(const std::vector<std::string>& volumes) {
         }
     }
 
-    Maps next{merge.names(), merge.comments(), merge.tempo(), status};
+    // A database that has gone keeps the rows it had.
+    for (const auto& [path, read] : mixxxReads) {
+        if (stamps.contains(path)) continue;
+        std::vector<Entry> kept = read.entries;
+        if (mixxxStatus.path.empty()) mixxxStatus.tracks += static_cast<int64_t>(kept.size());
+        merge.add(std::move(kept));
+    }
+
+    Maps next{merge.names(), merge.comments(), merge.tempo(), status, mixxxStatus};
     {
         std::lock_guard guard(lock);
         std::swap(published, next);
     }
     env.mainQueue().async([] { changed().emit(); });
     env.libraryChanged();
+}
+
+std::vector<LibraryNames::Entry> LibraryNames::Core::mixxx(const std::string& path, MixxxStatus& status) {
+    MixxxReader::Library library = MixxxReader::readFile(path);
+    MixxxRead& last = mixxxReads[path];
+    if (library.read) {
+        last = {std::move(library.entries), env.now(), {}};
+    } else {
+        if (library.problem != last.problem) env.log("Mixxx library " + path + " not read (" + library.problem + "); its last rows stay");
+        last.problem = library.problem;
+        retry = retry || library.locked;
+    }
+    if (status.path.empty()) status = {path, 0, last.date, !last.problem.empty()};
+    status.tracks += static_cast<int64_t>(last.entries.size());
+    return last.entries;
 }
 
 Signal<>& LibraryNames::changed() {
@@ -211,6 +255,8 @@ LibraryNames::LibraryNames(Environment environment) : env_(std::move(environment
         };
     }
     if (!env_.libraryChanged) env_.libraryChanged = [] {};
+    if (!env_.now) env_.now = [] { return std::chrono::system_clock::now(); };
+    if (!env_.log) env_.log = [](const std::string& line) { std::fprintf(stderr, "cratel: %s\n", line.c_str()); };
     if (env_.queue) {
         q_ = env_.queue;
     } else {
@@ -274,6 +320,11 @@ LibraryNames::Tempo LibraryNames::tempo(const std::string& path) const {
 LibraryNames::RekordboxStatus LibraryNames::rekordboxStatus() const {
     std::lock_guard guard(core_->lock);
     return core_->published.rekordbox;
+}
+
+LibraryNames::MixxxStatus LibraryNames::mixxxStatus() const {
+    std::lock_guard guard(core_->lock);
+    return core_->published.mixxx;
 }
 
 bool LibraryNames::isRekordboxXML(const std::string& path) {

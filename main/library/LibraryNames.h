@@ -1,5 +1,5 @@
 #pragma once
-// What the DJ programs (rekordbox, Traktor, Serato) know about each file: titles, comments,
+// What the DJ programs (rekordbox, Traktor, Serato, Mixxx) know about each file: titles, comments,
 // tempo and key by path, reloaded from their library files whenever one of them changes.
 #include <chrono>
 #include <cstdint>
@@ -48,6 +48,15 @@ public:
         bool operator==(const RekordboxStatus&) const = default;
     };
 
+    // Mixxx's database as last looked at.
+    struct MixxxStatus {
+        std::string path;          // where it was found; "" when it is in none of Mixxx's places
+        int64_t tracks = 0;        // in the rows now, from the last read that worked
+        std::optional<Date> read;  // when that read was
+        bool unreadable = false;   // the last try failed (locked, damaged, newer schema); the rows stay
+        bool operator==(const MixxxStatus&) const = default;
+    };
+
     // How Traktor's volume names become folders: the start-up volume's name, the mounted
     // drives (one is chosen by its folder name) and the folder a drive not mounted now
     // would appear in.
@@ -68,6 +77,8 @@ public:
         // Delivers the connected export's path now and on every change (main thread).
         std::function<Subscription(std::function<void(const std::string&)>)> watchRekordboxPath;
         std::function<void()> libraryChanged;                // nothing until setOnLibraryChanged
+        std::function<Date()> now;                           // the system clock
+        std::function<void(const std::string&)> log;         // a line on standard error
     };
 
     // The in-process notification "CratelLibrariesChanged", emitted on the main queue after
@@ -96,6 +107,7 @@ public:
     // Tempo and key of a path; {0, ""} when no library knows either.
     Tempo tempo(const std::string& path) const;
     RekordboxStatus rekordboxStatus() const;
+    MixxxStatus mixxxStatus() const;
 
     // True when the first 4096 bytes of the file hold "<DJ_PLAYLISTS".
     static bool isRekordboxXML(const std::string& path);

@@ -156,7 +156,7 @@ void SearchPanelController::loadToDeck(int side) {
             flashFooter(QString::fromStdString(InputProblems::deckLoadingBrief(loader.missingInput())));
             return;
         case DeckLoader::Check::Kind::noDJApp:
-            flashFooter(localized("Open Serato, Traktor or rekordbox to load to a deck"));
+            flashFooter(localized("Open Mixxx, Serato, Traktor or rekordbox to load to a deck"));
             return;
     }
 }

@@ -220,7 +220,7 @@ SectionBox* GeneralTab::afterLoading() {
         afterLoad_[size_t(i)] = option;
         section->addRow(option);
     }
-    section->addRow(text(L("Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", deckKey("←"),
+    section->addRow(text(L("Dragging to Mixxx, Serato, Traktor or rekordbox, or loading with %@ / %@.", deckKey("←"),
                            deckKey("→")) +
                              " " +
                              L("\"Keeps what I typed\" also applies whenever the search bar closes, even without dragging."),
@@ -231,14 +231,14 @@ SectionBox* GeneralTab::afterLoading() {
 SectionBox* GeneralTab::loadToDeck() {
     auto* section = new SectionBox(q(L("Load to a deck")));
     section->addRow(text(L("Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. "
-                           "Works with Serato, Traktor and rekordbox. The search bar closes and you're back in your DJ "
+                           "Works with Mixxx, Serato, Traktor and rekordbox. The search bar closes and you're back in your DJ "
                            "app, unless you keep it open below.",
                            deckKey("←"), deckKey("→")),
                          Style::callout, Tone::secondary));
     deckPermission_ = new DeckPermissionView(services_.decks);
     section->addRow(deckPermission_);
     section->addRow(deckButtons(services_.decks));
-    section->addRow(text(L("The first time you load to Serato, Traktor or rekordbox, Cratel asks you once to click the left "
+    section->addRow(text(L("The first time you load to Mixxx, Serato, Traktor or rekordbox, Cratel asks you once to click the left "
                            "and right deck."),
                          Style::caption, Tone::secondary));
     return section;
@@ -268,7 +268,7 @@ SectionBox* GeneralTab::results() {
     section->addRow(bound("showQuality", L("Show the quality under the file type (320, 24-bit…)"), prefs_.showQuality));
     section->addRowOf({bound("showBPM", L("Show BPM"), prefs_.showBPM), bound("showKey", L("Show the key (8A, Am…)"), prefs_.showKey)},
                       18);
-    section->addRow(text(L("From Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the "
+    section->addRow(text(L("From Mixxx, Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the "
                            "file type."),
                          Style::caption, Tone::secondary));
     section->addRow(bound("preferQuality", L("Prefer the highest-quality files"), prefs_.preferQuality));

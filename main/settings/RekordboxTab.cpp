@@ -16,6 +16,7 @@
 #include "main/core/L.h"
 #include "main/settings/DeckPermissionView.h"
 #include "main/settings/ElidedLabel.h"
+#include "main/settings/MixxxSection.h"
 #include "main/settings/SectionBox.h"
 #include "main/settings/SettingsPage.h"
 #include "main/settings/SettingsText.h"
@@ -35,8 +36,9 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The date in the locale's medium date and short time styles.
-std::string mediumDateShortTime(LibraryNames::Date date) {
+}  // namespace
+
+std::string RekordboxTab::shownDate(LibraryNames::Date date) {
     const icu::Locale locale(QLocale().name().toStdString().c_str());
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
@@ -47,6 +49,8 @@ std::string mediumDateShortTime(LibraryNames::Date date) {
     std::string out;
     return text.toUTF8String(out);
 }
+
+namespace {
 
 QLabel* accentText(const QString& text, QFont::Weight weight, int pixelSize) {
     auto* label = new QLabel(text);
@@ -91,7 +95,7 @@ RekordboxTab::Form RekordboxTab::form(const std::string& exportPath, bool exists
 
 std::string RekordboxTab::connectedText(const LibraryNames::RekordboxStatus& status) {
     const std::string count = QLocale().toString(qlonglong(status.tracks)).toStdString();
-    return L("Connected: %@ tracks · exported %@", count, status.date ? mediumDateShortTime(*status.date) : std::string());
+    return L("Connected: %@ tracks · exported %@", count, status.date ? shownDate(*status.date) : std::string());
 }
 
 std::string RekordboxTab::foundHereText(const LibraryNames::RekordboxStatus& status) {
@@ -139,6 +143,8 @@ RekordboxTab::RekordboxTab(Prefs& prefs, SettingsServices services, QWidget* par
                            "20 seconds."),
                          Style::caption, Tone::secondary));
     page->add(library);
+    mixxx_ = new MixxxSection(services_);
+    page->add(mixxx_);
 
     auto* works = new SectionBox(q(L("What works with rekordbox")));
     for (const std::string& line :

@@ -1,6 +1,6 @@
 #pragma once
 // The "rekordbox" tab: how to export the collection, choosing or disconnecting the export
-// with its connection status, what works with rekordbox, and loading to a deck.
+// with its connection status, Mixxx's library, what works with rekordbox, and loading to a deck.
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@ namespace cratel {
 class DeckPermissionView;
 class ElidedLabel;
 class IconLabel;
+class MixxxSection;
 
 class RekordboxTab : public QWidget {
 public:
@@ -31,6 +32,8 @@ public:
     static std::string connectedText(const LibraryNames::RekordboxStatus& status);
     // How many of the export's tracks are on this computer, when not all are; else empty.
     static std::string foundHereText(const LibraryNames::RekordboxStatus& status);
+    // A date in the locale's medium date and short time styles.
+    static std::string shownDate(LibraryNames::Date date);
     // The re-reads after connecting or disconnecting, in seconds.
     static constexpr double rereads[] = {0.5, 2.0, 5.0};
 
@@ -46,6 +49,7 @@ public:
     IconLabel* foundHereLabel() const { return foundHereLabel_; }
     ElidedLabel* pathLabel() const { return pathLabel_; }
     DeckPermissionView* deckPermission() const { return deckPermission_; }
+    MixxxSection* mixxx() const { return mixxx_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +74,7 @@ private:
     IconLabel* foundHereLabel_ = nullptr;
     ElidedLabel* pathLabel_ = nullptr;
     DeckPermissionView* deckPermission_ = nullptr;
+    MixxxSection* mixxx_ = nullptr;
     Subscription librariesChanged_;
     Redraw redraw_;
 };

@@ -62,6 +62,7 @@ SettingsServices SettingsServices::standard() {
     return {
         .rescan = [] { Indexer::shared().rescan(); },
         .rekordboxStatus = [] { return LibraryNames::shared().rekordboxStatus(); },
+        .mixxxStatus = [] { return LibraryNames::shared().mixxxStatus(); },
         .refreshLibraries = [] { LibraryNames::shared().refresh(); },
         .librariesChanged = []() -> Signal<>& { return LibraryNames::changed(); },
         .isRekordboxXML = [](const std::string& path) { return LibraryNames::isRekordboxXML(path); },

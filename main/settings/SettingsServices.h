@@ -1,6 +1,6 @@
 #pragma once
 // What the settings window asks of the rest of the program: the indexer's rescan, the
-// DJ-library reader's rekordbox status, the file choosers and the deck loader. standard()
+// DJ-library reader's rekordbox and Mixxx status, the file choosers and the deck loader. standard()
 // wires the real ones; tests replace any member, so no modal dialog opens in a test.
 #include <QWidget>
 #include <functional>
@@ -59,6 +59,7 @@ struct GeneralControls {
 struct SettingsServices {
     std::function<void()> rescan;
     std::function<LibraryNames::RekordboxStatus()> rekordboxStatus;
+    std::function<LibraryNames::MixxxStatus()> mixxxStatus;
     std::function<void()> refreshLibraries;
     std::function<Signal<>&()> librariesChanged;
     std::function<bool(const std::string&)> isRekordboxXML;

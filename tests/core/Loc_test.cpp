@@ -193,7 +193,7 @@ const Table& he() { return cratel::Loc::he(); }
 TEST(LocTable, HasExactlyTheInterfaceKeys) {
     const std::vector<std::string> keys = expectedKeys();
     const std::set<std::string> expected(keys.begin(), keys.end());
-    ASSERT_EQ(keys.size(), 252u);
+    ASSERT_EQ(keys.size(), 261u);
     ASSERT_EQ(expected.size(), keys.size()) << "duplicate line in loc-keys.txt";
     std::set<std::string> actual;
     for (const auto& [english, hebrew] : he()) actual.insert(english);
@@ -279,7 +279,7 @@ TEST(LocTable, AdjacencyCheckCatchesAMissingMaqaf) {
 // Directional marks appear only where the mixed-direction texts need them to render in order.
 TEST(LocTable, DirectionalMarksStandOnlyWhereNeeded) {
     const std::string fromSerato =
-        "From Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the file type.";
+        "From Mixxx, Serato, Traktor or rekordbox when they have it, else from the file's tags. Shown next to the file type.";
     const std::string notAnExport =
         "That file isn't a rekordbox collection export. In rekordbox use File ▸ Export Collection in xml format.";
     struct Marks {
@@ -354,11 +354,14 @@ TEST(LocTable, KeyNamesPathsAndLatinExamplesAreIsolated) {
         {"The search bar stays open above all your apps and doesn't close by itself. Your shortcut or %@ still closes "
          "it. Also in the right-click menu of the search bar.",
          one},
-        {"Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. Works with Serato, "
-         "Traktor and rekordbox. The search bar closes and you're back in your DJ app, unless you keep it open below.",
+        {"Choose a track with ↑ ↓ and press %@ to load it on the left deck or %@ for the right deck. Works with Mixxx, "
+         "Serato, Traktor and rekordbox. The search bar closes and you're back in your DJ app, unless you keep it open below.",
          two},
-        {"Dragging to Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
+        {"Dragging to Mixxx, Serato, Traktor or rekordbox, or loading with %@ / %@.", two},
         {"Done! %@ and %@ now load to the decks of %@.", two},
+        {"Not found. Mixxx keeps its library in %@; Cratel reads it from there once it appears.", one},
+        {"Mixxx's library is no longer in %@. Cratel keeps the %@ tracks it read last.", one},
+        {"Found: %@ tracks · read %@", one},
         {"Load to a deck with %@ %@: show Cratel once where the decks are.", two},
         {"Could not write the autostart entry %@: %@", two},
         {"The update server could not be reached. Try again later. (%@)", one},

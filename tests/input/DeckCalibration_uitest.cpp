@@ -26,7 +26,7 @@ constexpr uint64_t kTraktorId = 11, kRekordboxId = 12, kOurs = 99;
 
 const std::string kLeft = "Click the track name on the LEFT deck of your DJ app";
 const std::string kRight = "Now click the track name on the RIGHT deck";
-const std::string kNotADeck = "That wasn't on Serato, Traktor or rekordbox. Click the track name on the deck.";
+const std::string kNotADeck = "That wasn't on Mixxx, Serato, Traktor or rekordbox. Click the track name on the deck.";
 
 class Calibration : public ::testing::Test {
 protected:

@@ -30,6 +30,8 @@ TEST(DeckLoaderApps, OwnerNamesPickTheProgram) {
         {{"rekordbox.exe"}, "rekordbox"},
         {{"Rekordbox"}, "rekordbox"},
         {{"Firefox", "Navigator", "firefox-esr"}, ""},
+        // Mixxx's own window, as Debian's 2.3.3 names it: class, instance, program.
+        {{"Mixxx", "mixxx", "mixxx"}, "mixxx"},
         // Wine gives every program the class "Wine"; the program shows in a later name.
         {{"Wine", "serato dj pro.exe", "Serato DJ Pro.exe"}, "serato"},
         {{}, ""},

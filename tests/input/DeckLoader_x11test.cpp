@@ -136,6 +136,38 @@ void loadsOntoTheDeck(DeckLoadOnDesktop& t, const std::vector<std::string>& opti
     EXPECT_EQ(traktor.drops().size(), 1u);
 }
 
+// Mixxx's window as Debian's Mixxx 2.3.3 shows it (class "Mixxx", instance and program "mixxx"):
+// no points until calibrated, then the track lands on the clicked point of the left deck.
+TEST_F(DeckLoadOnDesktop, AMixxxWindowTakesTheTrackOnItsCalibratedDeckPoint) {
+    FakeDJ mixxx({"--wm-class", "Mixxx", "--wm-instance", "mixxx", "--as", "mixxx", "--window", "150,120,900,560"});
+    const auto w = mixxx.waitForWindow(windows);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ownerNames, (std::vector<std::string>{"Mixxx", "mixxx"}));  // the program name repeats the instance
+    const DeckLoader::Check first = loader.check(DeckLoader::Side::left);
+    ASSERT_EQ(first.kind, DeckLoader::Check::Kind::needsCalibration);
+    EXPECT_EQ(first.target->app.key, "mixxx");
+
+    // The clicks of a calibration: each deck's waveform, in screen pixels.
+    const x11::Rect& f = first.target->window;
+    const x11::Point leftDeck{f.x + 240, f.y + 130}, rightDeck{f.x + f.width - 240, f.y + 130};
+    loader.save({leftDeck, rightDeck}, first.target->app, f);
+    const DeckLoader::Check check = loader.check(DeckLoader::Side::left);
+    ASSERT_EQ(check.kind, DeckLoader::Check::Kind::ready);
+    EXPECT_LE(std::abs(check.point.x - leftDeck.x), 1);
+    EXPECT_LE(std::abs(check.point.y - leftDeck.y), 1);
+
+    const std::string path = dir.write("Night Drive.mp3", "ID3");
+    int done = 0;
+    loader.load(path, *check.target, check.point, [&](DeckLoader::Outcome) { ++done; });
+    ASSERT_TRUE(waitFor([&] { return !mixxx.drops().empty(); }, 3000)) << "no drop";
+    const testing::Drop drop = mixxx.drops().front();
+    EXPECT_EQ(drop.url.toStdString(), QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString());
+    EXPECT_LE(std::abs(drop.at.x() - check.point.x), 2) << drop.at.x() << " vs " << check.point.x;
+    EXPECT_LE(std::abs(drop.at.y() - check.point.y), 2) << drop.at.y() << " vs " << check.point.y;
+    ASSERT_TRUE(waitFor([&] { return done > 0; }, 2000));
+    EXPECT_EQ(mixxx.drops().size(), 1u);
+}
+
 // A DJ program holding the pointer (as one does once brought forward, or while the user drags
 // in it) would get the synthesized press: a click on its deck. Nothing is pressed then.
 TEST_F(DeckLoadOnDesktop, NothingIsPressedWhileTheDJProgramHoldsThePointer) {

@@ -11,6 +11,7 @@
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/observable/Published.h"
 #include "support/TempDir.h"
+#include "tests/library/MixxxDatabase.h"
 #include "tests/library/ReaderFixtures.h"
 
 using cratel::LibraryNames;
@@ -32,10 +33,12 @@ void touch(const std::string& path, int64_t seconds, bool linkItself = false) {
 struct LibraryNamesService : ::testing::Test {
     TempDir dir;
     dispatch::ManualClock clock;
+    const decltype(clock.now()) started = clock.now();
     dispatch::ManualQueue q{"cratel.libraries", clock};
     dispatch::ManualQueue main{"main", clock};
     std::vector<std::string> volumes;
     Published<std::string> rekordboxXML;
+    std::vector<std::string> logged;
     int reloads = 0;  // calls of the indexer
     int posted = 0;
     Subscription postWatch = LibraryNames::changed().connect([this] { ++posted; });
@@ -51,6 +54,8 @@ struct LibraryNamesService : ::testing::Test {
         env.volumesFolder = dir.file("Volumes");
         env.watchRekordboxPath = [this](std::function<void(const std::string&)> h) { return rekordboxXML.subscribe(std::move(h)); };
         env.libraryChanged = [this] { ++reloads; };
+        env.now = [this] { return at(1'800'000'000 + std::chrono::duration_cast<std::chrono::seconds>(clock.now() - started).count()); };
+        env.log = [this](const std::string& line) { logged.push_back(line); };
         return std::make_unique<LibraryNames>(std::move(env));
     }
     std::string home() const { return dir.file("home"); }
@@ -207,6 +212,73 @@ TEST_F(LibraryNamesService, TraktorCollectionsAreFoundInFoldersNamedTraktor) {
     EXPECT_EQ(name("/m/a.mp3"), "T");
     EXPECT_EQ(name("/m/b.mp3"), "T");
     EXPECT_EQ(names->names()->size(), 2u);
+}
+
+TEST_F(LibraryNamesService, MixxxInItsOwnFolderIsReadAndWinsOverTheOtherThree) {
+    rekordboxXML = export_("<TRACK Name=\"R\" Comments=\"from rekordbox\" AverageBpm=\"90\" "
+                           "Location=\"file:///tmp/i27/mx/music/Night%20Drive.mp3\"/>");
+    homeSerato(seratoTrack(seratoText("pfil", "tmp/i27/mx/music/Peak Time.flac") + seratoText("tsng", "S") +
+                           seratoText("tkey", "3A")));
+    const std::string db = mixxxCopy(dir, "home/.mixxx/mixxxdb.sqlite");
+    startAndPump();
+
+    EXPECT_EQ(name("/tmp/i27/mx/music/Night Drive.mp3"), "Night Drive Dana Rey");
+    EXPECT_EQ(comment("/tmp/i27/mx/music/Night Drive.mp3"), "warm-up opener");
+    EXPECT_EQ(names->tempo("/tmp/i27/mx/music/Night Drive.mp3"), (LibraryNames::Tempo{1240, "Am"}));
+    EXPECT_EQ(names->tempo("/tmp/i27/mx/music/Peak Time.flac"), (LibraryNames::Tempo{1280, "Am"}));
+    EXPECT_EQ(name("/tmp/i27/mx/music/Hidden Track.mp3"), "(none)");
+    EXPECT_EQ(names->mixxxStatus(), (LibraryNames::MixxxStatus{db, 3, at(1'800'000'000), false}));
+    EXPECT_TRUE(logged.empty());
+
+    // A change Mixxx commits is read at the next check.
+    MixxxWriter(db).run("UPDATE library SET comment = 'closer' WHERE title = 'Night Drive'");
+    touch(db, 1'900'000'000);
+    after(20);
+    EXPECT_EQ(comment("/tmp/i27/mx/music/Night Drive.mp3"), "closer");
+    EXPECT_EQ(names->mixxxStatus().read, at(1'800'000'020));
+}
+
+// Whatever happens to the database, the search keeps the rows of the last read that worked,
+// and the log gets one line per new fault.
+TEST_F(LibraryNamesService, AMixxxDatabaseThatCannotBeReadKeepsTheRowsItHad) {
+    const std::string db = mixxxCopy(dir, "home/.mixxx/mixxxdb.sqlite");
+    const std::string whole = fileBytes(db);
+    startAndPump();
+    const auto readAt = at(1'800'000'000);
+    ASSERT_EQ(name("/tmp/i27/mx/music/Peak Time.flac"), "Peak Time Kilo");
+
+    dir.write("home/.mixxx/mixxxdb.sqlite", whole.substr(0, whole.size() / 3));
+    touch(db, 1'900'000'000);
+    after(20);
+    after(20);
+    EXPECT_EQ(name("/tmp/i27/mx/music/Peak Time.flac"), "Peak Time Kilo");
+    EXPECT_EQ(names->mixxxStatus(), (LibraryNames::MixxxStatus{db, 3, readAt, true}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("damaged"), std::string::npos) << logged[0];
+
+    // Locked while Mixxx commits: tried again at every check until it works, logged once.
+    dir.write("home/.mixxx/mixxxdb.sqlite", whole);
+    auto mixxx = std::make_unique<MixxxWriter>(db);
+    mixxx->run("UPDATE library SET title = 'Peak' WHERE title = 'Peak Time'");
+    mixxx->run("BEGIN EXCLUSIVE");
+    touch(db, 1'900'000'100);
+    after(20);
+    after(20);
+    EXPECT_EQ(name("/tmp/i27/mx/music/Peak Time.flac"), "Peak Time Kilo");
+    EXPECT_TRUE(names->mixxxStatus().unreadable);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[1].find("locked"), std::string::npos) << logged[1];
+    mixxx.reset();
+    after(20);
+    EXPECT_EQ(name("/tmp/i27/mx/music/Peak Time.flac"), "Peak Kilo");
+    EXPECT_EQ(names->mixxxStatus(), (LibraryNames::MixxxStatus{db, 3, at(1'800'000'100), false}));
+
+    // Gone: the rows stay, and the status says it is not where Mixxx keeps it.
+    std::filesystem::remove(db);
+    after(20);
+    EXPECT_EQ(name("/tmp/i27/mx/music/Peak Time.flac"), "Peak Kilo");
+    EXPECT_EQ(names->mixxxStatus(), (LibraryNames::MixxxStatus{"", 3, std::nullopt, false}));
+    EXPECT_EQ(logged.size(), 2u);
 }
 
 TEST_F(LibraryNamesService, TheRekordboxStatusFollowsTheConnectedExport) {

@@ -152,7 +152,7 @@ TEST_F(HandOver, WithoutADJProgramTheFooterSaysWhatToOpen) {
     input.tap("Right");
     input.release("Shift_L");
     EXPECT_TRUE(waitFor([&] {
-        return controller->footer().text() == "Open Serato, Traktor or rekordbox to load to a deck";
+        return controller->footer().text() == "Open Mixxx, Serato, Traktor or rekordbox to load to a deck";
     }));
     EXPECT_TRUE(isOpenAndTyping());
 }

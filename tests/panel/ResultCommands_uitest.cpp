@@ -411,7 +411,7 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         int calibrations;
         const char* footer;
     } cases[] = {
-        {Missing::program, true, 0, "Open Serato, Traktor or rekordbox to load to a deck"},
+        {Missing::program, true, 0, "Open Mixxx, Serato, Traktor or rekordbox to load to a deck"},
         {Missing::xTest, true, 0, "Loading to a deck needs XTest, which this X server lacks: drag the track instead"},
         {Missing::xServer, true, 0, "Loading to a deck needs an X server: drag the track instead"},
         {Missing::points, false, 1, nullptr},

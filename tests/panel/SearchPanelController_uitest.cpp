@@ -284,7 +284,7 @@ TEST_F(ControllerTest, ShiftArrowsLoadADeckOnlyWithResults) {
     key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_FALSE(panel().footerFlashing()) << "Ctrl-Shift-Right is no deck load";
     key(Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(footerText(), "Open Serato, Traktor or rekordbox to load to a deck");
+    EXPECT_EQ(footerText(), "Open Mixxx, Serato, Traktor or rekordbox to load to a deck");
 }
 
 TEST_F(ControllerTest, FlashesRestoreOnTheirOwnClock) {

@@ -2,11 +2,13 @@
 // its timed re-reads, and the deck permission that refreshes itself while shown.
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <chrono>
 #include <ctime>
 
 #include "main/settings/DeckPermissionView.h"
 #include "main/settings/ElidedLabel.h"
+#include "main/settings/MixxxSection.h"
 #include "main/settings/RekordboxTab.h"
 #include "main/ui/IconLabel.h"
 #include "platform/dispatch/ManualQueue.h"
@@ -233,6 +235,71 @@ TEST_F(Rekordbox, DeckPermissionIsReadEveryTwoSecondsOnlyWhileShown) {
     tab.show();
     EXPECT_FALSE(view->permission()) << "read when shown again";
 }
+
+// Mixxx's section: found where Mixxx keeps it or not, read or not, and what a failed read kept.
+TEST_F(Rekordbox, TheMixxxSectionTellsWhatWasFoundAndRead) {
+    using MixxxForm = MixxxSection::Form;
+    const std::string db = home.home() + "/.mixxx/mixxxdb.sqlite";
+    const LibraryNames::Date read = std::chrono::system_clock::now();
+    const std::string when = RekordboxTab::shownDate(read);
+    struct Case {
+        LibraryNames::MixxxStatus status;
+        MixxxForm form;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{}, MixxxForm::notFound, "Not found. Mixxx keeps its library in ~/.mixxx; Cratel reads it from there once it appears."},
+        {{"", 12, read, false}, MixxxForm::gone, "Mixxx's library is no longer in ~/.mixxx. Cratel keeps the 12 tracks it read last."},
+        {{db, 0, std::nullopt, false}, MixxxForm::reading, "Reading Mixxx's library…"},
+        {{db, 0, std::nullopt, true}, MixxxForm::unreadable, "Couldn't read Mixxx's library. Cratel tries again when it changes."},
+        {{db, 12345, read, true}, MixxxForm::unreadable,
+         "Couldn't read Mixxx's library just now. Cratel keeps the 12,345 tracks it read last and tries again."},
+        {{db, 12345, read, false}, MixxxForm::found, "Found: 12,345 tracks · read " + when},
+        {{db, 0, read, false}, MixxxForm::found, "Found: 0 tracks · read " + when},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MixxxSection::form(c.status), c.form) << c.text;
+        EXPECT_EQ(MixxxSection::statusText(c.status), c.text);
+    }
+
+    RekordboxTab tab(prefs, services());
+    tab.show();
+    ASSERT_NE(tab.mixxx(), nullptr);
+    EXPECT_EQ(tab.mixxx()->shownForm(), MixxxForm::notFound);
+    EXPECT_EQ(tab.mixxx()->pathLabel(), nullptr);
+    mixxxStatus = {db, 3, read, false};
+    librariesChanged.emit();
+    EXPECT_EQ(tab.mixxx()->shownForm(), MixxxForm::found);
+    EXPECT_EQ(tab.mixxx()->statusLabel()->text().toStdString(), "Found: 3 tracks · read " + when);
+    ASSERT_NE(tab.mixxx()->pathLabel(), nullptr);
+    EXPECT_EQ(tab.mixxx()->pathLabel()->text(), "~/.mixxx/mixxxdb.sqlite");
+}
+
+class MixxxPictures : public Rekordbox, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MixxxPictures, FoundAndUnreadable) {
+    const std::string language = GetParam();
+    prefs.language = language;
+    const LibraryNames::Date read = std::chrono::system_clock::from_time_t(1'797'000'000);
+    for (const bool unreadable : {false, true}) {
+        mixxxStatus = {home.home() + "/.mixxx/mixxxdb.sqlite", 1234, read, unreadable};
+        QWidget window;
+        Theme::apply(window, Appearance::light);
+        window.setLayoutDirection(language == "he" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new MixxxSection(services()));
+        window.resize(580, 10);
+        window.show();
+        settle();
+        window.resize(580, window.sizeHint().height());
+        settle();
+        const testing::Picture shot(window, testing::q("settings-mixxx-" + std::string(unreadable ? "unreadable-" : "found-") + language));
+        ASSERT_TRUE(shot.whole());
+        EXPECT_EQ(testing::expectSectionTitlesAtTheStart(shot, window, language), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MixxxPictures, ::testing::Values("en", "he"));
 
 }  // namespace
 }  // namespace cratel

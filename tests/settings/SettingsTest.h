@@ -60,6 +60,7 @@ protected:
         SettingsServices s;
         s.rescan = [this] { ++rescans; };
         s.rekordboxStatus = [this] { return libraryStatus; };
+        s.mixxxStatus = [this] { return mixxxStatus; };
         s.refreshLibraries = [this] { ++libraryRefreshes; };
         s.librariesChanged = [this]() -> Signal<>& { return librariesChanged; };
         s.isRekordboxXML = [this](const std::string& path) { return path.ends_with("good.xml") && exportIsGood; };
@@ -105,6 +106,7 @@ protected:
     int libraryRefreshes = 0;
     int folderChoosers = 0;
     LibraryNames::RekordboxStatus libraryStatus;
+    LibraryNames::MixxxStatus mixxxStatus;
     Signal<> librariesChanged;
     bool exportIsGood = true;
     std::optional<std::vector<std::string>> chosenFolders;
