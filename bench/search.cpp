@@ -3,7 +3,7 @@
 // track, sort every row) implementation's time, and one single-threaded memchr pass over
 // all key bytes, the memory-bandwidth floor, all measured in the same run. Then a typed
 // sequence (words letter by letter, backspaces, a second word, Hebrew): per keystroke the
-// time to completion and the CPU time of the whole process, which counts every scan thread.
+// time to completion and the CPU time of the search threads.
 //
 //   build-rel/bench/bench_search [tracks...]     (default: 100000 1000000)
 #include <algorithm>
@@ -201,11 +201,16 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
-double cpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+// CPU time of every thread but the calling one, which only waits for the answer.
+double scanCpuMs() {
+    rusage all{}, waiting{};
+    ::getrusage(RUSAGE_SELF, &all);
+    ::getrusage(RUSAGE_THREAD, &waiting);
+    const auto ms = [](const rusage& u) {
+        const auto of = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+        return of(u.ru_utime) + of(u.ru_stime);
+    };
+    return ms(all) - ms(waiting);
 }
 
 // What the search field holds after each keystroke: `\b` deletes the last character.
@@ -319,7 +324,7 @@ void benchmark(size_t count) {
     const std::vector<std::string> states = keystrokes({"deep housx\be " + artist, "summer night\b\b\b\b\bdrive mix",
                                                         lib.sampleWord() + " love", lib.sampleHebrew() + " " + lib.sampleHebrew()});
     std::vector<double> times;
-    const double cpu0 = cpuMs();
+    const double cpu0 = scanCpuMs();
     for (int round = 0; round < 3; ++round) {
         for (const std::string& query : states) {
             std::atomic<bool> done{false};
@@ -335,9 +340,9 @@ void benchmark(size_t count) {
             times.push_back(took);
         }
     }
-    std::printf("typed, %zu keystrokes: median %.2f ms, p95 %.2f ms, max %.2f ms, CPU %.2f ms per keystroke\n",
+    std::printf("typed, %zu keystrokes: median %.2f ms, p95 %.2f ms, max %.2f ms, search CPU %.2f ms per keystroke\n",
                 times.size(), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0),
-                (cpuMs() - cpu0) / static_cast<double>(times.size()));
+                (scanCpuMs() - cpu0) / static_cast<double>(times.size()));
 }
 
 }  // namespace
