@@ -30,26 +30,28 @@ bool ScanNarrowing::implies(const Condition& stronger, const Condition& weaker) 
 }
 
 const std::vector<uint32_t>* ScanNarrowing::tracksFor(const std::vector<Alternatives>& tokens) const {
-    if (!held_) return nullptr;
-    const bool covered = std::all_of(conditions_.begin(), conditions_.end(), [&](const Condition& c) {
-        return std::any_of(tokens.begin(), tokens.end(), [&](const Alternatives& word) { return implies(word, c); });
-    });
-    return covered ? &tracks_ : nullptr;
+    const std::vector<uint32_t>* fewest = nullptr;
+    for (const Found& f : found_) {
+        const bool covered = std::all_of(f.conditions.begin(), f.conditions.end(), [&](const Condition& c) {
+            return std::any_of(tokens.begin(), tokens.end(), [&](const Alternatives& word) { return implies(word, c); });
+        });
+        if (covered && (!fewest || f.tracks.size() < fewest->size())) fewest = &f.tracks;
+    }
+    return fewest;
 }
 
-void ScanNarrowing::remember(Condition found, std::vector<uint32_t> tracks, bool narrowed) {
-    if (!narrowed) conditions_.clear();
-    std::erase_if(conditions_, [&](const Condition& c) { return implies(found, c); });
-    conditions_.push_back(std::move(found));
-    if (conditions_.size() > maxConditions) return forget();
-    tracks_ = std::move(tracks);
-    held_ = true;
+void ScanNarrowing::remember(Condition found, std::vector<uint32_t> tracks, const std::vector<uint32_t>* narrowed) {
+    Found next{{}, std::move(tracks)};
+    for (const Found& f : found_) {
+        if (&f.tracks == narrowed) next.conditions = f.conditions;
+    }
+    std::erase_if(next.conditions, [&](const Condition& c) { return implies(found, c); });
+    next.conditions.push_back(std::move(found));
+    if (next.conditions.size() > maxConditions) return;
+    if (found_.size() == kept) found_.pop_back();
+    found_.insert(found_.begin(), std::move(next));
 }
 
-void ScanNarrowing::forget() {
-    conditions_.clear();
-    tracks_ = {};
-    held_ = false;
-}
+void ScanNarrowing::forget() { found_.clear(); }
 
 }  // namespace cratel

@@ -4,7 +4,8 @@
 // letter onto a word or adding a word can only narrow the matches, and those are most
 // keystrokes. A track can match a word only where one of its spellings occurs, so a set
 // found through patterns P still holds every match of a query with a word whose spellings
-// all contain one of P.
+// all contain one of P. The last few sets are kept, so a backspace finds the one its
+// shorter query made.
 #include <cstdint>
 #include <vector>
 
@@ -17,16 +18,13 @@ class ScanNarrowing {
 public:
     using Condition = std::vector<PatternScan::Pattern>;
 
-    // The kept tracks, in snapshot order, when every condition they were found by is implied
-    // by a word of `tokens`; else null.
+    // The fewest kept tracks, in snapshot order, whose every condition is implied by a word
+    // of `tokens`; else null.
     const std::vector<uint32_t>* tracksFor(const std::vector<Alternatives>& tokens) const;
 
-    // Tracks holding one of `found`'s patterns, among those kept (`narrowed`) or among all.
-    void remember(Condition found, std::vector<uint32_t> tracks, bool narrowed);
+    // Tracks holding one of `found`'s patterns, among `narrowed` (from tracksFor) or among all.
+    void remember(Condition found, std::vector<uint32_t> tracks, const std::vector<uint32_t>* narrowed);
     void forget();
-
-    bool holdsTracks() const { return held_; }
-    const std::vector<uint32_t>& tracks() const { return tracks_; }
 
     // Every spelling of `word` holds a pattern of `condition`, where that pattern counts.
     static bool implies(const Alternatives& word, const Condition& condition);
@@ -34,12 +32,15 @@ public:
 private:
     static bool implies(const Condition& stronger, const Condition& weaker);
 
-    // Kept while a word can imply them all; past that, nothing is kept.
+    struct Found {
+        std::vector<Condition> conditions;  // all held by each track that can match
+        std::vector<uint32_t> tracks;
+    };
+    // A set needing more conditions than a query has words is of no use.
     static constexpr size_t maxConditions = 8;
+    static constexpr size_t kept = 4;
 
-    std::vector<Condition> conditions_;
-    std::vector<uint32_t> tracks_;
-    bool held_ = false;
+    std::vector<Found> found_;  // the latest first
 };
 
 }  // namespace cratel

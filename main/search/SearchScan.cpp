@@ -281,8 +281,7 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     else if (workers == 1) work(0);
     if (abandoned) return std::nullopt;
 
-    if (noting) narrowing->remember(driver->patterns, joined(std::move(hits)), among != nullptr);
-    else if (narrowing) narrowing->forget();
+    if (noting) narrowing->remember(driver->patterns, joined(std::move(hits)), among);
     TopRows all(keep, order);
     for (TopRows& block : found) all.absorb(std::move(block));
     return assemble(all, query, snapshot);

@@ -41,25 +41,32 @@ TEST(ScanNarrowing, KeptTracksServeOnlyQueriesThatImplyEveryCondition) {
     ScanNarrowing narrowing;
     EXPECT_EQ(narrowing.tracksFor({{"house"}}), nullptr);
 
-    narrowing.remember({{"hou", false}}, {1, 5, 9}, false);
+    narrowing.remember({{"hou", false}}, {1, 5, 9}, nullptr);
     ASSERT_NE(narrowing.tracksFor({{"house"}}), nullptr);
     EXPECT_EQ(*narrowing.tracksFor({{"house"}}), (std::vector<uint32_t>{1, 5, 9}));
     EXPECT_NE(narrowing.tracksFor({{"deep"}, {"house"}}), nullptr);
-    EXPECT_EQ(narrowing.tracksFor({{"ho"}}), nullptr);  // a backspace
+    EXPECT_EQ(narrowing.tracksFor({{"ho"}}), nullptr);
     EXPECT_EQ(narrowing.tracksFor({{"deep"}}), nullptr);
 
-    // "house deep": "deep" drove the narrowed scan; both words now have to be there.
-    narrowing.remember({{"deep", false}}, {5}, true);
-    EXPECT_NE(narrowing.tracksFor({{"house"}, {"deep"}}), nullptr);
+    // "hou deep": "deep" drove the narrowed scan, so both words have to be there.
+    narrowing.remember({{"deep", false}}, {5}, narrowing.tracksFor({{"hou"}, {"deep"}}));
+    EXPECT_EQ(*narrowing.tracksFor({{"hou"}, {"deep"}}), (std::vector<uint32_t>{5}));
     EXPECT_EQ(narrowing.tracksFor({{"deep"}}), nullptr);
+    // A backspace back to "hou d" finds the tracks "hou" kept.
+    EXPECT_EQ(*narrowing.tracksFor({{"hou"}, {"d"}}), (std::vector<uint32_t>{1, 5, 9}));
+
+    // A scan over all tracks needs only its own word.
+    narrowing.remember({{"deep", false}}, {2, 5}, nullptr);
+    EXPECT_EQ(*narrowing.tracksFor({{"deep"}}), (std::vector<uint32_t>{2, 5}));
+    EXPECT_EQ(*narrowing.tracksFor({{"hou"}, {"deep"}}), (std::vector<uint32_t>{5}));  // the fewest
+
+    // Only the latest few are kept.
+    for (const char* word : {"aaa", "bbb", "ccc", "ddd"}) narrowing.remember({{word, false}}, {7}, nullptr);
     EXPECT_EQ(narrowing.tracksFor({{"house"}}), nullptr);
-
-    // A full scan starts over.
-    narrowing.remember({{"deep", false}}, {2, 5}, false);
-    EXPECT_NE(narrowing.tracksFor({{"deep"}}), nullptr);
+    EXPECT_NE(narrowing.tracksFor({{"ddd"}}), nullptr);
 
     narrowing.forget();
-    EXPECT_EQ(narrowing.tracksFor({{"deep"}}), nullptr);
+    EXPECT_EQ(narrowing.tracksFor({{"ddd"}}), nullptr);
 }
 
 }  // namespace
