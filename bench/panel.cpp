@@ -45,10 +45,10 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/input/HotKeyManager.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -229,8 +229,8 @@ Typed typeIntoPanel(SearchPanelController& panel, testing::FakeInput& input, int
     Typed out;
     Clock::time_point edited, answered;
     QObject::connect(&panel.field(), &QLineEdit::textEdited, [&] { edited = Clock::now(); });
-    QObject::connect(panel.table().model(), &QAbstractItemModel::modelReset, [&] { answered = Clock::now(); });
-    PaintWatch paints(*panel.table().viewport());
+    QObject::connect(panel.list().model(), &QAbstractItemModel::modelReset, [&] { answered = Clock::now(); });
+    PaintWatch paints(*panel.list().viewport());
     KeyWatch keys(panel.field());
     for (int round = 0; round < rounds; ++round) {
         for (const auto& sequence : words) {

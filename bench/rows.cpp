@@ -18,7 +18,7 @@
 
 #include "main/core/Prefs.h"
 #include "main/library/TempoFix.h"
-#include "main/panel/ResultsTableView.h"
+#include "main/panel/ResultsListView.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "main/ui/Theme.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         w.render(&painter);
     };
 
-    ResultsTableView table(nullptr, sources);
+    ResultsListView table(nullptr, sources);
     table.resize(size);
     Theme::apply(table, Appearance::dark);
     QListView plain;

@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "main/app/AppDelegate.h"
-#include "main/app/AppMover.h"
 #include "main/core/AppPaths.h"
 #include "main/core/Formats.h"
+#include "main/install/AppMover.h"
 #include "main/ui/Theme.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     });
 
     AppDelegate delegate(AppDelegate::Services::standard());
-    if (!delegate.applicationDidFinishLaunching()) return 0;
+    if (!delegate.start()) return 0;
     looping = true;
     if (toggle) delegate.openSearch();
     return app.exec();

@@ -58,13 +58,13 @@ dispatch::WorkItem AppDelegate::after(double seconds, std::function<void(AppDele
 
 // ---- Start-up ----
 
-bool AppDelegate::applicationDidFinishLaunching() {
+bool AppDelegate::start() {
     s_.becomeAccessory();
     if (s_.offerMove()) return false;
     auto weak = std::weak_ptr<AppDelegate*>(self_);
     s_.joinRunningCopies(
         [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->applicationShouldHandleReopen();
+            if (auto self = weak.lock(); self && *self) (*self)->reopen();
         },
         [weak] {
             if (auto self = weak.lock(); self && *self) (*self)->quit();
@@ -75,7 +75,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     panel_ = s_.makePanel([weak] {
         if (auto self = weak.lock(); self && *self) (*self)->openSettings();
     });
-    createStatusItem();
+    createTrayIcon();
     s_.repairLoginItem();
     if (const auto error = s_.loginItemError ? s_.loginItemError() : std::nullopt)
         notify(L("Cratel can't open at login: %@", *error));
@@ -139,7 +139,7 @@ void AppDelegate::notify(const std::string& text) {
     box->show();
 }
 
-void AppDelegate::applicationShouldHandleReopen() {
+void AppDelegate::reopen() {
     later([](AppDelegate& d) {
         if (d.panel_) d.panel_->show(std::nullopt);
     });
@@ -163,7 +163,7 @@ void AppDelegate::subscribeToSettings() {
         [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
     bag_.push_back(prefs.hotKey.subscribeChanges([this](const HotKeyCombo& combo) {
         s_.registerShortcut(combo);
-        scheduleMenuUpdate();
+        scheduleMenuRefresh();
     }));
     bag_.push_back(prefs.folders.subscribeChanges([this](const std::vector<std::string>&) {
         foldersQuiet_.cancel();
@@ -177,9 +177,9 @@ void AppDelegate::subscribeToSettings() {
         [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
 
     // Values the tray menu shows, so an open menu stays current.
-    bag_.push_back(s_.status->count.subscribeChanges([this](int64_t) { scheduleMenuUpdate(); }));
-    bag_.push_back(s_.status->scanning.subscribeChanges([this](bool) { scheduleMenuUpdate(); }));
-    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) { scheduleMenuUpdate(); }));
+    bag_.push_back(s_.status->count.subscribeChanges([this](int64_t) { scheduleMenuRefresh(); }));
+    bag_.push_back(s_.status->scanning.subscribeChanges([this](bool) { scheduleMenuRefresh(); }));
+    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) { scheduleMenuRefresh(); }));
 }
 
 void AppDelegate::observeVolumesAndSignals() {
@@ -232,11 +232,11 @@ void AppDelegate::openSettings() {
 
 // ---- Tray item ----
 
-void AppDelegate::createStatusItem() {
+void AppDelegate::createTrayIcon() {
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName("statusMenu");
     Theme::follow(*menu_, Theme::Surface::window, *s_.prefs);
-    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(); });
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { refreshMenu(); });
     trayIcon_ = s_.makeTrayIcon(this);
     if (!trayIcon_) return;
     trayIcon_->setToolTip("Cratel");
@@ -250,12 +250,12 @@ void AppDelegate::createStatusItem() {
     trayIcon_->show();
 }
 
-void AppDelegate::scheduleMenuUpdate() {
-    if (menuUpdateScheduled_ || !menu_ || !menu_->isVisible()) return;
-    menuUpdateScheduled_ = true;
+void AppDelegate::scheduleMenuRefresh() {
+    if (menuRefreshScheduled_ || !menu_ || !menu_->isVisible()) return;
+    menuRefreshScheduled_ = true;
     later([](AppDelegate& d) {
-        d.menuUpdateScheduled_ = false;
-        if (d.menu_ && d.menu_->isVisible()) d.menuNeedsUpdate();
+        d.menuRefreshScheduled_ = false;
+        if (d.menu_ && d.menu_->isVisible()) d.refreshMenu();
     });
 }
 
@@ -263,7 +263,7 @@ void AppDelegate::scheduleMenuUpdate() {
 // direction): mirrored, the style draws the shortcut column against the menu's edge, cut off.
 // The rows are made once and then given their current titles in place: an open menu whose rows
 // were made anew would close.
-void AppDelegate::menuNeedsUpdate() {
+void AppDelegate::refreshMenu() {
     QMenu& menu = *menu_;
     const bool making = menu.actions().isEmpty();
     qsizetype next = 0;

@@ -111,9 +111,9 @@ public:
 
     // The start-up sequence. False when this copy is to end now, without running its event
     // loop: a moved copy is starting, or another copy runs and was asked to show itself.
-    bool applicationDidFinishLaunching();
+    bool start();
     // Another start of the program asked this copy to show itself.
-    void applicationShouldHandleReopen();
+    void reopen();
 
     // A failure the user would otherwise never learn of, told where it is seen: a
     // notification from the tray icon, or a small window of its own without a tray.
@@ -131,18 +131,18 @@ public:
     void volumeUnmounted(const std::string& path);
 
     // Fills the tray menu with the current values.
-    void menuNeedsUpdate();
+    void refreshMenu();
     QMenu* menu() const { return menu_.get(); }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     Panel* panel() const { return panel_.get(); }
     QWidget* settingsWindow() const { return settingsWindow_.get(); }
 
 private:
-    void createStatusItem();
+    void createTrayIcon();
     void subscribeToSettings();
     void observeVolumesAndSignals();
     // The menu is rebuilt on a later turn when a value it shows changed while it is open.
-    void scheduleMenuUpdate();
+    void scheduleMenuRefresh();
     // Runs `step` on a later turn of the main queue while the delegate lives.
     void later(std::function<void(AppDelegate&)> step);
     dispatch::WorkItem after(double seconds, std::function<void(AppDelegate&)> step);
@@ -155,7 +155,7 @@ private:
     std::vector<Subscription> bag_;
     dispatch::WorkItem foldersQuiet_;
     dispatch::WorkItem excludedQuiet_;
-    bool menuUpdateScheduled_ = false;
+    bool menuRefreshScheduled_ = false;
     bool settingsUnsaved_ = false;  // the last write of the settings failed
     std::shared_ptr<void> volumeWatch_;
     std::shared_ptr<void> settingsWritesWatch_;

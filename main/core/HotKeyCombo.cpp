@@ -25,12 +25,12 @@ std::string_view linuxKeyName(std::string_view key) {
 
 }  // namespace
 
-std::string HotKeyCombo::keys(uint32_t carbonModifiers, std::string_view key) {
+std::string HotKeyCombo::keys(uint32_t modifiers, std::string_view key) {
     static constexpr std::pair<uint32_t, std::string_view> order[] = {
         {command, "Super"}, {control, "Ctrl"}, {option, "Alt"}, {shift, "Shift"}};
     std::string text;
     for (const auto& [bit, name] : order) {
-        if (!(carbonModifiers & bit)) continue;
+        if (!(modifiers & bit)) continue;
         if (!text.empty()) text += '+';
         text += name;
     }
@@ -40,23 +40,23 @@ std::string HotKeyCombo::keys(uint32_t carbonModifiers, std::string_view key) {
 }
 
 std::string HotKeyCombo::display() const {
-    const std::string modifiers = keys(carbonModifiers, {});
-    if (doubleTap) return modifiers.empty() ? modifiers : modifiers + ", " + modifiers;
-    if (modifiersOnly) return modifiers;
-    return keys(carbonModifiers, keyName);
+    const std::string held = keys(modifiers, {});
+    if (doubleTap) return held.empty() ? held : held + ", " + held;
+    if (modifiersOnly) return held;
+    return keys(modifiers, keyName);
 }
 
 uint64_t HotKeyCombo::modifierFlags() const {
     uint64_t flags = 0;
-    if (carbonModifiers & control) flags |= controlFlag;
-    if (carbonModifiers & option) flags |= optionFlag;
-    if (carbonModifiers & shift) flags |= shiftFlag;
-    if (carbonModifiers & command) flags |= commandFlag;
+    if (modifiers & control) flags |= controlFlag;
+    if (modifiers & option) flags |= optionFlag;
+    if (modifiers & shift) flags |= shiftFlag;
+    if (modifiers & command) flags |= commandFlag;
     return flags;
 }
 
 std::string HotKeyCombo::toJson() const {
-    const json j = {{"keyCode", keyCode},     {"carbonModifiers", carbonModifiers}, {"keyName", keyName},
+    const json j = {{"keyCode", keyCode},     {"carbonModifiers", modifiers}, {"keyName", keyName},
                     {"doubleTap", doubleTap}, {"modifiersOnly", modifiersOnly}};
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

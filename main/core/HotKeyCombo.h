@@ -1,6 +1,6 @@
 #pragma once
 // The stored global shortcut: a key with modifiers, a double tap of modifiers, or
-// modifiers pressed and released together. keyCode and carbonModifiers keep the values
+// modifiers pressed and released together. keyCode and modifiers keep the values
 // of the original key-code and modifier-bit scheme (49 = Space; option 0x800).
 #include <cstdint>
 #include <optional>
@@ -24,17 +24,17 @@ struct HotKeyCombo {
     static constexpr uint64_t commandFlag = keys::commandFlag;
 
     uint32_t keyCode = 49;
-    uint32_t carbonModifiers = option;
+    uint32_t modifiers = option;
     std::string keyName = "Space";
     bool doubleTap = false;
     bool modifiersOnly = false;
 
-    HotKeyCombo(uint32_t keyCode, uint32_t carbonModifiers, std::string keyName, bool doubleTap,
+    HotKeyCombo(uint32_t keyCode, uint32_t modifiers, std::string keyName, bool doubleTap,
                 bool modifiersOnly)
-        : keyCode(keyCode), carbonModifiers(carbonModifiers), keyName(std::move(keyName)),
+        : keyCode(keyCode), modifiers(modifiers), keyName(std::move(keyName)),
           doubleTap(doubleTap), modifiersOnly(modifiersOnly) {}
 
-    // Option-Space.
+    // Alt+Space.
     static HotKeyCombo defaultCombo();
 
     // The shortcut as Linux desktops write it: the modifiers in the order Super, Ctrl, Alt,
@@ -43,11 +43,12 @@ struct HotKeyCombo {
     std::string display() const;
     // A key with modifiers written the same way ("Ctrl+R", "Shift+←"); with no key, the
     // modifiers alone. Every text that names a key is made by display() or this.
-    static std::string keys(uint32_t carbonModifiers, std::string_view key);
+    static std::string keys(uint32_t modifiers, std::string_view key);
     uint64_t modifierFlags() const;
     bool usesModifierTap() const { return doubleTap || modifiersOnly; }
 
-    // The compact JSON object with all five members.
+    // The compact JSON object with all five members; the modifiers go under "carbonModifiers",
+    // the name settings files have always used.
     std::string toJson() const;
     // Fails on a missing or mistyped required member or an out-of-range key code.
     static std::optional<HotKeyCombo> fromJson(const std::string& bytes);

@@ -32,7 +32,7 @@ HotKeyManager::HotKeyManager(x11::KeyGrabber& grabber, x11::RawKeyEvents& rawEve
         });
     };
     raw_.onModifiersChanged = [this](uint64_t flags) { onModifiersChanged(flags); };
-    raw_.onKeyDown = [this] { tracker_.reset(); };
+    raw_.onKeyPress = [this] { tracker_.reset(); };
 }
 
 HotKeyManager::~HotKeyManager() {
@@ -40,7 +40,7 @@ HotKeyManager::~HotKeyManager() {
     if (desktop_) desktop_->onActivated = nullptr;
     grabber_.onPressed = nullptr;
     raw_.onModifiersChanged = nullptr;
-    raw_.onKeyDown = nullptr;
+    raw_.onKeyPress = nullptr;
 }
 
 bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
@@ -61,7 +61,7 @@ bool HotKeyManager::registerCombo(const HotKeyCombo& combo) {
     needsInputMonitoring = false;
     desktopMuted_ = false;
     askDesktop();
-    const auto result = grabber_.grab(combo.keyCode, combo.carbonModifiers);
+    const auto result = grabber_.grab(combo.keyCode, combo.modifiers);
     grabbed_ = result == x11::KeyGrabber::Result::grabbed;
     if (result == x11::KeyGrabber::Result::unsupported) missing_ = grabber_.missing();
     registrationFailed = !grabbed_;
@@ -94,7 +94,7 @@ void HotKeyManager::askDesktop() {
         desktopTrigger_.reset();
         return;
     }
-    const std::string trigger = shortcuts::portalTrigger({current_->carbonModifiers, *symbol});
+    const std::string trigger = shortcuts::portalTrigger({current_->modifiers, *symbol});
     if (desktopTrigger_ == trigger) return;
     desktopTrigger_ = trigger;
     desktop_->bind(trigger, L("Open the Cratel search"));
@@ -132,7 +132,7 @@ void HotKeyManager::onModifiersChanged(uint64_t flags) {
     if (tracker_.feed(flags, dispatch::mainQueue().clock().now()) && handler) handler();
 }
 
-uint32_t HotKeyManager::carbonModifiers(uint64_t flags) {
+uint32_t HotKeyManager::modifierBits(uint64_t flags) {
     uint32_t bits = 0;
     if (flags & HotKeyCombo::commandFlag) bits |= HotKeyCombo::command;
     if (flags & HotKeyCombo::shiftFlag) bits |= HotKeyCombo::shift;

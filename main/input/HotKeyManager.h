@@ -67,8 +67,8 @@ public:
     shortcuts::GlobalShortcuts* desktopShortcuts() const { return desktop_; }
     // The X key symbol name of a stored key ("space"), as desktops write shortcuts.
     std::optional<std::string> keySymbol(uint32_t keyCode) const;
-    // Event flags to Carbon modifier bits; flags other than the four modifiers are ignored.
-    static uint32_t carbonModifiers(uint64_t flags);
+    // Event flags to stored modifier bits; flags other than the four modifiers are ignored.
+    static uint32_t modifierBits(uint64_t flags);
     // The text shown for a key: its special name, else its characters upper-cased, else "#code".
     static std::string keyName(uint32_t keyCode, std::string_view charactersIgnoringModifiers);
     static bool isFunctionKey(int64_t keyCode);  // F1 to F20

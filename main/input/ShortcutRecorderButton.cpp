@@ -162,7 +162,7 @@ void ShortcutRecorderButton::otherKey(const QKeyEvent& key) {
     const uint8_t scan = key.nativeScanCode() <= 255 ? static_cast<uint8_t>(key.nativeScanCode()) : 0;
     const uint32_t code = keymap_.virtualKeyCode(scan);
     const std::string name = HotKeyManager::keyName(code, charactersOf(key));
-    apply(session_->keyDown(code, flagsOf(key.modifiers()), name));
+    apply(session_->keyPress(code, flagsOf(key.modifiers()), name));
 }
 
 void ShortcutRecorderButton::apply(ShortcutRecording::Step step) {

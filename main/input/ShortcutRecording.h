@@ -25,7 +25,7 @@ public:
     // `held`: the modifiers held now, as event flags.
     Step modifiersChanged(uint64_t held, dispatch::TimePoint at);
     // `modifiers`: those held as the key went down; `keyName` as HotKeyManager::keyName gives it.
-    Step keyDown(uint32_t keyCode, uint64_t modifiers, const std::string& keyName);
+    Step keyPress(uint32_t keyCode, uint64_t modifiers, const std::string& keyName);
     const std::optional<HotKeyCombo>& recorded() const { return recorded_; }
 
     // The held modifiers as display() names them ("Alt+Shift"), for the title while recording.

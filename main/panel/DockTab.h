@@ -13,7 +13,7 @@ public:
     // Shows the tab against `edge` of the screen whose whole frame is `screenFrame`, its centre
     // at `y` as far as the screen allows (DockGeometry::tabFrame), above other windows.
     virtual void place(Edge edge, double y, const DockRect& screenFrame) = 0;
-    virtual void orderOut() = 0;
+    virtual void hideTab() = 0;
     virtual DockRect frame() const = 0;
 
     // Hovered long enough, or clicked.

@@ -39,7 +39,7 @@ void EdgeTabWindow::place(Edge edge, double y, const DockRect& screenFrame) {
     tabView_->repaint();
 }
 
-void EdgeTabWindow::orderOut() {
+void EdgeTabWindow::hideTab() {
     hide();
     tabView_->reset();
 }

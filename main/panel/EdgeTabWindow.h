@@ -15,7 +15,7 @@ public:
     EdgeTabWindow();
 
     void place(Edge edge, double y, const DockRect& screenFrame) override;
-    void orderOut() override;
+    void hideTab() override;
     DockRect frame() const override { return frame_; }
 
     Edge side() const { return side_; }

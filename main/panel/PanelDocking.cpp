@@ -51,7 +51,7 @@ void PanelDocking::panelDropped(DockPoint drop) {
 void PanelDocking::undock(const DockRect& panel) {
     dock_.reset();
     prefs_.setDockEdge(std::nullopt);
-    tab_.orderOut();
+    tab_.hideTab();
     prefs_.setPanelTopLeft(std::pair{panel.minX(), panel.maxY()});
 }
 
@@ -76,7 +76,7 @@ void PanelDocking::fadeOutThenShowTab() {
 
 void PanelDocking::finishFade() {
     fadeFrames_.stop();
-    host_.orderOutPanel();
+    host_.hidePanel();
     host_.setPanelOpacity(1.0);
     if (dock_) tab_.place(*dock_, prefs_.dockY(), dockScreen().frame);
 }
@@ -115,7 +115,7 @@ void PanelDocking::panelPresented() {
         fadeEnd_.cancel();
         host_.setPanelOpacity(1.0);
     }
-    tab_.orderOut();
+    tab_.hideTab();
 }
 
 void PanelDocking::openFromTab() {

@@ -18,7 +18,7 @@ public:
     virtual void present() = 0;
     // Takes the panel off the screen and nothing else: the field keeps its text and the rest of
     // closing does not run.
-    virtual void orderOutPanel() = 0;
+    virtual void hidePanel() = 0;
     // The controller's ordinary closing, with its Always-on-Top and after-load rules.
     virtual void hide(bool keepText, bool force) = 0;
     // A drag out of the result table is under way.

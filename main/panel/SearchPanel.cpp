@@ -66,7 +66,7 @@ void SearchPanel::updateMask() {
 }
 
 void SearchPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && controller) controller->windowDidResignKey();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && controller) controller->onDeactivated();
     if (event->type() == QEvent::PaletteChange && controller) controller->retheme();
     QWidget::changeEvent(event);
 }

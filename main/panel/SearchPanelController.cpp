@@ -9,31 +9,31 @@
 #include <QRawFont>
 #include <QToolButton>
 
-#include "main/app/AppVersion.h"
-#include "main/app/Updater.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
 #include "main/input/DeckCalibration.h"
+#include "main/install/AppVersion.h"
 #include "main/library/LibraryNames.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
 #include "main/panel/PanelText.h"
 #include "main/panel/PassThroughImageView.h"
 #include "main/panel/PassThroughLabel.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelDockingHost.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
+#include "main/update/Updater.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/x11/Keymap.h"
 #include "platform/x11/X11ButtonPresses.h"
 #include "platform/x11/XConnection.h"
@@ -137,7 +137,7 @@ SearchPanelController::~SearchPanelController() {
 
 QLabel& SearchPanelController::footer() const { return *footer_; }
 
-const std::vector<SearchResult>& SearchPanelController::results() const { return table_->results(); }
+const std::vector<SearchResult>& SearchPanelController::results() const { return list_->results(); }
 
 void SearchPanelController::build() {
     panel_ = new SearchPanel;
@@ -171,7 +171,7 @@ void SearchPanelController::build() {
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
-    table_ = new ResultsTableView(background_);
+    list_ = new ResultsListView(background_);
     footer_ = new PassThroughLabel(background_);
     styleViews();
 
@@ -209,17 +209,17 @@ void SearchPanelController::styleViews() {
     updateBadge_->hide();
 
     separator_->setObjectName(QStringLiteral("separator"));
-    table_->setSearchField(field_);
-    table_->onMouseDown = [this] { userInteracted = true; };
-    table_->onDoubleClickRow = [this](int) { revealSelected(); };
-    table_->onReveal = [this] { revealSelected(); };
-    table_->onOpen = [this] { openSelected(); };
-    table_->onLoadToDeck = [this](ResultsTableView::Deck side) { loadToDeck(static_cast<int>(side)); };
-    table_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
-    table_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
-    table_->onMenuKey = [this] { openMenuFromKeyboard(); };
-    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popUpTableMenu(makeTableMenu(table_->indexAt(at).row()), table_->viewport()->mapToGlobal(at));
+    list_->setSearchField(field_);
+    list_->onMousePress = [this] { userInteracted = true; };
+    list_->onDoubleClickRow = [this](int) { revealSelected(); };
+    list_->onReveal = [this] { revealSelected(); };
+    list_->onOpen = [this] { openSelected(); };
+    list_->onLoadToDeck = [this](ResultsListView::Deck side) { loadToDeck(static_cast<int>(side)); };
+    list_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
+    list_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
+    list_->onMenuKey = [this] { openMenuFromKeyboard(); };
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        popUpListMenu(makeListMenu(list_->indexAt(at).row()), list_->viewport()->mapToGlobal(at));
     });
 
     footer_->setObjectName(QStringLiteral("footer"));
@@ -242,14 +242,14 @@ void SearchPanelController::subscribe() {
     bag_.push_back(prefs.preferQuality.subscribeChanges(onChange([](auto& c) {
         if (!c.field_->text().isEmpty()) c.runSearch();
     })));
-    bag_.push_back(prefs.showQuality.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
-    bag_.push_back(prefs.showBPM.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
-    bag_.push_back(prefs.showKey.subscribeChanges(onChange([](auto& c) { c.reloadTable(); })));
+    bag_.push_back(prefs.showQuality.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
+    bag_.push_back(prefs.showBPM.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
+    bag_.push_back(prefs.showKey.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
     bag_.push_back(LibraryNames::changed().connect([this] {
-        if (panel_->isVisible()) reloadTable();
+        if (panel_->isVisible()) reloadList();
     }));
     bag_.push_back(prefs.showPaths.subscribeChanges(onChange([](auto& c) {
-        c.reloadTable();
+        c.reloadList();
         c.layoutPanel();
     })));
     bag_.push_back(status_.scanning.subscribeChanges(onChange([](auto& c) { c.updateFooter(); })));
@@ -288,10 +288,10 @@ void SearchPanelController::layoutPanel() {
     place(gear_, l.gear);
     place(updateBadge_, l.updateBadge);
     place(separator_, l.separator);
-    place(table_, l.list);
+    place(list_, l.list);
     place(footer_, l.footer);
     separator_->setVisible(l.listShown);
-    table_->setVisible(l.listShown);
+    list_->setVisible(l.listShown);
     updateBadge_->raise();
 }
 
@@ -335,7 +335,7 @@ void SearchPanelController::applyLanguage() {
     footer_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     updateFieldDirection();
     showUpdateBadge(availableVersion_.get());
-    reloadTable();
+    reloadList();
     updateFooter();
 }
 
@@ -367,15 +367,15 @@ void SearchPanelController::retheme() {
     const int iconEdge = Symbol::edgeFor(20);
     searchIcon_->setPixmap(symbolPixmap(
         Symbol::image({QStringLiteral("waveform.and.magnifyingglass"), QStringLiteral("magnifyingglass")},
-                      QStringLiteral("NSTouchBarSearchTemplate"), 20, QFont::Medium),
+                      QStringLiteral("edit-find"), 20, QFont::Medium),
         iconEdge, dpr, Theme::accentText(look)));
-    if (const auto gear = Symbol::image({QStringLiteral("gearshape.fill")}, QStringLiteral("NSActionTemplate"), 15,
+    if (const auto gear = Symbol::image({QStringLiteral("gearshape.fill")}, QStringLiteral("emblem-system"), 15,
                                         QFont::Normal, QStringLiteral("Settings")))
         gear_->setIcon(gear->icon(Theme::secondaryLabel(look)));
     styleFooter();
     styleUpdateBadge();
     background_->applyTint();
-    reloadTable();
+    reloadList();
 }
 
 void SearchPanelController::styleUpdateBadge() {
@@ -385,6 +385,6 @@ void SearchPanelController::styleUpdateBadge() {
     if (updateBadge_->styleSheet() != style) updateBadge_->setStyleSheet(style);
 }
 
-void SearchPanelController::reloadTable() { table_->reload(); }
+void SearchPanelController::reloadList() { list_->reload(); }
 
 }  // namespace cratel

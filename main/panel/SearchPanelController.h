@@ -42,7 +42,7 @@ class SearchEngine;
 class SearchFieldEditor;
 class SearchPanel;
 class SearchPanelDockingHost;
-class ResultsTableView;
+class ResultsListView;
 class EdgeTabWindow;
 class PanelDocking;
 
@@ -118,11 +118,11 @@ public:
     static std::vector<std::string> pathsOf(const std::vector<TrackPtr>& tracks);
     // The menu of the result list, built for a right click at `row` (-1: away from every row).
     // The caller owns it.
-    QMenu* makeTableMenu(int row);
+    QMenu* makeListMenu(int row);
     // The Menu key or Shift-F10: the menu of the selected rows under the current one; with no
     // row selected, the field's own menu.
     void openMenuFromKeyboard();
-    void popUpTableMenu(QMenu* menu, QPoint global);
+    void popUpListMenu(QMenu* menu, QPoint global);
 
     // Handing a track on: drags out of the list, deck loads, the repair of reversed Hebrew.
     void loadToDeck(int side);  // 0 left, 1 right; the selected track, else the first
@@ -132,12 +132,12 @@ public:
     void dragBegan(const std::vector<int>& rows);
     void dragEnded(QPoint at, bool dropped);
     // The repair's question or failure while it shows, else null.
-    QMessageBox* repairSheet() const;
+    QMessageBox* repairDialog() const;
 
     // Called by the panel's views.
-    void windowDidResignKey();
+    void onDeactivated();
     bool fieldCommand(const QKeyEvent& event);
-    bool performKeyEquivalent(const QKeyEvent& event);
+    bool handleShortcutKey(const QKeyEvent& event);
     // The panel's palette changed: colours drawn from it are taken again.
     void retheme();
 
@@ -148,7 +148,7 @@ public:
     QToolButton& gear() const { return *gear_; }
     QLabel& updateBadge() const { return *updateBadge_; }
     QLabel& footer() const;
-    ResultsTableView& table() const { return *table_; }
+    ResultsListView& list() const { return *list_; }
     const std::vector<SearchResult>& results() const;
     const std::vector<std::string>& displayTokens() const { return displayTokens_; }
     bool clickMonitorInstalled() const { return clickMonitor_; }
@@ -184,7 +184,7 @@ private:
     void showUpdateBadge(const std::optional<std::string>& version);
     void styleFooter();
     void styleUpdateBadge();
-    void reloadTable();
+    void reloadList();
     void textEdited();
     void updateFieldDirection();
     void moveSelection(int step);
@@ -201,9 +201,9 @@ private:
     DeckLoader& deckLoader();
     void deckLoadDone(int waits = 0);
     void showRepairFailure();
-    void showRepairSheet(const QString& message, const QString& details, bool ask,
+    void showRepairDialog(const QString& message, const QString& details, bool ask,
                          std::function<void(SearchPanelController&, bool fix)> finished);
-    bool hasSheet() const;
+    bool hasDialog() const;
     void installClickMonitor();
     void removeClickMonitor();
     void pressedElsewhere();
@@ -243,13 +243,13 @@ private:
     QToolButton* gear_ = nullptr;
     QLabel* updateBadge_ = nullptr;
     QWidget* separator_ = nullptr;
-    ResultsTableView* table_ = nullptr;
+    ResultsListView* list_ = nullptr;
     PassThroughLabel* footer_ = nullptr;
 
     std::vector<std::string> displayTokens_;
     std::vector<std::string> draggedPaths_;
     std::unique_ptr<x11::Keymap> keymap_;  // read on the first Ctrl key
-    QPointer<QMessageBox> repairSheet_;
+    QPointer<QMessageBox> repairDialog_;
     bool clickMonitor_ = false;
     bool footerAccent_ = false;
     dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard

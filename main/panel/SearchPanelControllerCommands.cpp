@@ -7,10 +7,10 @@
 
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/ResultsTableView.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/x11/Keymap.h"
 #include "platform/x11/X11Keyboard.h"
@@ -62,7 +62,7 @@ const x11::Keymap& SearchPanelController::keymap() {
     return *keymap_;
 }
 
-bool SearchPanelController::performKeyEquivalent(const QKeyEvent& event) {
+bool SearchPanelController::handleShortcutKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = heldModifiers(event);
     if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier))
         return false;
@@ -147,7 +147,7 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
         clearTextOrHide();
         return true;
     default:
-        if (!ResultsTableView::isMenuKey(event)) return false;
+        if (!ResultsListView::isMenuKey(event)) return false;
         openMenuFromKeyboard();
         return true;
     }
@@ -160,10 +160,10 @@ void SearchPanelController::clearTextOrHide() {
 }
 
 void SearchPanelController::moveSelection(int step) {
-    if (!results().empty()) table_->moveSelection(step);
+    if (!results().empty()) list_->moveSelection(step);
 }
 
-std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return table_->selectedTracks(); }
+std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return list_->selectedTracks(); }
 
 void SearchPanelController::activateSelected(bool command) { command ? openSelected() : revealSelected(); }
 

@@ -11,17 +11,17 @@
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
-#include "main/input/InputProblems.h"
 #include "main/input/DeckLoader.h"
+#include "main/input/InputProblems.h"
 #include "main/library/TagFixer.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/ui/Theme.h"
 #include "main/search/Learning.h"
 #include "main/ui/PlainText.h"
+#include "main/ui/Theme.h"
 #include "platform/desktop/FileUrls.h"
 #include "platform/text/VisibleText.h"
 #include "platform/x11/WindowHints.h"
@@ -71,12 +71,12 @@ void SearchPanelController::reclaimFocusLater(std::initializer_list<double> dela
 void SearchPanelController::dragRows(const std::vector<int>& rows) {
     dragBegan(rows);
     if (draggedPaths_.empty()) return dragEnded(QCursor::pos(), false);
-    auto* drag = new QDrag(table_);
+    auto* drag = new QDrag(list_);
     drag->setMimeData(desktop::FileUrls::forDrag(draggedPaths_));
-    const QModelIndex first = table_->model()->index(rows.front(), 0);
-    const QRect rect = table_->visualRect(first);
-    drag->setPixmap(table_->viewport()->grab(rect));
-    drag->setHotSpot(table_->viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    const QModelIndex first = list_->model()->index(rows.front(), 0);
+    const QRect rect = list_->visualRect(first);
+    drag->setPixmap(list_->viewport()->grab(rect));
+    drag->setHotSpot(list_->viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
     QPointer<SearchPanelController> self(this);
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
     if (self) dragEnded(QCursor::pos(), action != Qt::IgnoreAction);
@@ -177,19 +177,19 @@ void SearchPanelController::deckLoadDone(int waits) {
 
 // Repairing reversed Hebrew
 
-QMessageBox* SearchPanelController::repairSheet() const { return repairSheet_.data(); }
+QMessageBox* SearchPanelController::repairDialog() const { return repairDialog_.data(); }
 
 void SearchPanelController::fixReversedTags(const TrackPtr& track) {
-    if (!track || repairSheet_) return;
+    if (!track || repairDialog_) return;
     const std::string path = track->path();
     std::vector<TagFixer::Change> changes = TagFixer::plan(path);
     if (changes.empty()) return showRepairFailure();
     const QString details = repairDetails(changes);
-    showRepairSheet(localized("The Hebrew in this file's tags is stored backwards. Fix it?"), details, true,
+    showRepairDialog(localized("The Hebrew in this file's tags is stored backwards. Fix it?"), details, true,
                     [path, changes = std::move(changes)](SearchPanelController& c, bool fix) {
                         if (!fix) return c.reclaimFocus(true);
                         if (!TagFixer::apply(path, changes)) {
-                            // The question has gone by then: one sheet at a time.
+                            // The question has gone by then: one dialog at a time.
                             c.later([](auto& c) { c.showRepairFailure(); });
                             return;
                         }
@@ -199,16 +199,16 @@ void SearchPanelController::fixReversedTags(const TrackPtr& track) {
 }
 
 void SearchPanelController::showRepairFailure() {
-    showRepairSheet(localized("Couldn't fix this file"), QString(), false,
+    showRepairDialog(localized("Couldn't fix this file"), QString(), false,
                     [](SearchPanelController& c, bool) { c.reclaimFocus(true); });
 }
 
-// A sheet on the panel: modal to it alone, above it, in the interface language's direction.
+// A dialog on the panel: modal to it alone, above it, in the interface language's direction.
 // While it shows the panel neither closes on losing the keyboard nor takes it back.
-void SearchPanelController::showRepairSheet(const QString& message, const QString& details, bool ask,
+void SearchPanelController::showRepairDialog(const QString& message, const QString& details, bool ask,
                                             std::function<void(SearchPanelController&, bool fix)> finished) {
     auto* box = new QMessageBox(panel_);
-    box->setObjectName(QStringLiteral("repairSheet"));
+    box->setObjectName(QStringLiteral("repairDialog"));
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -225,7 +225,7 @@ void SearchPanelController::showRepairSheet(const QString& message, const QStrin
     } else {
         box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     }
-    repairSheet_ = box;
+    repairDialog_ = box;
     QObject::connect(box, &QDialog::finished, this, [this, box, fix, finished = std::move(finished)] {
         const bool chosen = fix && box->clickedButton() == fix;
         finished(*this, chosen);

@@ -11,12 +11,12 @@
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/library/TempoFix.h"
+#include "main/panel/PanelText.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/PanelText.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "platform/desktop/FileUrls.h"
@@ -48,17 +48,17 @@ std::vector<std::string> SearchPanelController::pathsOf(const std::vector<TrackP
 
 // The tempo the corrections apply to: the DJ libraries' when they know one, else the file's.
 uint16_t SearchPanelController::baseTempo(const Track& track) const {
-    const LibraryNames::Tempo library = table_->resultsModel().sources().libraryTempo(track.path());
+    const LibraryNames::Tempo library = list_->resultsModel().sources().libraryTempo(track.path());
     return library.bpm != 0 ? library.bpm : track.bpm();
 }
 
-QMenu* SearchPanelController::makeTableMenu(int row) {
+QMenu* SearchPanelController::makeListMenu(int row) {
     auto* menu = new QMenu(panel_);
     menu->setObjectName(QStringLiteral("resultsMenu"));
     menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const std::vector<int> selected = table_->selectedRows();
+    const std::vector<int> selected = list_->selectedRows();
     // A click on a selected row keeps a selection of several; one elsewhere in the list keeps it too.
-    if (row >= 0 && std::find(selected.begin(), selected.end(), row) == selected.end()) table_->selectOnly(row);
+    if (row >= 0 && std::find(selected.begin(), selected.end(), row) == selected.end()) list_->selectOnly(row);
     const std::vector<TrackPtr> tracks = selectedTracks();
     if (tracks.empty()) {
         menu->addAction(alwaysOnTopItem(menu));
@@ -100,26 +100,26 @@ QMenu* SearchPanelController::makeTableMenu(int row) {
 }
 
 void SearchPanelController::openMenuFromKeyboard() {
-    const std::vector<int> selected = table_->selectedRows();
-    if (selected.empty() || !table_->isVisible()) {
+    const std::vector<int> selected = list_->selectedRows();
+    if (selected.empty() || !list_->isVisible()) {
         QMenu* menu = field_->makeContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(field_->mapToGlobal(field_->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft()));
         return;
     }
-    const QModelIndex current = table_->currentIndex();
-    const int row = current.isValid() && table_->selectionModel()->isSelected(current) ? current.row() : selected.front();
-    const QModelIndex index = table_->model()->index(row, 0);
-    table_->scrollTo(index);
-    QMenu* menu = makeTableMenu(row);
+    const QModelIndex current = list_->currentIndex();
+    const int row = current.isValid() && list_->selectionModel()->isSelected(current) ? current.row() : selected.front();
+    const QModelIndex index = list_->model()->index(row, 0);
+    list_->scrollTo(index);
+    QMenu* menu = makeListMenu(row);
     // Under the row's title, where a right click on it would have opened the menu.
-    const QRect box = table_->visualRect(index);
+    const QRect box = list_->visualRect(index);
     const int inset = 40;
     const QPoint at(menu->isRightToLeft() ? box.right() - inset : box.left() + inset, box.bottom());
-    popUpTableMenu(menu, table_->viewport()->mapToGlobal(at));
+    popUpListMenu(menu, list_->viewport()->mapToGlobal(at));
 }
 
-void SearchPanelController::popUpTableMenu(QMenu* menu, QPoint global) {
+void SearchPanelController::popUpListMenu(QMenu* menu, QPoint global) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(global);
 }
@@ -146,12 +146,12 @@ void SearchPanelController::halfTime() { changeTempo(-1); }
 void SearchPanelController::changeTempo(int steps) {
     for (const TrackPtr& track : selectedTracks())
         if (const uint16_t base = baseTempo(*track); base != 0) TempoFix::shared().change(track->path(), base, steps);
-    reloadTable();  // keeps the rows and their selection
+    reloadList();  // keeps the rows and their selection
 }
 
 void SearchPanelController::originalTime() {
     TempoFix::shared().reset(pathsOf(selectedTracks()));
-    reloadTable();
+    reloadList();
 }
 
 void SearchPanelController::starSelected() {
@@ -174,7 +174,7 @@ void SearchPanelController::pinSelected() {
     const std::vector<std::string> paths = pathsOf(selectedTracks());
     if (paths.empty()) return;
     Pins::shared().pin(paths);
-    reloadTable();
+    reloadList();
     flashFooter(localized("Pinned: it waits under the search bar until you play it"));
 }
 
@@ -186,7 +186,7 @@ void SearchPanelController::unpinSelected() {
 // Under an empty field the list is the pin list, which must shrink at once.
 void SearchPanelController::refreshAfterUnpin() {
     if (PanelText::isBlank(field_->text().toStdString())) runSearch();
-    else reloadTable();
+    else reloadList();
 }
 
 void SearchPanelController::notePlayed(const std::vector<std::string>& paths) {

@@ -8,11 +8,11 @@
 
 #include "main/core/Prefs.h"
 #include "main/panel/PanelText.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/panel/SearchPanelDockingHost.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/search/SearchEngine.h"
 #include "platform/x11/ButtonPresses.h"
 #include "platform/x11/WindowHints.h"
@@ -95,8 +95,8 @@ void SearchPanelController::runSearch() {
 
 // The engine only answers the newest search, so what arrives here is never stale.
 void SearchPanelController::searchCompleted(std::vector<SearchResult> found) {
-    table_->setResults(std::move(found), displayTokens_);
-    if (!results().empty()) table_->selectOnly(0);
+    list_->setResults(std::move(found), displayTokens_);
+    if (!results().empty()) list_->selectOnly(0);
     layoutPanel();
     updateFooter();
 }
@@ -106,14 +106,14 @@ void SearchPanelController::textEdited() {
     runSearch();
 }
 
-bool SearchPanelController::hasSheet() const {
+bool SearchPanelController::hasDialog() const {
     for (const QDialog* dialog : panel_->findChildren<QDialog*>())
         if (dialog->isVisible() && dialog->isWindow()) return true;
     return false;
 }
 
 void SearchPanelController::reclaimFocus(bool moveCaret) {
-    if (!panel_->isVisible() || hasSheet()) return;
+    if (!panel_->isVisible() || hasDialog()) return;
     panel_->raise();
     panel_->activateWindow();
     syncActiveWindow();
@@ -124,17 +124,17 @@ void SearchPanelController::reclaimFocus(bool moveCaret) {
     }
 }
 
-// The panel lost the keyboard. A short delay lets a drag, a sheet or the panel's own return to
+// The panel lost the keyboard. A short delay lets a drag, a dialog or the panel's own return to
 // the front settle before anything closes.
-void SearchPanelController::windowDidResignKey() {
-    if (isDragging || isDeckLoading || hasSheet()) return;
+void SearchPanelController::onDeactivated() {
+    if (isDragging || isDeckLoading || hasDialog()) return;
     if (now() < keepFocusUntil) {
         after(0.05, [](auto& c) { c.reclaimFocus(true); });
         return;
     }
     if (!Prefs::shared().hideOnDeactivate.get()) return;
     resignWork_ = after(0.05, [](auto& c) {
-        if (!c.panel_->isActiveWindow() && !c.isDragging && !c.hasSheet()) c.hide(false, false);
+        if (!c.panel_->isActiveWindow() && !c.isDragging && !c.hasDialog()) c.hide(false, false);
     });
 }
 
@@ -175,7 +175,7 @@ bool SearchPanelController::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
-    return key.modifiers().testFlag(Qt::ControlModifier) && performKeyEquivalent(key);
+    return key.modifiers().testFlag(Qt::ControlModifier) && handleShortcutKey(key);
 }
 
 void SearchPanelController::placeForOpening() { docking_->docking.placeForOpening(); }

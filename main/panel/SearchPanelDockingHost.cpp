@@ -20,7 +20,7 @@ void SearchPanelDockingHost::setPanelOpacity(double opacity) { controller_.panel
 
 void SearchPanelDockingHost::present() { controller_.present(); }
 
-void SearchPanelDockingHost::orderOutPanel() { controller_.panel().hide(); }
+void SearchPanelDockingHost::hidePanel() { controller_.panel().hide(); }
 
 void SearchPanelDockingHost::hide(bool keepText, bool force) { controller_.hide(keepText, force); }
 

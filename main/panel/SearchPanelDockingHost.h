@@ -20,7 +20,7 @@ public:
     bool panelVisible() const override;
     void setPanelOpacity(double opacity) override;
     void present() override;
-    void orderOutPanel() override;
+    void hidePanel() override;
     void hide(bool keepText, bool force) override;
     bool isDragging() const override;
     bool userInteracted() const override;

@@ -77,7 +77,7 @@ std::optional<std::string> DesktopShortcutView::accelerator() const {
     if (combo.usesModifierTap()) return std::nullopt;
     const auto symbol = hotkeys_.keySymbol(combo.keyCode);
     if (!symbol) return std::nullopt;
-    return shortcuts::gtkAccelerator({combo.carbonModifiers, *symbol});
+    return shortcuts::gtkAccelerator({combo.modifiers, *symbol});
 }
 
 void DesktopShortcutView::refresh() {

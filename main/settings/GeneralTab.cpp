@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "main/app/Updater.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/input/HotKeyManager.h"
@@ -27,6 +26,7 @@
 #include "main/ui/IconLabel.h"
 #include "main/ui/SystemFont.h"
 #include "main/ui/Theme.h"
+#include "main/update/Updater.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {

@@ -5,12 +5,12 @@
 #include <QListView>
 #include <QTreeView>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppMover.h"
 #include "main/core/L.h"
 #include "main/index/Indexer.h"
 #include "main/input/DeckCalibration.h"
 #include "main/input/DeckLoader.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppMover.h"
 #include "main/search/Learning.h"
 #include "platform/files/XdgPaths.h"
 #include "platform/shortcuts/GnomeCustomShortcuts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/app/LoginItem.h"
+#include "main/install/LoginItem.h"
 #include "main/library/LibraryNames.h"
 #include "platform/x11/Missing.h"
 

@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "main/app/AppVersion.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/install/AppVersion.h"
 #include "main/settings/FiltersTab.h"
 #include "main/settings/FoldersTab.h"
 #include "main/settings/FormatsTab.h"

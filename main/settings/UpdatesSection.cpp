@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "main/app/Updater.h"
 #include "main/core/L.h"
 #include "main/settings/SettingToggle.h"
 #include "main/settings/SettingsText.h"
 #include "main/settings/SettingsView.h"
+#include "main/update/Updater.h"
 
 namespace cratel {
 

@@ -11,7 +11,7 @@ namespace {
 
 // In the order both texts list them.
 struct Modifier {
-    uint32_t carbon;
+    uint32_t bit;
     const char* portal;
     const char* gtk;
 };
@@ -27,14 +27,14 @@ constexpr std::array<Modifier, 4> modifiers{{
 std::string portalTrigger(const KeyCombination& combination) {
     std::string text;
     for (const Modifier& m : modifiers)
-        if (combination.carbonModifiers & m.carbon) text += std::string(m.portal) + "+";
+        if (combination.modifiers & m.bit) text += std::string(m.portal) + "+";
     return text + combination.keySymbol;
 }
 
 std::string gtkAccelerator(const KeyCombination& combination) {
     std::string text;
     for (const Modifier& m : modifiers)
-        if (combination.carbonModifiers & m.carbon) text += m.gtk;
+        if (combination.modifiers & m.bit) text += m.gtk;
     return text + combination.keySymbol;
 }
 

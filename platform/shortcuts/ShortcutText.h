@@ -1,6 +1,6 @@
 #pragma once
 // A key combination written the way a desktop keeps its own shortcuts. The
-// modifiers are the stored Carbon bits (command = Super, option = Alt, control
+// modifiers are the stored modifier bits (command = Super, option = Alt, control
 // = Ctrl, shift = Shift); the key is the X key symbol name it types without
 // modifiers ("space", "k", "F13").
 #include <cstdint>
@@ -11,7 +11,7 @@
 namespace cratel::shortcuts {
 
 struct KeyCombination {
-    uint32_t carbonModifiers = 0;
+    uint32_t modifiers = 0;
     std::string keySymbol;
 };
 

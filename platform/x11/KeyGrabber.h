@@ -19,8 +19,8 @@ public:
     };
     virtual ~KeyGrabber() = default;
 
-    // Grabs a virtual key code with Carbon modifier bits, in place of any earlier grab.
-    virtual Result grab(uint32_t keyCode, uint32_t carbonModifiers) = 0;
+    // Grabs a virtual key code with stored modifier bits, in place of any earlier grab.
+    virtual Result grab(uint32_t keyCode, uint32_t modifiers) = 0;
     virtual void ungrab() = 0;
     // The X key symbol name the key types without modifiers ("space", "k"), as desktops write
     // their own shortcuts; none when this keyboard lacks the key.

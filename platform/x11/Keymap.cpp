@@ -90,12 +90,12 @@ uint32_t Keymap::virtualKeyCode(uint8_t keycode) const {
     return virtualKeyCodeForName(names[keycode]).value_or(unmappedBase + keycode);
 }
 
-unsigned Keymap::xModifiers(uint32_t carbonModifiers) const {
+unsigned Keymap::xModifiers(uint32_t modifiers) const {
     unsigned mask = 0;
-    if (carbonModifiers & keys::shift) mask |= ShiftMask;
-    if (carbonModifiers & keys::control) mask |= ControlMask;
-    if (carbonModifiers & keys::option) mask |= optionMask;
-    if (carbonModifiers & keys::command) mask |= commandMask;
+    if (modifiers & keys::shift) mask |= ShiftMask;
+    if (modifiers & keys::control) mask |= ControlMask;
+    if (modifiers & keys::option) mask |= optionMask;
+    if (modifiers & keys::command) mask |= commandMask;
     return mask;
 }
 

@@ -30,8 +30,8 @@ struct Keymap {
 
     std::optional<uint8_t> keycode(uint32_t virtualKeyCode) const;
     uint32_t virtualKeyCode(uint8_t keycode) const;
-    // Carbon modifier bits to X modifier bits, and X state bits to event flags.
-    unsigned xModifiers(uint32_t carbonModifiers) const;
+    // Stored modifier bits to X modifier bits, and X state bits to event flags.
+    unsigned xModifiers(uint32_t modifiers) const;
     uint64_t flagsOfState(unsigned xState) const;
 };
 

@@ -24,7 +24,7 @@ public:
     // change of them.
     std::function<void(uint64_t flags)> onModifiersChanged;
     // A key other than the four modifiers went down.
-    std::function<void()> onKeyDown;
+    std::function<void()> onKeyPress;
 };
 
 }  // namespace cratel::x11

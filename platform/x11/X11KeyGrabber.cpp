@@ -24,7 +24,7 @@ X11KeyGrabber::X11KeyGrabber(XConnection& connection) : connection_(connection) 
 
 X11KeyGrabber::~X11KeyGrabber() { ungrab(); }
 
-KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t carbonModifiers) {
+KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t modifiers) {
     ungrab();
     missing_ = connection_.sessionMissing();
     if (missing_ != Missing::nothing) return Result::unsupported;
@@ -35,7 +35,7 @@ KeyGrabber::Result X11KeyGrabber::grab(uint32_t keyCode, uint32_t carbonModifier
         return Result::unsupported;
     }
 
-    const unsigned mods = keymap.xModifiers(carbonModifiers);
+    const unsigned mods = keymap.xModifiers(modifiers);
     const unsigned locks[4] = {0, LockMask, keymap.numLockMask, LockMask | keymap.numLockMask};
     xcb_connection_t* c = connection_.xcb();
     const auto root = static_cast<xcb_window_t>(connection_.root());

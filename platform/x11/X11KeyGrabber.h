@@ -18,7 +18,7 @@ public:
     explicit X11KeyGrabber(XConnection& connection);
     ~X11KeyGrabber() override;
 
-    Result grab(uint32_t keyCode, uint32_t carbonModifiers) override;
+    Result grab(uint32_t keyCode, uint32_t modifiers) override;
     void ungrab() override;
     std::optional<std::string> keySymbol(uint32_t keyCode) const override;
     Missing missing() const override { return missing_; }

@@ -33,7 +33,7 @@ void X11RawKeyEvents::stop() {
 void X11RawKeyEvents::onKey(uint8_t keycode, bool down) {
     const uint64_t role = keymap_.roles[keycode];
     if (role == 0) {
-        if (down && onKeyDown) onKeyDown();
+        if (down && onKeyPress) onKeyPress();
         return;
     }
     if (down) held_.insert(keycode);

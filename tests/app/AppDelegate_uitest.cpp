@@ -267,7 +267,7 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     launch();
     status.count.set(12345);
     status.scanning.set(true);
-    delegate->menuNeedsUpdate();
+    delegate->refreshMenu();
     EXPECT_EQ(rows(*delegate->menu()), (std::vector<std::string>{
                                            "Open Search    Alt+Space",
                                            "Settings… [Ctrl+,]",
@@ -285,7 +285,7 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     status.scanning.set(false);
     prefs.language = "he";
     settle();
-    delegate->menuNeedsUpdate();
+    delegate->refreshMenu();
     EXPECT_EQ(delegate->menu()->actions(), made) << "the rows are updated in place, so an open menu stays open";
     const auto hebrew = rows(*delegate->menu());
     EXPECT_EQ(hebrew.size(), 11u);
@@ -299,14 +299,14 @@ TEST_F(AppDelegateTest, TheMenuShowsCurrentValuesEachTimeItOpens) {
     prefs.language = "en";
     settle();
     shortcutWorks = false;
-    delegate->menuNeedsUpdate();
+    delegate->refreshMenu();
     EXPECT_EQ(rows(*delegate->menu()).front(), "Open Search");
 }
 
 TEST_F(AppDelegateTest, MenuRowsCallTheirActions) {
     launch();
     take();
-    delegate->menuNeedsUpdate();
+    delegate->refreshMenu();
     const auto actions = delegate->menu()->actions();
     for (int i : {0, 1, 3, 4, 5, 10}) actions[i]->trigger();
     settle();

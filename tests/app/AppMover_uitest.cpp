@@ -9,8 +9,8 @@
 #include <functional>
 #include <iterator>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppMover.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppMover.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "platform/files/FileApi.h"

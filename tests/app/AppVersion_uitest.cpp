@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/app/AppVersion.h"
+#include "main/install/AppVersion.h"
 #include "platform/update/VersionNumber.h"
 
 namespace cratel {

@@ -13,10 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "main/app/AppDelegate.h"
-#include "main/app/AppWindow.h"
-#include "main/app/KeyCaps.h"
-#include "main/app/WelcomeView.h"
-#include "main/app/WelcomeWindowController.h"
 #include "main/core/AppResources.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
@@ -28,13 +24,17 @@
 #include "main/panel/SearchPanelController.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
+#include "main/welcome/AppWindow.h"
+#include "main/welcome/KeyCaps.h"
+#include "main/welcome/WelcomeView.h"
+#include "main/welcome/WelcomeWindowController.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/X11Keyboard.h"
 #include "support/TempDir.h"
 #include "support/desktop/FakeColorScheme.h"
-#include "support/x11/FakeKeyboard.h"
 #include "support/ui/UiTest.h"
 #include "support/ui/X11Session.h"
+#include "support/x11/FakeKeyboard.h"
 #include "tests/app/RealProgram_ui.h"
 #include "tests/panel/PanelTest.h"
 // Last: Xlib's macros break the Qt headers.
@@ -136,7 +136,7 @@ protected:
         return welcome->window() && welcome->window()->isVisible() ? welcome->view() : nullptr;
     }
     std::string trayRow() {
-        delegate->menuNeedsUpdate();
+        delegate->refreshMenu();
         return delegate->menu()->actions().front()->text().toStdString();
     }
     // The footer as the opened panel shows it.
@@ -180,7 +180,7 @@ protected:
 
 TEST_F(FirstRun, TheRecorderInTheWelcomeWindowGivesAShortcutThatWorksAndEveryTextShows) {
     delegate = std::make_unique<AppDelegate>(services());
-    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(delegate->start());
     ASSERT_TRUE(hotkeys.registrationFailed.get()) << "openbox as installed holds Alt+Space";
     EXPECT_EQ(trayRow(), "Open Search");
     const std::string refused = footer();

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppVersion.h"
-#include "main/app/LoginItem.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppVersion.h"
+#include "main/install/LoginItem.h"
 #include "platform/defaults/Defaults.h"
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"

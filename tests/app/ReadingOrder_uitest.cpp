@@ -120,7 +120,7 @@ TEST_F(ReadingOrder, TrayMenuTitles) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     launch();
     status.count.set(2031);
-    delegate->menuNeedsUpdate();
+    delegate->refreshMenu();
     std::vector<QString> rows;
     for (const QAction* a : delegate->menu()->actions()) rows.push_back(a->text());
     ASSERT_EQ(rows.size(), 11u);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppMover.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppMover.h"
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "support/TempDir.h"

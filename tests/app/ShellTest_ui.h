@@ -125,7 +125,7 @@ protected:
 
     AppDelegate& launch() {
         delegate = std::make_unique<AppDelegate>(services());
-        launched = delegate->applicationDidFinishLaunching();
+        launched = delegate->start();
         return *delegate;
     }
     // What was logged since the last call.

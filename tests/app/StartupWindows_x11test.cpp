@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppMover.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppMover.h"
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/RealProgram_ui.h"

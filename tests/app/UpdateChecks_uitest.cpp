@@ -10,9 +10,9 @@
 #include <map>
 #include <memory>
 
-#include "main/app/UpdateDialog.h"
-#include "main/app/Updater.h"
 #include "main/core/L.h"
+#include "main/update/UpdateDialog.h"
+#include "main/update/Updater.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/update/FeedUpdateController.h"
 #include "support/TempDir.h"

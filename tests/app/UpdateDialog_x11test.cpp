@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "main/app/UpdateDialog.h"
+#include "main/update/UpdateDialog.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/WindowTest_ui.h"
 

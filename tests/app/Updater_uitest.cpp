@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "main/app/Updater.h"
+#include "main/update/Updater.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "support/TempDir.h"

@@ -5,14 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "main/app/KeyCaps.h"
-#include "main/app/MenuBarPicture.h"
-#include "main/app/WelcomeView.h"
-#include "main/app/WelcomeWindowController.h"
 #include "main/input/HotKeyManager.h"
 #include "main/input/ShortcutRecorder.h"
 #include "main/input/ShortcutRecorderButton.h"
 #include "main/ui/IconLabel.h"
+#include "main/welcome/KeyCaps.h"
+#include "main/welcome/TopBarPicture.h"
+#include "main/welcome/WelcomeView.h"
+#include "main/welcome/WelcomeWindowController.h"
 #include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "support/x11/FakeKeyboard.h"
@@ -163,7 +163,7 @@ TEST_F(WelcomeTest, WithoutATrayItSaysHowToReachTheProgram) {
 TEST_F(WelcomeTest, HebrewMirrorsTheWindowButNotTheDrawnBar) {
     QWidget& english = shown();
     const QRect englishMenu = controller->view()->picture()->menuRect();
-    EXPECT_EQ(englishMenu.right() + 1, MenuBarPicture::width - 128);
+    EXPECT_EQ(englishMenu.right() + 1, TopBarPicture::width - 128);
     EXPECT_GT(english.findChild<QPushButton*>("tryIt")->mapTo(&english, QPoint()).x(), english.width() / 2);
 
     setLook("he", "light");
@@ -176,7 +176,7 @@ TEST_F(WelcomeTest, HebrewMirrorsTheWindowButNotTheDrawnBar) {
     EXPECT_LT(tryIt->mapTo(&window, QPoint()).x(), window.width() / 2);
     // The drawn menu opens on the other side, as a right-to-left desktop would show it.
     const QRect menu = controller->view()->picture()->menuRect();
-    EXPECT_EQ(menu.x(), MenuBarPicture::width - englishMenu.right() - 1);
+    EXPECT_EQ(menu.x(), TopBarPicture::width - englishMenu.right() - 1);
     EXPECT_TRUE(controller->view()->picture()->pulsing());
 }
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "main/app/AppVersion.h"
-#include "main/app/UpdatedView.h"
-#include "main/app/UpdatedWindowController.h"
-#include "main/app/WhatsNewNotes.h"
 #include "main/core/AppResources.h"
+#include "main/install/AppVersion.h"
+#include "main/welcome/UpdatedView.h"
+#include "main/welcome/UpdatedWindowController.h"
+#include "main/welcome/WhatsNewNotes.h"
 #include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"
 #include "tests/app/WindowTest_ui.h"

@@ -114,7 +114,7 @@ TEST_F(HotKeyManagerTest, ADoubleTapRunsTheHandlerAtOnce) {
     EXPECT_EQ(fired, 1) << "no turn of the main queue was needed";
     raw.modifiers(O);
     after(100);
-    raw.keyDown();
+    raw.keyPress();
     raw.modifiers(0);
     after(100);
     raw.modifiers(O);

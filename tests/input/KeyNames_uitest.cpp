@@ -34,7 +34,7 @@ TEST(KeyName, FunctionKeysAreTheTableRowsNamedF) {
     EXPECT_EQ(HotKeyManager::specialKeyNames().size(), 34u);
 }
 
-TEST(CarbonModifiers, EachModifierHasItsBitAndOtherFlagsAreIgnored) {
+TEST(ModifierBits, EachModifierHasItsBitAndOtherFlagsAreIgnored) {
     const uint64_t capsLock = 0x10000, numericPad = 0x200000, function = 0x800000, deviceBits = 0x2F;
     struct Case {
         uint64_t flags;
@@ -49,7 +49,7 @@ TEST(CarbonModifiers, EachModifierHasItsBitAndOtherFlagsAreIgnored) {
         {0x1E0000 | capsLock | numericPad | function | deviceBits, 0x1B00},
         {capsLock | numericPad | function | deviceBits, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(HotKeyManager::carbonModifiers(c.flags), c.bits) << std::hex << c.flags;
+    for (const auto& c : cases) EXPECT_EQ(HotKeyManager::modifierBits(c.flags), c.bits) << std::hex << c.flags;
 }
 
 TEST(VirtualKeys, EveryCodeAndPositionNameMapOneToOne) {
@@ -99,12 +99,12 @@ TEST(Keymap, ModifierBitsFollowTheKeyboardsModifierMapping) {
     const auto map = smallKeyboard();
     const unsigned shift = 1, control = 4, mod1 = 8, mod3 = 32;
     struct Case {
-        uint32_t carbon;
+        uint32_t bits;
         unsigned x;
     } cases[] = {{0, 0}, {0x100, mod3}, {0x200, shift}, {0x800, mod1}, {0x1000, control}, {0x1B00, shift | control | mod1 | mod3}};
     for (const auto& c : cases) {
-        EXPECT_EQ(map.xModifiers(c.carbon), c.x) << std::hex << c.carbon;
-        EXPECT_EQ(HotKeyManager::carbonModifiers(map.flagsOfState(c.x)), c.carbon) << std::hex << c.x;
+        EXPECT_EQ(map.xModifiers(c.bits), c.x) << std::hex << c.bits;
+        EXPECT_EQ(HotKeyManager::modifierBits(map.flagsOfState(c.x)), c.bits) << std::hex << c.x;
     }
     EXPECT_EQ(map.flagsOfState(2 | 16 | 64 | 128), 0u) << "Lock, Num Lock and the other modifiers are no shortcut modifiers";
 }

@@ -10,11 +10,11 @@ namespace cratel {
 namespace {
 
 constexpr uint64_t S = HotKeyCombo::shiftFlag, C = HotKeyCombo::controlFlag, O = HotKeyCombo::optionFlag;
-constexpr uint64_t keyDown = ~0ull;  // a step that is a key going down, not a change of modifiers
+constexpr uint64_t keyPress = ~0ull;  // a step that is a key going down, not a change of modifiers
 
 struct Step {
     int at;          // milliseconds
-    uint64_t flags;  // held modifiers, or keyDown
+    uint64_t flags;  // held modifiers, or keyPress
     bool fires = false;
 };
 
@@ -36,7 +36,7 @@ const std::vector<Case> cases = {
     {"a third quick tap starts a new pair", O, 2,
      {{0, O}, {100, 0}, {200, O}, {300, 0, true}, {400, O}, {500, 0}, {600, O}, {700, 0, true}}},
     {"another modifier between the taps cancels", O, 2, {{0, O}, {100, 0}, {150, O | S}, {200, O}, {300, 0}}},
-    {"a key typed between the taps cancels", O, 2, {{0, O}, {100, 0}, {150, keyDown}, {200, O}, {300, 0}}},
+    {"a key typed between the taps cancels", O, 2, {{0, O}, {100, 0}, {150, keyPress}, {200, O}, {300, 0}}},
     {"caps lock, the function key, the keypad flag and device bits are ignored", O, 2,
      {{0, O | 0x10000 | 0x20}, {100, 0x10000}, {200, O | 0x800000}, {300, 0x200000, true}}},
     {"a release with nothing pressed does nothing", O, 2, {{0, 0}, {100, 0}}},
@@ -46,7 +46,7 @@ const std::vector<Case> cases = {
     {"a chord held for 0.8 s does not fire", C | O, 1, {{0, C | O}, {800, 0}}},
     {"letting go of one key of three leaves two outside the chord", C | O, 1,
      {{0, C}, {50, C | O}, {100, C | O | S}, {200, O | S}, {300, 0}}},
-    {"a key typed while the chord is held stops it", C | O, 1, {{0, C | O}, {100, keyDown}, {200, C}, {300, 0}}},
+    {"a key typed while the chord is held stops it", C | O, 1, {{0, C | O}, {100, keyPress}, {200, C}, {300, 0}}},
     {"the chord fires again on the next press", C | O, 1, {{0, C | O}, {100, 0, true}, {200, C | O}, {300, 0, true}}},
     {"no modifier set: nothing ever fires", 0, 2, {{0, O}, {100, 0}, {200, O}, {300, 0}, {400, 0}}},
 };
@@ -58,7 +58,7 @@ TEST(ModifierTapTracker, FiresExactlyWhenTheGestureCompletes) {
         const dispatch::TimePoint start{};
         for (const auto& step : c.steps) {
             const auto at = start + std::chrono::milliseconds(step.at);
-            if (step.flags == keyDown) {
+            if (step.flags == keyPress) {
                 tracker.reset();
                 continue;
             }

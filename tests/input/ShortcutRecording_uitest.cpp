@@ -67,7 +67,7 @@ TEST(ShortcutRecording, EachGestureRecordsItsKind) {
         for (size_t i = 0; i < c.events.size(); ++i) {
             const Event& e = c.events[i];
             const auto at = dispatch::TimePoint{} + std::chrono::milliseconds(e.at);
-            step = e.key == ~0u ? recording.modifiersChanged(e.flags, at) : recording.keyDown(e.key, e.flags, e.name);
+            step = e.key == ~0u ? recording.modifiersChanged(e.flags, at) : recording.keyPress(e.key, e.flags, e.name);
             if (i + 1 < c.events.size()) {
                 EXPECT_TRUE(step == Step::going || step == Step::refused) << "event " << i;
             }

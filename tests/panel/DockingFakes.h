@@ -43,7 +43,7 @@ struct FakeTab final : DockTab {
         rect = DockGeometry::tabFrame(e, y, screenFrame);
         ++placements;
     }
-    void orderOut() override { shown = false; }
+    void hideTab() override { shown = false; }
     DockRect frame() const override { return rect; }
 };
 
@@ -70,7 +70,7 @@ struct FakeHost final : PanelDockingHost {
         ++presents;
         if (docking) docking->panelPresented();
     }
-    void orderOutPanel() override { visible = false; }
+    void hidePanel() override { visible = false; }
     void hide(bool keepText, bool force) override {
         hides.emplace_back(keepText, force);
         if (docking) docking->cancelCollapse();

@@ -12,8 +12,8 @@
 #include "main/panel/EdgeTabView.h"
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/QtDockScreens.h"
-#include "panel/DockPrinters.h"
 #include "main/ui/Theme.h"
+#include "panel/DockPrinters.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "support/TempDir.h"
 #include "support/ui/UiTest.h"
@@ -77,7 +77,7 @@ TEST_F(EdgeTabTest, PlacedAgainstEitherEdgeAboveOtherWindowsWithoutFocus) {
     }
     EXPECT_TRUE(tab.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(tab.windowFlags() & Qt::WindowStaysOnTopHint);
-    tab.orderOut();
+    tab.hideTab();
     EXPECT_FALSE(tab.isVisible());
 }
 
@@ -110,7 +110,7 @@ TEST_F(EdgeTabTest, HoverOpensOnlyAfterTheDelayWithNoButtonHeld) {
 TEST_F(EdgeTabTest, HoverPendingWhenTheTabLeavesTheScreenOpensNothing) {
     tab.place(Edge::left, 400, screenFrame());
     enter();
-    tab.orderOut();
+    tab.hideTab();
     wait(1);
     EXPECT_EQ(hovers, 0);
 }

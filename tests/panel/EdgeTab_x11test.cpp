@@ -175,7 +175,7 @@ TEST_F(EdgeTabDesktopTest, TabIsOnEveryDesktopAboveOthersAndOutOfTheTaskbar) {
         })) << round << ": " << ::testing::PrintToString(windowStates(tab));
         EXPECT_EQ(property(tab, "_NET_WM_DESKTOP"), std::vector<unsigned long>{0xFFFFFFFF}) << "every desktop";
         EXPECT_FALSE(tab.isActiveWindow());
-        tab.orderOut();
+        tab.hideTab();
         ASSERT_TRUE(waitFor([&] { return windowStates(tab).empty(); }));
     }
 }

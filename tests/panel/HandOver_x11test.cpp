@@ -22,7 +22,7 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
-#include "main/panel/ResultsTableView.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
@@ -164,7 +164,7 @@ TEST_F(HandOver, ARowDraggedOntoTheProgramDeliversItsFile) {
     ASSERT_NO_FATAL_FAILURE(openOnTheOddTrack());
     panel().move(40, 150);
     ASSERT_TRUE(waitFor([&] { return panel().geometry().topLeft() == QPoint(40, 150); }));
-    ResultsTableView& table = controller->table();
+    ResultsListView& table = controller->list();
     const QPoint row = table.viewport()->mapToGlobal(table.visualRect(table.model()->index(0, 0)).center());
     const QPoint target(1000, 350);
     // The hand runs beside the event loop: the drag's own loop holds the test's thread from

@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppMover.h"
-#include "main/app/UpdateDialog.h"
 #include "main/core/L.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppMover.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/panel/SearchFieldEditor.h"
-#include "main/panel/TrackCellView.h"
+#include "main/panel/TrackCellDelegate.h"
 #include "main/settings/ElidedLabel.h"
 #include "main/settings/FolderList.h"
+#include "main/update/UpdateDialog.h"
 #include "platform/text/VisibleText.h"
 #include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
@@ -49,8 +49,8 @@ void expectPlain(const Shown& s, const std::string& expected, const std::string&
 class OutsideText : public testing::PanelTest {
 protected:
     QString shownToolTipOfRow(int row) {
-        QWidget* viewport = panel().table().viewport();
-        const QPoint at = panel().table().visualRect(panel().table().model()->index(row, 0)).center();
+        QWidget* viewport = panel().list().viewport();
+        const QPoint at = panel().list().visualRect(panel().list().model()->index(row, 0)).center();
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &help);
         return QToolTip::text();
@@ -69,15 +69,15 @@ TEST_F(OutsideText, NamesAndTagsInTheRows) {
         panel().show(QString("song"));
         settle();
         ASSERT_EQ(panel().results().size(), 1u);
-        const ResultsModel::Row& row = panel().table().resultsModel().row(0);
+        const ResultsModel::Row& row = panel().list().resultsModel().row(0);
         const std::string name = path.substr(path.rfind('/') + 1), folder = path.substr(0, path.rfind('/'));
         EXPECT_EQ(row.title.toStdString(), text::visibleText(name.substr(0, name.size() - 4)));
         EXPECT_EQ(row.folder.toStdString(), text::visibleText(folder));
         EXPECT_EQ(row.musicKey.toStdString(), text::visibleText(hostile)) << "the tag's key";
         expectPlain(shown(shownToolTipOfRow(0)), text::visibleText(path), "row tool tip");
-        const QRect cell = panel().table().visualRect(panel().table().model()->index(0, 0));
-        const QPoint tempo = panel().table().cellView().layout(0, cell, Qt::LeftToRight).tempo.center();
-        EXPECT_EQ(panel().table().cellView().toolTipAt(0, cell, Qt::LeftToRight, tempo).toStdString(),
+        const QRect cell = panel().list().visualRect(panel().list().model()->index(0, 0));
+        const QPoint tempo = panel().list().cellDelegate().layout(0, cell, Qt::LeftToRight).tempo.center();
+        EXPECT_EQ(panel().list().cellDelegate().toolTipAt(0, cell, Qt::LeftToRight, tempo).toStdString(),
                   "BPM 128 · Key " + text::visibleText(hostile));
         QToolTip::hideText();
     }

@@ -13,8 +13,8 @@
 
 #include "main/core/Prefs.h"
 #include "main/library/TempoFix.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "support/ui/UiTest.h"
@@ -39,18 +39,18 @@ protected:
         panel().show(query);
         settle();
         ASSERT_GE(panel().results().size(), rows.empty() ? 0u : static_cast<size_t>(rows.back() + 1));
-        auto* selection = panel().table().selectionModel();
+        auto* selection = panel().list().selectionModel();
         selection->clearSelection();
-        for (int row : rows) selection->select(panel().table().model()->index(row, 0), QItemSelectionModel::Select);
+        for (int row : rows) selection->select(panel().list().model()->index(row, 0), QItemSelectionModel::Select);
     }
     std::vector<std::string> menuItems(int row) {
-        std::unique_ptr<QMenu> menu(panel().makeTableMenu(row));
+        std::unique_ptr<QMenu> menu(panel().makeListMenu(row));
         std::vector<std::string> items;
         for (QAction* a : menu->actions()) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return items;
     }
     void trigger(int row, const std::string& item) {
-        std::unique_ptr<QMenu> menu(panel().makeTableMenu(row));
+        std::unique_ptr<QMenu> menu(panel().makeListMenu(row));
         for (QAction* a : menu->actions())
             if (a->text().toStdString() == item) {
                 a->trigger();
@@ -90,9 +90,9 @@ TEST_F(ResultCommands, TheMenuActsOnTheRowClickedOrOnTheSelectionItBelongsTo) {
     for (const auto& c : cases) {
         showSelecting("song", c.selected);
         EXPECT_EQ(menuItems(c.clicked), kPlainMenu) << c.what;
-        EXPECT_EQ(panel().table().selectedRows(), c.after) << c.what;
+        EXPECT_EQ(panel().list().selectedRows(), c.after) << c.what;
     }
-    panel().table().selectionModel()->clearSelection();
+    panel().list().selectionModel()->clearSelection();
     EXPECT_EQ(menuItems(-1), std::vector<std::string>{"Always on Top"}) << "nothing selected";
 }
 
@@ -120,13 +120,13 @@ TEST_F(ResultCommands, TheMenuOffersWhatTheSelectionCanStillBecome) {
 TEST_F(ResultCommands, TempoItemsMoveTheShownTempoOfTracksThatHaveOne) {
     useTracks({trackWithTempo("/m/song one.mp3", 1280), trackWithTempo("/m/song two.mp3", 0), trackWithTempo("/m/song three.mp3", 700)});
     showSelecting("song", {0, 1, 2});
-    const auto shown = [&](int row) { return panel().table().resultsModel().row(row).tempo.toStdString(); };
+    const auto shown = [&](int row) { return panel().list().resultsModel().row(row).tempo.toStdString(); };
     ASSERT_EQ(resultPaths(), (std::vector<std::string>{"/m/song one.mp3", "/m/song two.mp3", "/m/song three.mp3"}));
     trigger(0, "Double Time (×2)");
     EXPECT_EQ(shown(0), "256");
     EXPECT_EQ(shown(1), "");
     EXPECT_EQ(shown(2), "140");
-    EXPECT_EQ(panel().table().selectedRows(), (std::vector<int>{0, 1, 2})) << "the selection stays";
+    EXPECT_EQ(panel().list().selectedRows(), (std::vector<int>{0, 1, 2})) << "the selection stays";
     trigger(0, "Half Time (÷2)");
     trigger(0, "Half Time (÷2)");
     EXPECT_EQ(shown(0), "64");
@@ -148,7 +148,7 @@ TEST_F(ResultCommands, StarsAndPinsChangeTheListAtOnce) {
     trigger(0, "Pin 📌");
     EXPECT_TRUE(Pins::shared().contains("/m/song a.mp3"));
     EXPECT_EQ(footerText(), "Pinned: it waits under the search bar until you play it");
-    EXPECT_TRUE(panel().table().resultsModel().row(0).content.pin) << "the mark shows at once";
+    EXPECT_TRUE(panel().list().resultsModel().row(0).content.pin) << "the mark shows at once";
 
     panel().show(QString());  // the empty field lists the pins, in pin order
     settle();
@@ -234,7 +234,7 @@ TEST_F(ResultCommands, RevealAndOpenHandTheSelectionToTheDesktop) {
     settle();
     EXPECT_EQ(workspace.revealed, std::vector<std::vector<std::string>>{{"/m/song b.mp3"}});
     trigger(-1, "Always on Top");  // the panel opens, and now stays open
-    panel().table().selectionModel()->clearSelection();
+    panel().list().selectionModel()->clearSelection();
     workspace.revealed.clear();
     panel().revealSelected();
     panel().openSelected();
@@ -255,7 +255,7 @@ TEST_F(ResultCommands, MenuScreenshots) {
             Prefs::shared().appearance = look;
             settle();
             showSelecting("song", {0, 1});
-            std::unique_ptr<QMenu> menu(panel().makeTableMenu(0));
+            std::unique_ptr<QMenu> menu(panel().makeListMenu(0));
             EXPECT_EQ(menu->layoutDirection(), hebrew ? Qt::RightToLeft : Qt::LeftToRight);
             menu->popup(window().geometry().topLeft());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));

@@ -26,8 +26,8 @@ TEST_F(ResultsTableOnX11, PointerSelectsAndTypingInTheListGoesToTheField) {
     testing::RowsHost host(sources());
     Theme::apply(host, Appearance::dark);
     std::vector<std::string> decks;
-    host.table->onLoadToDeck = [&](ResultsTableView::Deck d) {
-        decks.push_back(d == ResultsTableView::Deck::left ? "left" : "right");
+    host.table->onLoadToDeck = [&](ResultsListView::Deck d) {
+        decks.push_back(d == ResultsListView::Deck::left ? "left" : "right");
     };
     std::vector<testing::Made> rows;
     for (const char* name : {"Deep House", "Lighthouse House", "Acid House", "House Nation", "Tech House"})

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
+#include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
 #include "support/ui/Picture.h"
 #include "support/ui/UiTest.h"

@@ -10,7 +10,7 @@
 
 #include "main/core/Prefs.h"
 #include "main/library/TempoFix.h"
-#include "main/panel/ResultsTableView.h"
+#include "main/panel/ResultsListView.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "support/TempDir.h"
@@ -41,7 +41,7 @@ public:
     void fit();
 
     QLineEdit* field;
-    ResultsTableView* table;
+    ResultsListView* table;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -19,7 +19,7 @@ std::vector<SearchResult> made(const std::vector<Made>& rows) {
     return out;
 }
 
-RowsHost::RowsHost(RowSources sources) : field(new QLineEdit(this)), table(new ResultsTableView(this, std::move(sources))) {
+RowsHost::RowsHost(RowSources sources) : field(new QLineEdit(this)), table(new ResultsListView(this, std::move(sources))) {
     setObjectName("host");
     field->setObjectName("field");
     field->setFrame(false);

@@ -15,9 +15,9 @@
 #include "main/index/Indexer.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
-#include "main/panel/ResultsTableView.h"
 #include "main/ui/Theme.h"
 #include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
@@ -58,8 +58,8 @@ TEST_F(ControllerTest, OnlyTheNewestSearchFillsTheList) {
     const auto names = resultNames();
     ASSERT_FALSE(names.empty());
     for (const auto& name : names) EXPECT_NE(name, "Techno Night");
-    EXPECT_EQ(panel().table().model()->rowCount(), static_cast<int>(names.size()));
-    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    EXPECT_EQ(panel().list().model()->rowCount(), static_cast<int>(names.size()));
+    EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{0});
     EXPECT_EQ(panel().displayTokens(), std::vector<std::string>{"house"});
     EXPECT_EQ(footerText().rfind(std::to_string(names.size()) + " results", 0), 0u) << footerText();
 }
@@ -72,13 +72,13 @@ TEST_F(ControllerTest, PanelSizesToItsResultsUnderAFixedTopEdge) {
     const size_t n = panel().results().size();
     ASSERT_GT(n, 0u);
     EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 46).height));
-    EXPECT_TRUE(panel().table().isVisibleTo(&window()));
+    EXPECT_TRUE(panel().list().isVisibleTo(&window()));
     Prefs::shared().showPaths = false;
     settle();
     EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 34).height));
     type("zzzz");
     EXPECT_EQ(window().geometry(), QRect(40, 120, 700, 88));
-    EXPECT_FALSE(panel().table().isVisibleTo(&window()));
+    EXPECT_FALSE(panel().list().isVisibleTo(&window()));
 }
 
 TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
@@ -237,13 +237,13 @@ TEST_F(ControllerTest, ArrowsMoveTheSelectionWithinTheList) {
     const int last = static_cast<int>(panel().results().size()) - 1;
     ASSERT_GE(last, 1);
     key(Qt::Key_Up);
-    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{0});
     key(Qt::Key_Down);
-    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{1});
     key(Qt::Key_PageDown);
-    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{last});
+    EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{last});
     key(Qt::Key_PageUp);
-    EXPECT_EQ(panel().table().selectedRows(), std::vector<int>{0});
+    EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{0});
     EXPECT_TRUE(field().hasFocus() || !window().isActiveWindow());
 }
 

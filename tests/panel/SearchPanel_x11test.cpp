@@ -16,10 +16,10 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "main/panel/ResultsTableView.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
@@ -82,7 +82,7 @@ protected:
         return menu;
     }
     QRect rowOnScreen(int row) {
-        const ResultsTableView& table = controller->table();
+        const ResultsListView& table = controller->list();
         const QRect r = table.visualRect(table.model()->index(row, 0));
         return QRect(table.viewport()->mapToGlobal(r.topLeft()), r.size());
     }
@@ -107,8 +107,8 @@ TEST_F(PanelOnDesktop, TypingFillsTheRowsAndAClickOnTheDesktopClosesThePanel) {
     ASSERT_TRUE(waitFor([&] { return controller->field().text() == "house" && controller->results().size() >= 5; }))
         << qPrintable(controller->field().text()) << " " << controller->results().size();
     QTest::qWait(50);
-    EXPECT_TRUE(controller->table().isVisible());
-    EXPECT_EQ(controller->table().model()->rowCount(), static_cast<int>(controller->results().size()));
+    EXPECT_TRUE(controller->list().isVisible());
+    EXPECT_EQ(controller->list().model()->rowCount(), static_cast<int>(controller->results().size()));
     EXPECT_GT(panel().height(), 88);
     screenshot("panel-typed-house");
 
@@ -247,7 +247,7 @@ TEST_F(PanelOnDesktop, EscapeAfterARowMenuClearsTheFieldFirst) {
             input.click(row.x(), row.y(), 3);
         } else {
             input.click(row.x(), row.y());
-            ASSERT_TRUE(waitFor([&] { return controller->table().hasFocus(); }));
+            ASSERT_TRUE(waitFor([&] { return controller->list().hasFocus(); }));
             input.tap("Menu");
         }
         QMenu* menu = openMenu();
@@ -285,7 +285,7 @@ TEST_F(PanelOnDesktop, MenuKeyAndShiftF10OpenTheSelectedRowsMenu) {
         QMenu* menu = openMenu();
         ASSERT_TRUE(menu) << keys << ": no menu";
         EXPECT_EQ(menu->objectName(), "resultsMenu") << keys;
-        EXPECT_EQ(controller->table().selectedRows(), std::vector<int>{row}) << keys;
+        EXPECT_EQ(controller->list().selectedRows(), std::vector<int>{row}) << keys;
         EXPECT_NEAR(menu->geometry().top(), rowOnScreen(row).bottom(), 4)
             << keys << ": the menu at " << menu->geometry().x() << "," << menu->geometry().y() << ", the row at "
             << rowOnScreen(row).x() << "," << rowOnScreen(row).y() << ", the pointer at " << QCursor::pos().x() << ","
@@ -305,7 +305,7 @@ TEST_F(PanelOnDesktop, MenuKeyAndShiftF10OpenTheSelectedRowsMenu) {
 
     const QPoint third = rowOnScreen(2).center();
     input.click(third.x(), third.y());
-    ASSERT_TRUE(waitFor([&] { return controller->table().selectedRows() == std::vector<int>{2}; }));
+    ASSERT_TRUE(waitFor([&] { return controller->list().selectedRows() == std::vector<int>{2}; }));
     input.tap("Menu");
     menuUnder(2, "Menu in the list");
     EXPECT_TRUE(panel().isVisible());

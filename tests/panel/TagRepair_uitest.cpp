@@ -13,7 +13,7 @@
 
 #include "main/core/AppPaths.h"
 #include "main/core/Prefs.h"
-#include "main/panel/ResultsTableView.h"
+#include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/ui/Theme.h"
@@ -55,9 +55,9 @@ protected:
     }
     // The row's repair mark was clicked.
     QMessageBox* ask() {
-        panel().table().onFix(track);
+        panel().list().onFix(track);
         settle();
-        return panel().repairSheet();
+        return panel().repairDialog();
     }
     void press(QMessageBox* box, const QString& button) {
         for (QAbstractButton* b : box->buttons())
@@ -86,16 +86,16 @@ TEST_F(TagRepair, TheQuestionShowsEachChangeAndFixingLeavesTheTagsInReadingOrder
               "Only the tags inside the file change (not its name or place). The original tags are backed up. In "
               "Serato, use \"Rescan ID3 Tags\" to see the change.");
     EXPECT_EQ(box->defaultButton()->text(), "Fix");
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-sheet-en")));
+    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-dialog-en")));
 
-    panel().windowDidResignKey();
+    panel().onDeactivated();
     wait(0.1);
-    EXPECT_TRUE(panel().panel().isVisible()) << "losing the keyboard to the sheet closes nothing";
+    EXPECT_TRUE(panel().panel().isVisible()) << "losing the keyboard to the dialog closes nothing";
 
     press(box, "Cancel");
     EXPECT_EQ(slurp(path), original);
     EXPECT_TRUE(retagged.empty());
-    EXPECT_FALSE(panel().repairSheet());
+    EXPECT_FALSE(panel().repairDialog());
 
     press(ask(), "Fix");
     EXPECT_EQ(mutagenTitle(path), "שלום עולם");
@@ -129,7 +129,7 @@ TEST_F(TagRepair, TheQuestionReadsRightToLeftInHebrew) {
     EXPECT_TRUE(Theme::isDark(box->palette())) << "the Night look";
     EXPECT_EQ(box->text(), "העברית בתגיות של הקובץ הזה שמורה הפוך. לתקן?");
     EXPECT_TRUE(box->informativeText().contains("\u200fשם השיר:\n\u200f✗  ")) << box->informativeText().toStdString();
-    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-sheet-he")));
+    EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-dialog-he")));
     press(box, "ביטול");
     EXPECT_EQ(slurp(path), original);
 }
@@ -143,7 +143,7 @@ TEST_F(TagRepair, AFileThatCannotBeFixedSaysSo) {
     EXPECT_EQ(box->buttons()[0]->text(), "OK");
     EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-failed-en")));
     press(box, "OK");
-    EXPECT_FALSE(panel().repairSheet());
+    EXPECT_FALSE(panel().repairDialog());
     EXPECT_EQ(slurp(path), original);
 }
 
@@ -154,7 +154,7 @@ TEST_F(TagRepair, AFileChangedAfterTheQuestionIsLeftAloneAndTheFailureFollows) {
     const std::string changed = slurp(std::string(CRATEL_FIXTURES_DIR) + "/tagfix/plain.mp3");  // retagged elsewhere
     std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
     press(box, "Fix");
-    QMessageBox* failure = panel().repairSheet();
+    QMessageBox* failure = panel().repairDialog();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->text(), "Couldn't fix this file");
     EXPECT_EQ(slurp(path), changed);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "main/app/Updater.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
@@ -21,11 +20,12 @@
 #include "main/settings/SectionBox.h"
 #include "main/settings/SettingsServices.h"
 #include "main/ui/Theme.h"
+#include "main/update/Updater.h"
 #include "platform/defaults/Defaults.h"
 #include "support/TempDir.h"
 #include "support/desktop/FakeColorScheme.h"
-#include "support/update/FakeUpdateController.h"
 #include "support/ui/Picture.h"
+#include "support/update/FakeUpdateController.h"
 #include "support/x11/FakeKeyboard.h"
 
 namespace cratel::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "main/core/Prefs.h"
-#include "main/panel/TrackCellView.h"
+#include "main/panel/TrackCellDelegate.h"
 #include "main/settings/PanelColorPicker.h"
 #include "main/ui/Theme.h"
 #include "platform/defaults/Defaults.h"
@@ -101,7 +101,7 @@ TEST(Contrast, EveryPanelTextReadsInEveryLookAndColour) {
 
         const auto [start, end] = Theme::selectionSurfaces(p);
         for (const bool selected : {false, true}) {
-            const TrackCellView::Colors row = TrackCellView::colors(p, selected);
+            const TrackCellDelegate::Colors row = TrackCellDelegate::colors(p, selected);
             const std::string state = name + (selected ? "selected row " : "row ");
             for (const QColor& under : selected ? std::vector<QColor>{start, end} : std::vector<QColor>{surface}) {
                 expectReadable(state + "title", row.label, under);
@@ -120,7 +120,7 @@ TEST(Contrast, EveryPanelTextReadsInEveryLookAndColour) {
 
 TEST(Contrast, FormatBadgesReadInBlack) {
     for (const char* ext : {"mp3", "wav", "aiff", "flac", "m4a", "mp4", "ogg"})
-        expectReadable(std::string("badge ") + ext, Qt::black, TrackCellView::badgeColor(ext));
+        expectReadable(std::string("badge ") + ext, Qt::black, TrackCellDelegate::badgeColor(ext));
 }
 
 }  // namespace

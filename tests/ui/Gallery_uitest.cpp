@@ -123,12 +123,12 @@ QWidget* gallery(QWidget& window) {
     layout->addWidget(paths);
 
     std::vector<QWidget*> pictures{appIcon()};
-    for (const char* fallback : {"NSTouchBarSearchTemplate", "NSStatusAvailable", "NSMenuOnStateTemplate", "NSActionTemplate"})
+    for (const char* fallback : {"edit-find", "user-available", "object-select", "emblem-system"})
         pictures.push_back(symbolPicture(*Symbol::image({}, fallback), palette.color(QPalette::WindowText)));
-    const auto status = Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "NSTouchBarSearchTemplate", 20,
+    const auto status = Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "edit-find", 20,
                                       QFont::Medium);
     pictures.push_back(symbolPicture(*status, accentText));
-    pictures.push_back(symbolPicture(*Symbol::image({"gearshape.fill"}, "NSActionTemplate", 15), secondary));
+    pictures.push_back(symbolPicture(*Symbol::image({"gearshape.fill"}, "emblem-system", 15), secondary));
     layout->addWidget(row(pictures));
 
     auto* gotIt = new QPushButton(q(L("Got it")));

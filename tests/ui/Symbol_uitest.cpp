@@ -52,10 +52,10 @@ TEST_F(SymbolTest, NamesInOrderThenThemeThenTheFallbackPicture) {
         bool fromTheme;
     };
     const Case cases[] = {
-        {{"waveform.and.magnifyingglass", "magnifyingglass"}, "NSTouchBarSearchTemplate", "waveform.and.magnifyingglass", false},
-        {{"no.such.symbol", "magnifyingglass"}, "NSTouchBarSearchTemplate", "magnifyingglass", true},
+        {{"waveform.and.magnifyingglass", "magnifyingglass"}, "edit-find", "waveform.and.magnifyingglass", false},
+        {{"no.such.symbol", "magnifyingglass"}, "edit-find", "magnifyingglass", true},
         {{"exclamationmark.triangle.fill"}, "", "exclamationmark.triangle.fill", false},  // theme's is coloured
-        {{"no.such.symbol"}, "NSStatusAvailable", "NSStatusAvailable", false},
+        {{"no.such.symbol"}, "user-available", "user-available", false},
         {{}, "magnifyingglass", "magnifyingglass", false},  // a fallback is always the program's own
         {{"no.such.symbol"}, "NoSuchImage", "", false},
         {{}, "", "", false},
@@ -72,12 +72,12 @@ TEST_F(SymbolTest, NamesInOrderThenThemeThenTheFallbackPicture) {
 }
 
 TEST_F(SymbolTest, SizeAndWeightApplyToSymbolsNotToTheFallback) {
-    const auto gear = Symbol::image({"gearshape.fill"}, "NSActionTemplate", 15, QFont::Normal, "Settings");
+    const auto gear = Symbol::image({"gearshape.fill"}, "emblem-system", 15, QFont::Normal, "Settings");
     ASSERT_TRUE(gear);
     EXPECT_EQ(gear->pointSize(), 15);
     EXPECT_EQ(gear->edge(), Symbol::edgeFor(15));
     EXPECT_EQ(gear->description(), "Settings");
-    const auto fallback = Symbol::image({"no.such.symbol"}, "NSActionTemplate", 15, QFont::Bold, "Settings");
+    const auto fallback = Symbol::image({"no.such.symbol"}, "emblem-system", 15, QFont::Bold, "Settings");
     ASSERT_TRUE(fallback);
     EXPECT_FALSE(fallback->pointSize());
     EXPECT_EQ(fallback->weight(), QFont::Normal);
@@ -129,7 +129,7 @@ TEST_F(SymbolTest, ThePartsNamesAllHavePictures) {
         ASSERT_TRUE(symbol) << name;
         EXPECT_GT(ink(symbol->render(16, 1, Qt::black)), 12) << name;
     }
-    for (const char* fallback : {"NSTouchBarSearchTemplate", "NSStatusAvailable", "NSMenuOnStateTemplate", "NSActionTemplate"}) {
+    for (const char* fallback : {"edit-find", "user-available", "object-select", "emblem-system"}) {
         const auto symbol = Symbol::image({}, fallback);
         ASSERT_TRUE(symbol) << fallback;
         EXPECT_GT(ink(symbol->render(16, 1, Qt::black)), 12) << fallback;

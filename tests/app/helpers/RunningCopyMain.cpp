@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/app/AppMover.h"
+#include "main/install/AppMover.h"
 #include "platform/dbus/RunningCopies.h"
 
 int main(int argc, char** argv) {

@@ -18,10 +18,10 @@ public:
     int grabs = 0;                                           // grab requests made
     Missing lacks = Missing::xServer;                        // what an unsupported grab lacked
 
-    Result grab(uint32_t keyCode, uint32_t carbonModifiers) override {
+    Result grab(uint32_t keyCode, uint32_t modifiers) override {
         ungrab();
         ++grabs;
-        if (answer == Result::grabbed) held = {keyCode, carbonModifiers};
+        if (answer == Result::grabbed) held = {keyCode, modifiers};
         return answer;
     }
     void ungrab() override { held.reset(); }
@@ -49,8 +49,8 @@ public:
     void modifiers(uint64_t flags) {
         if (running && onModifiersChanged) onModifiersChanged(flags);
     }
-    void keyDown() {
-        if (running && onKeyDown) onKeyDown();
+    void keyPress() {
+        if (running && onKeyPress) onKeyPress();
     }
 };
 

@@ -1,4 +1,4 @@
-#include "main/app/AppWindow.h"
+#include "main/welcome/AppWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>

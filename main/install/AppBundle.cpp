@@ -1,4 +1,4 @@
-#include "main/app/AppBundle.h"
+#include "main/install/AppBundle.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "main/app/WhatsNewNotes.h"
+#include "main/welcome/WhatsNewNotes.h"
 
 #include "platform/files/ReadWhole.h"
 #include "platform/text/Codecs.h"

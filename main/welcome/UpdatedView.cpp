@@ -1,4 +1,4 @@
-#include "main/app/UpdatedView.h"
+#include "main/welcome/UpdatedView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "main/app/AppWindow.h"
 #include "main/core/L.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
 #include "main/ui/ViewModifiers.h"
+#include "main/welcome/AppWindow.h"
 
 namespace cratel {
 
@@ -24,7 +24,7 @@ class CheckedIcon : public QWidget {
 public:
     static constexpr int icon = 60, badge = 20, overhang = 4;
 
-    CheckedIcon() : check_(Symbol::image({"checkmark.circle.fill"}, "NSMenuOnStateTemplate", badge, QFont::Bold)) {
+    CheckedIcon() : check_(Symbol::image({"checkmark.circle.fill"}, "object-select", badge, QFont::Bold)) {
         setFixedSize(icon + overhang, icon + overhang);
     }
 

@@ -1,4 +1,4 @@
-#include "main/panel/TrackCellView.h"
+#include "main/panel/TrackCellDelegate.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -13,7 +13,7 @@
 #include "main/core/Prefs.h"
 #include "main/panel/FileIcons.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/TrackRowView.h"
+#include "main/panel/RowSelection.h"
 #include "main/ui/PlainText.h"
 #include "main/ui/SystemFont.h"
 #include "main/ui/Theme.h"
@@ -72,7 +72,7 @@ std::pair<int, int> keptEnds(const QString& full, const QString& elided) {
 
 }  // namespace
 
-TrackCellView::TrackCellView(const ResultsModel& model, const Prefs& prefs, QObject* parent)
+TrackCellDelegate::TrackCellDelegate(const ResultsModel& model, const Prefs& prefs, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), prefs_(prefs) {
     using SystemFont::monospaced, SystemFont::monospacedDigits, SystemFont::regular;
     fonts_ = {
@@ -106,7 +106,7 @@ TrackCellView::TrackCellView(const ResultsModel& model, const Prefs& prefs, QObj
     };
 }
 
-TrackCellView::Layout TrackCellView::layout(int row, const QRect& cell, Qt::LayoutDirection direction) const {
+TrackCellDelegate::Layout TrackCellDelegate::layout(int row, const QRect& cell, Qt::LayoutDirection direction) const {
     const ResultsModel::Row& r = model_.row(row);
     const TrackCellContent& c = r.content;
     const int left = cell.left(), top = cell.top(), width = cell.width(), height = cell.height();
@@ -138,7 +138,7 @@ TrackCellView::Layout TrackCellView::layout(int row, const QRect& cell, Qt::Layo
     return l;
 }
 
-TrackCellView::Part TrackCellView::partAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
+TrackCellDelegate::Part TrackCellDelegate::partAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
     if (!cell.contains(point)) return Part::none;
     const TrackCellContent& c = model_.row(row).content;
     const Layout l = layout(row, cell, direction);
@@ -149,7 +149,7 @@ TrackCellView::Part TrackCellView::partAt(int row, const QRect& cell, Qt::Layout
     return Part::cell;
 }
 
-QString TrackCellView::toolTipAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
+QString TrackCellDelegate::toolTipAt(int row, const QRect& cell, Qt::LayoutDirection direction, QPoint point) const {
     const ResultsModel::Row& r = model_.row(row);
     switch (partAt(row, cell, direction, point)) {
         case Part::none:
@@ -168,7 +168,7 @@ QString TrackCellView::toolTipAt(int row, const QRect& cell, Qt::LayoutDirection
     return r.toolTip;
 }
 
-TrackCellView::Title TrackCellView::fittedTitle(int row, int maxWidth) const {
+TrackCellDelegate::Title TrackCellDelegate::fittedTitle(int row, int maxWidth) const {
     const ResultsModel::Row& r = model_.row(row);
     // Measured as if every letter were bold, so marked words never push the end out of view.
     const QFont& widest = r.content.marks.empty() ? fonts_.title : fonts_.titleMarked;
@@ -178,17 +178,17 @@ TrackCellView::Title TrackCellView::fittedTitle(int row, int maxWidth) const {
     return {elided, TitleHighlight::afterEliding(r.content.marks, int(r.title.size()), head, tail)};
 }
 
-void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TrackCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= model_.rowCount()) return;
     const int row = index.row();
     const ResultsModel::Row& r = model_.row(row);
     const TrackCellContent& c = r.content;
     const bool selected = option.state & QStyle::State_Selected;
-    const Colors colors = TrackCellView::colors(option.palette, selected);
+    const Colors colors = TrackCellDelegate::colors(option.palette, selected);
     const QColor &label = colors.label, &secondary = colors.secondary;
 
     painter->save();
-    if (selected) TrackRowView::drawSelection(*painter, option.rect, option.palette);
+    if (selected) RowSelection::paint(*painter, option.rect, option.palette);
     const Layout l = layout(row, option.rect, option.direction);
     painter->drawPixmap(l.icon, FileIcons::pixmap(r.ext, l.icon.width(), painter->device()->devicePixelRatioF()));
 
@@ -221,11 +221,11 @@ void TrackCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
-QSize TrackCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize TrackCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width() > 0 ? option.rect.width() : Theme::width, Theme::rowHeight(prefs_)};
 }
 
-bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+bool TrackCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                               const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -248,7 +248,7 @@ bool TrackCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
     return true;
 }
 
-TrackCellView::Colors TrackCellView::colors(const QPalette& palette, bool selected) {
+TrackCellDelegate::Colors TrackCellDelegate::colors(const QPalette& palette, bool selected) {
     const QColor surface = palette.color(QPalette::Window);
     const auto [start, end] = Theme::selectionSurfaces(palette);
     const auto readable = [&](const QColor& c, double minimum) {
@@ -264,7 +264,7 @@ TrackCellView::Colors TrackCellView::colors(const QPalette& palette, bool select
     };
 }
 
-QColor TrackCellView::badgeColor(const std::string& ext) {
+QColor TrackCellDelegate::badgeColor(const std::string& ext) {
     const HexColor c = TrackCellContent::badgeColorFor(ext);
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
 }

@@ -1,4 +1,4 @@
-#include "main/app/UpdateDialog.h"
+#include "main/update/UpdateDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

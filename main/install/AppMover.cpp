@@ -1,4 +1,4 @@
-#include "main/app/AppMover.h"
+#include "main/install/AppMover.h"
 
 #include <unistd.h>
 
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "main/app/AppBundle.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
+#include "main/install/AppBundle.h"
 #include "main/ui/PlainText.h"
 #include "platform/dbus/PeerProcess.h"
 #include "platform/dbus/RunningCopies.h"

@@ -1,12 +1,12 @@
-#include "main/app/WelcomeWindowController.h"
+#include "main/welcome/WelcomeWindowController.h"
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 
-#include "main/app/AppWindow.h"
-#include "main/app/WelcomeView.h"
 #include "main/core/Prefs.h"
 #include "main/input/HotKeyManager.h"
+#include "main/welcome/AppWindow.h"
+#include "main/welcome/WelcomeView.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {

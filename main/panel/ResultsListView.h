@@ -1,5 +1,5 @@
 #pragma once
-// The result list of the search panel: one row per result, drawn by TrackCellView. The
+// The result list of the search panel: one row per result, drawn by TrackCellDelegate. The
 // selection follows the pointer (unless several rows are selected), keys typed in the list go
 // to the search field, and double clicks, Return, Shift-Left/Right and the repair mark are
 // handed to the panel through the hooks below. A hook that is not set lets its key fall
@@ -19,15 +19,15 @@ namespace cratel {
 
 class OverlayScroller;
 class ResultsModel;
-class TrackCellView;
+class TrackCellDelegate;
 
-class ResultsTableView : public QListView {
+class ResultsListView : public QListView {
     Q_OBJECT
 public:
     enum class Deck { left = 0, right = 1 };
 
-    explicit ResultsTableView(QWidget* parent = nullptr, RowSources sources = RowSources::shared());
-    ~ResultsTableView() override;
+    explicit ResultsListView(QWidget* parent = nullptr, RowSources sources = RowSources::shared());
+    ~ResultsListView() override;
 
     // New results and the query words their titles highlight; no row is selected.
     void setResults(std::vector<SearchResult> results, std::vector<std::string> displayTokens);
@@ -47,7 +47,7 @@ public:
     // Where typed characters and editing keys go; empty: the list keeps them.
     void setSearchField(QWidget* field);
 
-    std::function<void()> onMouseDown;                 // any click in the list
+    std::function<void()> onMousePress;                 // any click in the list
     std::function<void(int row)> onDoubleClickRow;
     std::function<void(Deck side)> onLoadToDeck;       // Shift-Left, Shift-Right
     std::function<void()> onReveal;                    // Return, Enter
@@ -58,7 +58,7 @@ public:
     std::function<void(const std::vector<int>& rows)> onStartDrag;
 
     ResultsModel& resultsModel() { return *model_; }
-    const TrackCellView& cellView() const { return *cells_; }
+    const TrackCellDelegate& cellDelegate() const { return *cells_; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -84,7 +84,7 @@ private:
     bool menuKey(const QKeyEvent& event);
 
     ResultsModel* model_;
-    TrackCellView* cells_;
+    TrackCellDelegate* cells_;
     OverlayScroller* scroller_;
     QPointer<QWidget> field_;
     int pressedRepairRow_ = -1;

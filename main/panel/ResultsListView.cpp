@@ -1,4 +1,4 @@
-#include "main/panel/ResultsTableView.h"
+#include "main/panel/ResultsListView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,7 +10,7 @@
 
 #include "main/panel/OverlayScroller.h"
 #include "main/panel/ResultsModel.h"
-#include "main/panel/TrackCellView.h"
+#include "main/panel/TrackCellDelegate.h"
 
 namespace cratel {
 
@@ -29,9 +29,9 @@ bool isPrintable(const QString& text) {
 
 }  // namespace
 
-ResultsTableView::ResultsTableView(QWidget* parent, RowSources sources)
+ResultsListView::ResultsListView(QWidget* parent, RowSources sources)
     : QListView(parent), model_(new ResultsModel(std::move(sources), this)),
-      cells_(new TrackCellView(*model_, *model_->sources().prefs, this)), scroller_(new OverlayScroller(*this)) {
+      cells_(new TrackCellDelegate(*model_, *model_->sources().prefs, this)), scroller_(new OverlayScroller(*this)) {
     setObjectName(QStringLiteral("results"));
     setModel(model_);
     setItemDelegate(cells_);
@@ -55,16 +55,16 @@ ResultsTableView::ResultsTableView(QWidget* parent, RowSources sources)
     setViewportMargins(0, listPadding / 2, 0, listPadding - listPadding / 2);
 }
 
-ResultsTableView::~ResultsTableView() = default;
+ResultsListView::~ResultsListView() = default;
 
-void ResultsTableView::setResults(std::vector<SearchResult> results, std::vector<std::string> displayTokens) {
+void ResultsListView::setResults(std::vector<SearchResult> results, std::vector<std::string> displayTokens) {
     pressedRepairRow_ = -1;
     model_->setResults(std::move(results), std::move(displayTokens));
 }
 
-const std::vector<SearchResult>& ResultsTableView::results() const { return model_->results(); }
+const std::vector<SearchResult>& ResultsListView::results() const { return model_->results(); }
 
-std::vector<int> ResultsTableView::selectedRows() const {
+std::vector<int> ResultsListView::selectedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
         if (index.row() < model_->rowCount()) rows.push_back(index.row());
@@ -72,20 +72,20 @@ std::vector<int> ResultsTableView::selectedRows() const {
     return rows;
 }
 
-std::vector<TrackPtr> ResultsTableView::selectedTracks() const {
+std::vector<TrackPtr> ResultsListView::selectedTracks() const {
     std::vector<TrackPtr> tracks;
     for (int row : selectedRows()) tracks.push_back(results()[static_cast<size_t>(row)].track());
     return tracks;
 }
 
-void ResultsTableView::selectOnly(int row) {
+void ResultsListView::selectOnly(int row) {
     const QModelIndex index = model_->index(row);
     if (!index.isValid()) return;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
 
-void ResultsTableView::moveSelection(int step) {
+void ResultsListView::moveSelection(int step) {
     const int count = model_->rowCount();
     if (count == 0) return;
     const std::vector<int> selected = selectedRows();
@@ -98,20 +98,20 @@ void ResultsTableView::moveSelection(int step) {
     selectOnly(std::clamp(from + step, 0, count - 1));
 }
 
-void ResultsTableView::reload() {
+void ResultsListView::reload() {
     model_->refresh();
     doItemsLayout();  // measures the uniform row height again
 }
 
-void ResultsTableView::setSearchField(QWidget* field) { field_ = field; }
+void ResultsListView::setSearchField(QWidget* field) { field_ = field; }
 
-void ResultsTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void ResultsListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!hovering_) QListView::scrollTo(index, hint);
 }
 
 // The row under the pointer becomes the only selected row; a selection of several rows
 // stays, so the pointer cannot undo what Shift or Ctrl clicks made.
-void ResultsTableView::mouseMoveEvent(QMouseEvent* event) {
+void ResultsListView::mouseMoveEvent(QMouseEvent* event) {
     QListView::mouseMoveEvent(event);
     if (event->buttons() != Qt::NoButton) return;
     if (scroller_->isNear(event->position().toPoint())) scroller_->reveal();
@@ -123,16 +123,16 @@ void ResultsTableView::mouseMoveEvent(QMouseEvent* event) {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
-bool ResultsTableView::onRepairMark(const QPoint& point, int& row) const {
+bool ResultsListView::onRepairMark(const QPoint& point, int& row) const {
     const QModelIndex index = indexAt(point);
     if (!index.isValid()) return false;
     row = index.row();
-    return cells_->partAt(row, visualRect(index), layoutDirection(), point) == TrackCellView::Part::fix;
+    return cells_->partAt(row, visualRect(index), layoutDirection(), point) == TrackCellDelegate::Part::fix;
 }
 
 // The repair mark acts on the first click, and leaves the selection alone.
-void ResultsTableView::mousePressEvent(QMouseEvent* event) {
-    if (onMouseDown) onMouseDown();
+void ResultsListView::mousePressEvent(QMouseEvent* event) {
+    if (onMousePress) onMousePress();
     int row = -1;
     if (event->button() == Qt::LeftButton && onRepairMark(event->position().toPoint(), row)) {
         pressedRepairRow_ = row;
@@ -142,7 +142,7 @@ void ResultsTableView::mousePressEvent(QMouseEvent* event) {
     QListView::mousePressEvent(event);
 }
 
-void ResultsTableView::mouseReleaseEvent(QMouseEvent* event) {
+void ResultsListView::mouseReleaseEvent(QMouseEvent* event) {
     if (pressedRepairRow_ < 0) {
         QListView::mouseReleaseEvent(event);
         return;
@@ -155,20 +155,20 @@ void ResultsTableView::mouseReleaseEvent(QMouseEvent* event) {
     if (onFix) onFix(track);
 }
 
-void ResultsTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+void ResultsListView::mouseDoubleClickEvent(QMouseEvent* event) {
     int row = -1;
     if (event->button() == Qt::LeftButton && onRepairMark(event->position().toPoint(), row)) {
         mousePressEvent(event);  // a quick second click on the mark is another click
         return;
     }
-    if (onMouseDown) onMouseDown();
+    if (onMousePress) onMousePress();
     QListView::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && onDoubleClickRow) onDoubleClickRow(index.row());
 }
 
-void ResultsTableView::keyPressEvent(QKeyEvent* event) {
+void ResultsListView::keyPressEvent(QKeyEvent* event) {
     if (loadToDeck(*event) || menuKey(*event) || typeIntoField(*event) || activate(*event)) {
         event->accept();
         return;
@@ -176,7 +176,7 @@ void ResultsTableView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
-bool ResultsTableView::loadToDeck(const QKeyEvent& event) {
+bool ResultsListView::loadToDeck(const QKeyEvent& event) {
     const bool arrow = event.key() == Qt::Key_Left || event.key() == Qt::Key_Right;
     if (!arrow || (event.modifiers() & fourModifiers) != Qt::ShiftModifier || !onLoadToDeck) return false;
     onLoadToDeck(event.key() == Qt::Key_Left ? Deck::left : Deck::right);
@@ -185,7 +185,7 @@ bool ResultsTableView::loadToDeck(const QKeyEvent& event) {
 
 // Characters, and the keys that edit them, go to the search field; moving through the list,
 // Return, Escape and shortcuts stay here.
-bool ResultsTableView::typeIntoField(const QKeyEvent& event) {
+bool ResultsListView::typeIntoField(const QKeyEvent& event) {
     if (!field_ || event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
     switch (event.key()) {
         case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
@@ -202,7 +202,7 @@ bool ResultsTableView::typeIntoField(const QKeyEvent& event) {
     return true;
 }
 
-bool ResultsTableView::activate(const QKeyEvent& event) {
+bool ResultsListView::activate(const QKeyEvent& event) {
     if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
     const auto& hook = event.modifiers() & Qt::ControlModifier ? onOpen : onReveal;
     if (hook) hook();
@@ -211,7 +211,7 @@ bool ResultsTableView::activate(const QKeyEvent& event) {
 
 // On X11 the Menu key asks for a menu before the key itself arrives: as a context menu event
 // from the keyboard, to the focused list.
-bool ResultsTableView::event(QEvent* event) {
+bool ResultsListView::event(QEvent* event) {
     if (event->type() == QEvent::ContextMenu && onMenuKey &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         onMenuKey();
@@ -220,28 +220,28 @@ bool ResultsTableView::event(QEvent* event) {
     return QListView::event(event);
 }
 
-bool ResultsTableView::isMenuKey(const QKeyEvent& event) {
+bool ResultsListView::isMenuKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers() & fourModifiers;
     return (event.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
            (event.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
 }
 
-bool ResultsTableView::menuKey(const QKeyEvent& event) {
+bool ResultsListView::menuKey(const QKeyEvent& event) {
     if (!isMenuKey(event) || !onMenuKey) return false;
     onMenuKey();
     return true;
 }
 
-void ResultsTableView::startDrag(Qt::DropActions) {
+void ResultsListView::startDrag(Qt::DropActions) {
     if (onStartDrag) onStartDrag(selectedRows());
 }
 
-void ResultsTableView::resizeEvent(QResizeEvent* event) {
+void ResultsListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     scroller_->place();
 }
 
-void ResultsTableView::changeEvent(QEvent* event) {
+void ResultsListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) scroller_->place();
 }

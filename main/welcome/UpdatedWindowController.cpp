@@ -1,14 +1,14 @@
-#include "main/app/UpdatedWindowController.h"
+#include "main/welcome/UpdatedWindowController.h"
 
 #include <QCoreApplication>
 
-#include "main/app/AppVersion.h"
-#include "main/app/AppWindow.h"
-#include "main/app/UpdatedView.h"
-#include "main/app/WhatsNewNotes.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/AppResources.h"
 #include "main/core/Prefs.h"
+#include "main/install/AppVersion.h"
+#include "main/welcome/AppWindow.h"
+#include "main/welcome/UpdatedView.h"
+#include "main/welcome/WhatsNewNotes.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {

@@ -1,4 +1,4 @@
-#include "main/app/MenuBarPicture.h"
+#include "main/welcome/TopBarPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +37,7 @@ StatusIcon::StatusIcon(QWidget* parent) : QWidget(parent), symbol_(symbol()) {
 }
 
 std::optional<Symbol> StatusIcon::symbol() {
-    return Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "NSTouchBarSearchTemplate",
+    return Symbol::image({"waveform.and.magnifyingglass", "magnifyingglass"}, "edit-find",
                          statusIconSize, QFont::DemiBold);
 }
 
@@ -54,7 +54,7 @@ void StatusIcon::paintEvent(QPaintEvent*) {
     p.drawImage(box, symbol_->render(edge, devicePixelRatioF(), palette().color(QPalette::WindowText)));
 }
 
-MenuBarPicture::MenuBarPicture(const std::string& hotKey, QWidget* parent) : QWidget(parent), hotKey_(q(hotKey)) {
+TopBarPicture::TopBarPicture(const std::string& hotKey, QWidget* parent) : QWidget(parent), hotKey_(q(hotKey)) {
     setFixedSize(width, height);
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
@@ -67,29 +67,29 @@ MenuBarPicture::MenuBarPicture(const std::string& hotKey, QWidget* parent) : QWi
     });
 }
 
-void MenuBarPicture::setHotKey(const std::string& hotKey) {
+void TopBarPicture::setHotKey(const std::string& hotKey) {
     hotKey_ = q(hotKey);
     update();
 }
 
-void MenuBarPicture::showEvent(QShowEvent* event) {
+void TopBarPicture::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     animation_.start();
 }
 
-void MenuBarPicture::hideEvent(QHideEvent* event) {
+void TopBarPicture::hideEvent(QHideEvent* event) {
     animation_.stop();
     QWidget::hideEvent(event);
 }
 
-QRect MenuBarPicture::menuRect() const {
+QRect TopBarPicture::menuRect() const {
     const int menuHeight = 2 * menuInset + 4 * rowHeight;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int x = rtl ? menuTrailing : width - menuTrailing - menuWidth;
     return {x, menuTop, menuWidth, menuHeight};
 }
 
-void MenuBarPicture::paintEvent(QPaintEvent*) {
+void TopBarPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(Qt::LeftToRight);
@@ -108,8 +108,8 @@ void MenuBarPicture::paintEvent(QPaintEvent*) {
 
 // Draws a glyph of the bar at `x` (its left edge, or its right edge when `fromRight`) and
 // returns its width: the symbol, else the fallback text.
-int MenuBarPicture::paintGlyph(QPainter& p, const QStringList& names, const QString& fallback, int x, bool fromRight) {
-    const auto symbol = Symbol::image(names, "NSStatusAvailable", glyphSize);
+int TopBarPicture::paintGlyph(QPainter& p, const QStringList& names, const QString& fallback, int x, bool fromRight) {
+    const auto symbol = Symbol::image(names, "user-available", glyphSize);
     const int mid = stripHeight / 2;
     if (symbol) {
         const int edge = Symbol::edgeFor(glyphSize);
@@ -124,7 +124,7 @@ int MenuBarPicture::paintGlyph(QPainter& p, const QStringList& names, const QStr
     return w;
 }
 
-void MenuBarPicture::paintStrip(QPainter& p) {
+void TopBarPicture::paintStrip(QPainter& p) {
     p.fillRect(QRect(0, 0, width, stripHeight), QColor(0, 0, 0, qRound(0.35 * 255)));
     p.setPen(Qt::white);
     int x = stripInset;
@@ -149,7 +149,7 @@ void MenuBarPicture::paintStrip(QPainter& p) {
     paintStatusItem(p, QRectF(right - statusBox, 0, statusBox, stripHeight));
 }
 
-void MenuBarPicture::paintStatusItem(QPainter& p, const QRectF& box) {
+void TopBarPicture::paintStatusItem(QPainter& p, const QRectF& box) {
     const QPointF centre = box.center();
     const double scale = 0.9 + (1.25 - 0.9) * pulse_;
     const double ring = 34 * scale;
@@ -169,7 +169,7 @@ void MenuBarPicture::paintStatusItem(QPainter& p, const QRectF& box) {
     }
 }
 
-void MenuBarPicture::paintMenu(QPainter& p) {
+void TopBarPicture::paintMenu(QPainter& p) {
     const QRect menu = menuRect();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // A soft shadow below the menu, black at 35 % in all.

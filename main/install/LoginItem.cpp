@@ -1,13 +1,13 @@
-#include "main/app/LoginItem.h"
+#include "main/install/LoginItem.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "main/app/AppBundle.h"
-#include "main/app/AppVersion.h"
 #include "main/core/L.h"
+#include "main/install/AppBundle.h"
+#include "main/install/AppVersion.h"
 #include "platform/autostart/DesktopEntry.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/files/AtomicFile.h"

@@ -18,10 +18,10 @@ namespace cratel {
 class Prefs;
 class ResultsModel;
 
-class TrackCellView : public QStyledItemDelegate {
+class TrackCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TrackCellView(const ResultsModel& model, const Prefs& prefs, QObject* parent = nullptr);
+    TrackCellDelegate(const ResultsModel& model, const Prefs& prefs, QObject* parent = nullptr);
 
     // Where each part of a row stands in view coordinates.
     struct Layout {

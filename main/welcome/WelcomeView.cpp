@@ -1,13 +1,10 @@
-#include "main/app/WelcomeView.h"
+#include "main/welcome/WelcomeView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "main/app/AppWindow.h"
-#include "main/app/KeyCaps.h"
-#include "main/app/MenuBarPicture.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
@@ -18,6 +15,9 @@
 #include "main/ui/IconLabel.h"
 #include "main/ui/Theme.h"
 #include "main/ui/ViewModifiers.h"
+#include "main/welcome/AppWindow.h"
+#include "main/welcome/KeyCaps.h"
+#include "main/welcome/TopBarPicture.h"
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
@@ -162,7 +162,7 @@ void WelcomeView::build() {
     column->setSpacing(18);
     column->addWidget(header(tray));
     if (tray) {
-        picture_ = new MenuBarPicture(works ? prefs_.hotKey.get().display() : std::string());
+        picture_ = new TopBarPicture(works ? prefs_.hotKey.get().display() : std::string());
         column->addWidget(picture_, 0, Qt::AlignHCenter);
     }
     column->addWidget(shortcutStep(works));

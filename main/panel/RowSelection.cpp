@@ -1,4 +1,4 @@
-#include "main/panel/TrackRowView.h"
+#include "main/panel/RowSelection.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -6,9 +6,9 @@
 
 #include "main/ui/Theme.h"
 
-namespace cratel::TrackRowView {
+namespace cratel::RowSelection {
 
-void drawSelection(QPainter& painter, const QRect& row, const QPalette& palette) {
+void paint(QPainter& painter, const QRect& row, const QPalette& palette) {
     const QRectF area = QRectF(row).adjusted(8, 1, -8, -1);
     const auto [start, end] = Theme::selectionColors(palette);
     QLinearGradient gradient(area.topLeft(), area.topRight());
@@ -22,4 +22,4 @@ void drawSelection(QPainter& painter, const QRect& row, const QPalette& palette)
     painter.restore();
 }
 
-}  // namespace cratel::TrackRowView
+}  // namespace cratel::RowSelection

@@ -6,10 +6,10 @@
 class QPainter;
 class QPalette;
 
-namespace cratel::TrackRowView {
+namespace cratel::RowSelection {
 
 // Fills the selection of the row occupying `row` on a surface of `palette`; the gradient runs
 // left to right in either layout direction.
-void drawSelection(QPainter& painter, const QRect& row, const QPalette& palette);
+void paint(QPainter& painter, const QRect& row, const QPalette& palette);
 
-}  // namespace cratel::TrackRowView
+}  // namespace cratel::RowSelection

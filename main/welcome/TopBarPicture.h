@@ -25,12 +25,12 @@ private:
     std::optional<Symbol> symbol_;
 };
 
-class MenuBarPicture : public QWidget {
+class TopBarPicture : public QWidget {
 public:
     static constexpr int width = 480, height = 170;
     static constexpr int pulseMs = 1400;
 
-    explicit MenuBarPicture(const std::string& hotKey, QWidget* parent = nullptr);
+    explicit TopBarPicture(const std::string& hotKey, QWidget* parent = nullptr);
 
     void setHotKey(const std::string& hotKey);
     // The shortcut drawn beside "Open Search"; empty draws none.

@@ -20,7 +20,7 @@ namespace cratel {
 
 class HotKeyManager;
 class KeyCaps;
-class MenuBarPicture;
+class TopBarPicture;
 class Prefs;
 class ShortcutRecorder;
 
@@ -42,7 +42,7 @@ public:
     // Why the shortcut does not work, or the recorder's own error; null while it works.
     QWidget* problem() const { return problem_; }
     // The drawn tray and its menu; null without a tray.
-    MenuBarPicture* picture() const { return picture_; }
+    TopBarPicture* picture() const { return picture_; }
 
 private:
     void build();
@@ -62,7 +62,7 @@ private:
     KeyCaps* keyCaps_ = nullptr;
     ShortcutRecorder* recorder_ = nullptr;
     QWidget* problem_ = nullptr;
-    MenuBarPicture* picture_ = nullptr;
+    TopBarPicture* picture_ = nullptr;
     Published<std::optional<std::string>> recorderError_{std::nullopt};
     std::vector<Subscription> subscriptions_;
     bool buildQueued_ = false;

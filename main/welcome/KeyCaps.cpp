@@ -1,4 +1,4 @@
-#include "main/app/KeyCaps.h"
+#include "main/welcome/KeyCaps.h"
 
 #include <QPainter>
 

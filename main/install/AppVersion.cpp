@@ -1,4 +1,4 @@
-#include "main/app/AppVersion.h"
+#include "main/install/AppVersion.h"
 
 #ifndef CRATEL_PROJECT_VERSION
 #define CRATEL_PROJECT_VERSION ""

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "main/panel/ResultsModel.h"
-#include "main/panel/TrackCellView.h"
+#include "main/panel/TrackCellDelegate.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/ManualQueue.h"
 #include "support/ui/UiTest.h"
@@ -22,7 +22,7 @@ namespace {
 using testing::Made;
 using testing::made;
 using testing::waitFor;
-using Part = TrackCellView::Part;
+using Part = TrackCellDelegate::Part;
 
 std::vector<Made> numbered(int count) {
     std::vector<Made> rows;
@@ -30,17 +30,17 @@ std::vector<Made> numbered(int count) {
     return rows;
 }
 
-class ResultsTable : public testing::RowsTest {
+class ResultsList : public testing::RowsTest {
 protected:
     void SetUp() override {
         RowsTest::SetUp();
         host = std::make_unique<testing::RowsHost>(sources());
         Theme::apply(*host, Appearance::light);
         table = host->table;
-        table->onMouseDown = [this] { log.push_back("mouse down"); };
+        table->onMousePress = [this] { log.push_back("mouse down"); };
         table->onDoubleClickRow = [this](int row) { log.push_back("double click " + std::to_string(row)); };
-        table->onLoadToDeck = [this](ResultsTableView::Deck d) {
-            log.push_back(d == ResultsTableView::Deck::left ? "deck left" : "deck right");
+        table->onLoadToDeck = [this](ResultsListView::Deck d) {
+            log.push_back(d == ResultsListView::Deck::left ? "deck left" : "deck right");
         };
         table->onReveal = [this] { log.push_back("reveal"); };
         table->onOpen = [this] { log.push_back("open"); };
@@ -54,17 +54,17 @@ protected:
         log.clear();
     }
     QPoint centreOf(int row) const { return table->visualRect(table->model()->index(row, 0)).center(); }
-    TrackCellView::Layout partsOf(int row, Qt::LayoutDirection direction = Qt::LeftToRight) const {
-        return table->cellView().layout(row, table->visualRect(table->model()->index(row, 0)), direction);
+    TrackCellDelegate::Layout partsOf(int row, Qt::LayoutDirection direction = Qt::LeftToRight) const {
+        return table->cellDelegate().layout(row, table->visualRect(table->model()->index(row, 0)), direction);
     }
     void hover(QPoint at) { QTest::mouseMove(table->viewport(), at); }
 
     std::unique_ptr<testing::RowsHost> host;
-    ResultsTableView* table = nullptr;
+    ResultsListView* table = nullptr;
     std::vector<std::string> log;
 };
 
-TEST_F(ResultsTable, RowsTakeTheSettingsHeightAndKeepTheirSelectionOnReload) {
+TEST_F(ResultsList, RowsTakeTheSettingsHeightAndKeepTheirSelectionOnReload) {
     show(numbered(4));
     EXPECT_EQ(table->model()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
@@ -83,7 +83,7 @@ TEST_F(ResultsTable, RowsTakeTheSettingsHeightAndKeepTheirSelectionOnReload) {
     EXPECT_TRUE(table->resultsModel().row(2).content.pin);
 }
 
-TEST_F(ResultsTable, PointerSelectsTheRowUnderItUnlessSeveralAreSelected) {
+TEST_F(ResultsList, PointerSelectsTheRowUnderItUnlessSeveralAreSelected) {
     show(numbered(20));
     hover(centreOf(2));
     EXPECT_EQ(table->selectedRows(), std::vector<int>{2});
@@ -99,14 +99,14 @@ TEST_F(ResultsTable, PointerSelectsTheRowUnderItUnlessSeveralAreSelected) {
     EXPECT_EQ(table->selectedRows(), (std::vector<int>{4, 8}));
 }
 
-TEST_F(ResultsTable, PointerBelowTheLastRowSelectsNothing) {
+TEST_F(ResultsList, PointerBelowTheLastRowSelectsNothing) {
     show(numbered(3));
     hover(centreOf(1));
     hover(QPoint(20, 3 * 46 + 5));
     EXPECT_EQ(table->selectedRows(), std::vector<int>{1});
 }
 
-TEST_F(ResultsTable, KeysGoToTheDeckTheFieldOrTheRevealInTheirOrder) {
+TEST_F(ResultsList, KeysGoToTheDeckTheFieldOrTheRevealInTheirOrder) {
     show(numbered(3));
     struct Case {
         const char* name;
@@ -150,7 +150,7 @@ TEST_F(ResultsTable, KeysGoToTheDeckTheFieldOrTheRevealInTheirOrder) {
     }
 }
 
-TEST_F(ResultsTable, KeysWhoseHookIsMissingFallThroughToTheNextRule) {
+TEST_F(ResultsList, KeysWhoseHookIsMissingFallThroughToTheNextRule) {
     show({{.path = "/m/Alpha.mp3"}, {.path = "/m/Bravo.mp3"}, {.path = "/m/Charlie.mp3"}});
     table->onLoadToDeck = nullptr;
     table->onReveal = nullptr;
@@ -172,7 +172,7 @@ TEST_F(ResultsTable, KeysWhoseHookIsMissingFallThroughToTheNextRule) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(ResultsTable, ClicksReportTheMouseDownAndDoubleClicksTheirRow) {
+TEST_F(ResultsList, ClicksReportTheMouseDownAndDoubleClicksTheirRow) {
     show(numbered(3));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOf(2));
     EXPECT_EQ(log, std::vector<std::string>{"mouse down"});
@@ -185,10 +185,10 @@ TEST_F(ResultsTable, ClicksReportTheMouseDownAndDoubleClicksTheirRow) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.starts_with("double"); }), 0);
 }
 
-TEST_F(ResultsTable, RepairMarkActsOnTheFirstClickAndOnlyWhereItShows) {
+TEST_F(ResultsList, RepairMarkActsOnTheFirstClickAndOnlyWhereItShows) {
     show({{.path = "/m/plain.mp3"}, {.path = "/m/backwards.mp3", .tags = "םולש ךלמ"}});
     const QPoint mark = partsOf(1).fix.center();
-    ASSERT_EQ(table->cellView().partAt(1, table->visualRect(table->model()->index(1, 0)), Qt::LeftToRight, mark), Part::fix);
+    ASSERT_EQ(table->cellDelegate().partAt(1, table->visualRect(table->model()->index(1, 0)), Qt::LeftToRight, mark), Part::fix);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, mark);
     EXPECT_EQ(log, (std::vector<std::string>{"mouse down", "fix /m/backwards.mp3"}));
     EXPECT_EQ(table->selectedRows(), std::vector<int>{0});  // the click on the mark selects nothing
@@ -198,7 +198,7 @@ TEST_F(ResultsTable, RepairMarkActsOnTheFirstClickAndOnlyWhereItShows) {
     EXPECT_EQ(log, std::vector<std::string>{"mouse down"});
 }
 
-TEST_F(ResultsTable, MovingTheSelectionStartsAtTheTopAndStopsAtTheEnds) {
+TEST_F(ResultsList, MovingTheSelectionStartsAtTheTopAndStopsAtTheEnds) {
     show(numbered(5));
     struct Case {
         std::vector<int> before;
@@ -215,7 +215,7 @@ TEST_F(ResultsTable, MovingTheSelectionStartsAtTheTopAndStopsAtTheEnds) {
     }
 }
 
-TEST_F(ResultsTable, LongListsScrollUnderAnOverlayThatLeavesRowsTheirWidth) {
+TEST_F(ResultsList, LongListsScrollUnderAnOverlayThatLeavesRowsTheirWidth) {
     show(numbered(20));
     dispatch::ManualClock clock;
     dispatch::ManualQueue later("main", clock);
@@ -243,7 +243,7 @@ TEST_F(ResultsTable, LongListsScrollUnderAnOverlayThatLeavesRowsTheirWidth) {
 }
 
 // A list longer than the panel shows nine whole rows at the top, at the end and between.
-TEST_F(ResultsTable, ALongListShowsNineWholeRowsAndNoStripOfATenth) {
+TEST_F(ResultsList, ALongListShowsNineWholeRowsAndNoStripOfATenth) {
     show(numbered(14));
     for (int selected : {0, 13, 4}) {
         table->selectOnly(selected);
@@ -259,7 +259,7 @@ TEST_F(ResultsTable, ALongListShowsNineWholeRowsAndNoStripOfATenth) {
     }
 }
 
-TEST_F(ResultsTable, SelectedTracksComeInRowOrder) {
+TEST_F(ResultsList, SelectedTracksComeInRowOrder) {
     show(numbered(5));
     table->selectionModel()->clearSelection();
     for (int row : {3, 0, 2}) table->selectionModel()->select(table->model()->index(row, 0), QItemSelectionModel::Select);
@@ -268,7 +268,7 @@ TEST_F(ResultsTable, SelectedTracksComeInRowOrder) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/m/Track 0.mp3", "/m/Track 2.mp3", "/m/Track 3.mp3"}));
 }
 
-TEST_F(ResultsTable, RowsLeaveAsFileUrlsInRowOrderWithTheirBytesKept) {
+TEST_F(ResultsList, RowsLeaveAsFileUrlsInRowOrderWithTheirBytesKept) {
     show({{.path = "/m/a.mp3"}, {.path = "/m/b.mp3"}, {.path = "/m/My Track \xE9.mp3"}});
     const auto* model = table->model();
     std::unique_ptr<QMimeData> mime(model->mimeData({model->index(2, 0), model->index(0, 0)}));
@@ -278,12 +278,12 @@ TEST_F(ResultsTable, RowsLeaveAsFileUrlsInRowOrderWithTheirBytesKept) {
     EXPECT_EQ(table->resultsModel().supportedDragActions(), Qt::CopyAction);
 }
 
-TEST_F(ResultsTable, PartsStandAtFixedDistancesFromTheEdgesAndMirror) {
+TEST_F(ResultsList, PartsStandAtFixedDistancesFromTheEdgesAndMirror) {
     prefs.showQuality = true;
     show({{.path = "/m/a.mp3", .quality = 320, .bpm = 1280, .key = "8A", .learned = true},
           {.path = "/m/b.mp3"}});
     const int width = table->viewport()->width();
-    const TrackCellView::Layout raised = partsOf(0), level = partsOf(1);
+    const TrackCellDelegate::Layout raised = partsOf(0), level = partsOf(1);
     EXPECT_EQ(raised.icon.left(), 18);
     EXPECT_EQ(raised.badge.left() + 42, width - 18);
     EXPECT_EQ(level.badge.center().y() - 46, 23 - 1);              // centred in its row
@@ -293,7 +293,7 @@ TEST_F(ResultsTable, PartsStandAtFixedDistancesFromTheEdgesAndMirror) {
     EXPECT_EQ(raised.tempo.width(), 44);
     EXPECT_LT(raised.title.right(), raised.fix.left());
 
-    const TrackCellView::Layout mirrored = partsOf(0, Qt::RightToLeft);
+    const TrackCellDelegate::Layout mirrored = partsOf(0, Qt::RightToLeft);
     EXPECT_EQ(mirrored.icon.right() + 1, width - 18);
     EXPECT_EQ(mirrored.badge.left(), 18);
     EXPECT_GT(mirrored.title.left(), mirrored.fix.right());
@@ -304,10 +304,10 @@ TEST_F(ResultsTable, PartsStandAtFixedDistancesFromTheEdgesAndMirror) {
     EXPECT_EQ(partsOf(0).tempo.width(), 0);
 }
 
-TEST_F(ResultsTable, ToolTipsNameThePartUnderThePointerElseThePath) {
+TEST_F(ResultsList, ToolTipsNameThePartUnderThePointerElseThePath) {
     show({{.path = "/m/a.mp3", .bpm = 1280, .key = "8A", .tags = "םולש ךלמ", .learned = true, .pinned = true}});
     const QRect cell = table->visualRect(table->model()->index(0, 0));
-    const TrackCellView::Layout at = partsOf(0);
+    const TrackCellDelegate::Layout at = partsOf(0);
     struct Case {
         QPoint point;
         QString tip;
@@ -317,7 +317,7 @@ TEST_F(ResultsTable, ToolTipsNameThePartUnderThePointerElseThePath) {
                           Case{at.pin.center(), "Pinned: waits under the search bar until you play it"},
                           Case{at.fix.center(), "Fix reversed Hebrew in the tags"}, Case{at.icon.center(), "/m/a.mp3"},
                           Case{at.badge.center(), "/m/a.mp3"}})
-        EXPECT_EQ(table->cellView().toolTipAt(0, cell, Qt::LeftToRight, c.point), c.tip) << qPrintable(c.tip);
+        EXPECT_EQ(table->cellDelegate().toolTipAt(0, cell, Qt::LeftToRight, c.point), c.tip) << qPrintable(c.tip);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "main/app/Updater.h"
+#include "main/update/Updater.h"
 
 #include <QUrl>
 
-#include "main/app/AppVersion.h"
-#include "main/app/UpdateDialog.h"
+#include "main/install/AppVersion.h"
+#include "main/update/UpdateDialog.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/update/FeedUpdateController.h"
