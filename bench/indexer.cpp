@@ -1,7 +1,7 @@
 // Indexer figures on generated DJ trees of 250,000 and 1,000,000 empty files, each against
 // `find -type f` on the same tree in the same run: the first full scan (also with the inotify
 // watch that the program's first scan waits for), a rescan, resident memory with the index
-// settled and at its peak during the first scan, and the time until the cache of a restart is
+// settled and the whole process's peak (VmHWM) during the first index, and the time until the cache of a restart is
 // searchable, beside what reading the cache alone takes. A smaller tree of MP3 files with
 // typical tags gives the memory per track with tag text.
 //
@@ -64,7 +64,6 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 long peakResident() { return statusBytes("VmHWM"); }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // ---- Trees ----
 
@@ -195,14 +194,14 @@ void childScan(const std::string& root, const std::string& support) {
     BenchIndexer b(root, support, false);
     ::malloc_trim(0);
     const long base = resident();
-    resetPeak();
     const auto t = Clock::now();
     b.start();
     b.waitForScans(1);
     const double first = since(t);
-    const long peak = peakResident();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long settled = resident();
+    // The whole process's peak over its life so far: the scan, the cache save and the release after.
+    const long peak = peakResident();
     if (std::getenv("BENCH_MALLOC_STATS")) ::malloc_stats();
     const size_t count = b.indexer().snapshot()->size();
     b.indexer().rescan();
@@ -340,7 +339,7 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
     const std::string support = base + "/" + label + "/support";
     makeTree(root, shape, nullptr);
     timeFind(root);  // warm the file-system caches
-    std::vector<double> find, first, watched, rescan, settled, peak, load, loadMemory, loadCpu, floorRead, floorMade;
+    std::vector<double> find, first, watched, rescan, settled, peak, wholeRatio, load, loadMemory, loadCpu, floorRead, floorMade;
     size_t count = 0;
     for (int i = 0; i < runs; ++i) {
         find.push_back(timeFind(root));
@@ -354,6 +353,7 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
         rescan.push_back(scan[2]);
         settled.push_back((scan[4] - scan[3]) / count);
         peak.push_back((scan[5] - scan[3]) / count);
+        wholeRatio.push_back(scan[5] / scan[4]);
         const auto watchedScan = runChild("watched '" + root + "' '" + support + "'");
         if (!watchedScan.empty()) watched.push_back(watchedScan[0]);
         const auto loaded = runChild("load '" + root + "' '" + support + "' " + std::to_string(count));
@@ -378,8 +378,8 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
     std::printf("  rescan, nothing changed:    %7.3f s  %5.2f x find\n", median(rescan), median(rescan) / f);
     std::printf("  resident, index settled:    %7.0f B per track  (%.0f MB)\n", median(settled),
                 median(settled) * count / 1e6);
-    std::printf("  peak during the first scan: %7.0f B per track  %5.2f x settled\n", median(peak),
-                median(peak) / median(settled));
+    std::printf("  peak during the first index: %6.0f B per track  %5.2f x settled  (whole process: VmHWM %.2f x VmRSS settled)\n",
+                median(peak), median(peak) / median(settled), median(wholeRatio));
     std::printf("  restart: searchable after   %7.3f s  (%.0f B per track resident then, %.2f s of processor time)\n",
                 median(load), median(loadMemory), median(loadCpu));
     std::printf("    floor: reading the cache   %7.3f s  (every core; %.3f s with a track's and a path's heap block per line)\n",

@@ -1,11 +1,16 @@
 // How quickly the search panel answers, on a private desktop of its own (Xvfb and openbox):
 //
-// 1. From a key event in the search field to the rows painted, typing "house" one key at a
-//    time over synthetic indexes (default 250,000 and 1,000,000 tracks). Each keystroke is
-//    split into the user-interface part (the key reaching the field, then the list replaced,
-//    laid out and painted) and the scan (search started to its answer back on the main queue).
-//    Baseline: the same key reaching a bare line edit and its repaint. Targets at 1,000,000:
-//    median under 16 ms, 95th percentile under 33 ms.
+// 1. From a key event in the search field to the rows painted, typing a mixed sequence one key
+//    at a time over synthetic indexes (default 250,000 and 1,000,000 tracks): a word, two
+//    backspaces, the word again, a second word, then Hebrew words from an empty field. Each
+//    keystroke is timed to the first paint of its rows and to its complete rows (the last
+//    paint before the panel has been still for 50 ms, so a panel that grows counts until it
+//    is drawn whole), and split into the user-interface part and the scan. A keystroke whose
+//    rows never come within two seconds is a failure, never left out. The sequence runs on
+//    the machine as it is and again beside a generated load: one child process per
+//    `BENCH_LOAD` (default 6) spinning at normal priority. Baseline: the same key reaching a
+//    bare line edit and its repaint. Goals at 1,000,000, complete rows: median under 16 ms
+//    and 95th percentile under 33 ms under load, median under 10 ms without it.
 // 2. From the global shortcut's key press (option+Space, the factory shortcut) to the panel
 //    mapped with the field focused, through the program's shortcut manager calling toggle().
 //    Baseline: the same shortcut showing and focusing a bare tool window. Target: median under
@@ -18,6 +23,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTimer>
+#include <csignal>
+#include <cstdint>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/core/HotKeyCombo.h"
@@ -95,7 +104,8 @@ SnapshotPtr syntheticIndex(size_t count) {
         "Night", "Love", "Deep", "Summer", "Groove", "Dance", "Fire", "Dream", "Soul", "City", "Heart", "Rise",
         "Light", "Sun", "Moon", "Star", "Funk", "Disco", "Bass", "Drum", "Tech", "Acid", "Trance", "Beach",
         "Club", "Original Mix", "Extended", "Remix", "Edit", "Dub", "Vocal", "Radio", "Lights", "Warehouse"};
-    const std::vector<std::string> genres = {"House", "Techno", "Trance", "Hip Hop", "Pop", "Disco", "Mizrahit"};
+    const std::vector<std::string> genres = {"House", "Techno", "Trance", "Hip Hop", "Pop", "Disco", "Mizrahit",
+                                             "\u05DE\u05D6\u05E8\u05D7\u05D9\u05EA"};
     const std::vector<std::string> exts = {"mp3", "mp3", "mp3", "flac", "wav", "aiff", "m4a"};
     auto pick = [&](const auto& v) -> const auto& { return v[r() % v.size()]; };
     std::vector<TrackPtr> tracks;
@@ -103,6 +113,7 @@ SnapshotPtr syntheticIndex(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         std::string title = pick(words) + " " + pick(words);
         if (r() % 30 == 0) title += " House";
+        if (r() % 40 == 0) title += " \u05E9\u05D9\u05E8 \u05D0\u05D4\u05D1\u05D4";  // "song of love"
         const std::string artist = pick(words) + " " + pick(words);
         const std::string& ext = pick(exts);
         const std::string path =
@@ -118,14 +129,15 @@ SnapshotPtr syntheticIndex(size_t count) {
 class PaintWatch final : public QObject {
 public:
     explicit PaintWatch(QWidget& widget) { widget.installEventFilter(this); }
-    std::optional<Clock::time_point> painted;
-    void reset() { painted.reset(); }
+    std::optional<Clock::time_point> painted, last;
+    void reset() { painted.reset(), last.reset(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             QTimer::singleShot(0, this, [this] {
-                if (!painted) painted = Clock::now();
+                last = Clock::now();
+                if (!painted) painted = last;
             });
         return false;
     }
@@ -134,6 +146,64 @@ protected:
 struct Keystroke {
     double total, input, scan, render;  // the interface part is input + render
     double handling;                    // of input: from the key event reaching the field
+    double complete;                    // to the last paint of its rows
+};
+
+struct Typed {
+    std::vector<Keystroke> strokes;
+    int failed = 0;
+};
+
+// Keys the test keyboard lacks (the Hebrew letters) are put on key codes that have no symbol.
+class SpareKeys {
+public:
+    explicit SpareKeys(Display* display) : display_(display) {}
+    int codeFor(const std::string& name) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (const KeyCode code = XKeysymToKeycode(display_, sym)) return code;
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(display_, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        int spare = 0;
+        for (int code = high; code >= low && spare == 0; --code) {
+            if (map[(code - low) * perCode] == NoSymbol && code != lastUsed_) spare = code;
+        }
+        XFree(map);
+        if (spare == 0) return 0;
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(display_, spare, 2, syms, 1);
+        XSync(display_, False);
+        lastUsed_ = spare;
+        return spare;
+    }
+
+private:
+    Display* display_;
+    int lastUsed_ = 0;
+};
+
+// Processes that keep cores busy at normal priority while they live.
+class BackgroundLoad {
+public:
+    explicit BackgroundLoad(int processes) {
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                volatile uint64_t x = 1;
+                for (;;) x = x * 6364136223846793005u + 1442695040888963407u;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~BackgroundLoad() {
+        for (pid_t pid : children_) ::kill(pid, SIGKILL);
+        for (pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+    }
+    BackgroundLoad(const BackgroundLoad&) = delete;
+    BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+private:
+    std::vector<pid_t> children_;
 };
 
 // When the field receives a key event.
@@ -149,37 +219,86 @@ protected:
     }
 };
 
-// Types "house" into the panel key by key, `rounds` times; each word starts from an empty field.
-std::vector<Keystroke> typeIntoPanel(SearchPanelController& panel, testing::FakeInput& input, int rounds) {
-    std::vector<Keystroke> out;
+// Types the mixed sequence into the panel key by key, `rounds` times.
+Typed typeIntoPanel(SearchPanelController& panel, testing::FakeInput& input, int rounds) {
+    const std::vector<std::vector<std::string>> words = {
+        {"h", "o", "u", "s", "e", "BackSpace", "BackSpace", "s", "e", "space", "d", "e", "e", "p"},
+        {"hebrew_shin", "hebrew_yod", "hebrew_resh", "space", "hebrew_aleph", "hebrew_he", "hebrew_beth"},
+    };
+    SpareKeys spare(input.display());
+    Typed out;
     Clock::time_point edited, answered;
     QObject::connect(&panel.field(), &QLineEdit::textEdited, [&] { edited = Clock::now(); });
     QObject::connect(panel.list().model(), &QAbstractItemModel::modelReset, [&] { answered = Clock::now(); });
     PaintWatch paints(*panel.list().viewport());
     KeyWatch keys(panel.field());
     for (int round = 0; round < rounds; ++round) {
-        panel.show(QString());
-        spin([&] { return panel.panel().isActiveWindow() && panel.results().empty(); });
-        for (const char* key : {"h", "o", "u", "s", "e"}) {
-            const int before = panel.field().text().size();
-            answered = {};
-            keys.arrived = {};
-            paints.reset();
-            const auto sent = Clock::now();
-            input.tap(key);
-            const bool ok = spin([&] {
-                return panel.field().text().size() > before && answered != Clock::time_point{} && paints.painted &&
-                       *paints.painted > answered;
-            });
-            if (!ok) {
-                std::fprintf(stderr, "keystroke %s was not answered\n", key);
-                continue;
+        for (const auto& sequence : words) {
+            panel.show(QString());
+            spin([&] { return panel.panel().isActiveWindow() && panel.results().empty(); });
+            for (const std::string& key : sequence) {
+                const QString before = panel.field().text();
+                const int code = spare.codeFor(key);
+                answered = {};
+                keys.arrived = {};
+                paints.reset();
+                const auto sent = Clock::now();
+                input.pressCode(code);
+                input.releaseCode(code);
+                const bool ok = spin([&] {
+                    return panel.field().text() != before && answered != Clock::time_point{} && paints.painted &&
+                           *paints.painted > answered;
+                });
+                if (!ok) {
+                    std::fprintf(stderr, "keystroke %s was not answered\n", key.c_str());
+                    ++out.failed;
+                    continue;
+                }
+                // Complete: no paint for 50 ms since the last one (a second at most).
+                QElapsedTimer still, all;
+                still.start();
+                all.start();
+                for (auto seen = paints.last; still.elapsed() < 50 && all.elapsed() < 1000;) {
+                    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                    if (paints.last != seen) seen = paints.last, still.restart();
+                }
+                out.strokes.push_back({ms(sent, *paints.painted), ms(sent, edited), ms(edited, answered),
+                                       ms(answered, *paints.painted), ms(keys.arrived, edited), ms(sent, *paints.last)});
             }
-            out.push_back({ms(sent, *paints.painted), ms(sent, edited), ms(edited, answered),
-                           ms(answered, *paints.painted), ms(keys.arrived, edited)});
         }
     }
     return out;
+}
+
+double loadAverage() {
+    double load[1] = {0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+// The figures of one run, and whether they meet the goals.
+bool report(const Typed& typed, double bare, bool loaded) {
+    std::vector<double> total, complete, ui, toSearch, render, scan, handling;
+    for (const auto& k : typed.strokes) {
+        total.push_back(k.total);
+        complete.push_back(k.complete);
+        ui.push_back(k.input + k.render);
+        toSearch.push_back(k.input);
+        render.push_back(k.render);
+        scan.push_back(k.scan);
+        handling.push_back(k.handling);
+    }
+    const Figures done = summarise(complete);
+    print("key to first rows painted", summarise(total), bare);
+    print("key to rows complete", done, bare);
+    print("  user interface part", summarise(ui), bare);
+    print("    key to search started", summarise(toSearch), 0);
+    print("      of which in the panel", summarise(handling), 0);
+    print("    answer to rows painted", summarise(render), 0);
+    print("  scan part", summarise(scan), 0);
+    const bool pass = typed.failed == 0 && (loaded ? done.median < 16 && done.p95 < 33 : done.median < 10);
+    std::printf("  %zu keystrokes answered, %d failed; goal %s: %s\n", typed.strokes.size(), typed.failed,
+                loaded ? "median < 16 ms, p95 < 33 ms" : "median < 10 ms", pass ? "PASS" : "FAIL");
+    return pass;
 }
 
 // The floor: a key reaching a bare line edit and its repaint.
@@ -270,31 +389,25 @@ int main(int argc, char** argv) {
     Prefs::shared().maxResults = 50;
     testing::FakeInput input;
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Search panel on a private X desktop (Xvfb + openbox)\n");
     const Figures bare = summarise(typeIntoBareField(input, 60));
-    std::printf("key event to rows painted, typing \"house\" (5 keys x 12 rounds):\n");
+    std::printf("key event to rows, typing words, backspaces, a second word and Hebrew (21 keys x 6 rounds):\n");
     print("baseline: bare line edit", bare, 0);
+    const int loadProcesses = std::getenv("BENCH_LOAD") ? std::atoi(std::getenv("BENCH_LOAD")) : 6;
     for (size_t count : sizes) {
         PanelOverIndex over(count);
         SearchPanelController& panel = *over.panel;
-        typeIntoPanel(panel, input, 2);  // warm up caches and fonts
-        const auto strokes = typeIntoPanel(panel, input, 12);
-        std::vector<double> total, ui, toSearch, render, scan, handling;
-        for (const auto& k : strokes) {
-            total.push_back(k.total);
-            ui.push_back(k.input + k.render);
-            toSearch.push_back(k.input);
-            render.push_back(k.render);
-            scan.push_back(k.scan);
-            handling.push_back(k.handling);
+        typeIntoPanel(panel, input, 1);  // warm up caches and fonts
+        std::printf(" %zu tracks, machine as it is (load average %.1f):\n", count, loadAverage());
+        report(typeIntoPanel(panel, input, 6), bare.median, false);
+        {
+            BackgroundLoad load(loadProcesses);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::printf(" %zu tracks, beside %d spinning processes (load average %.1f):\n", count, loadProcesses,
+                        loadAverage());
+            report(typeIntoPanel(panel, input, 6), bare.median, true);
         }
-        std::printf(" %zu tracks:\n", count);
-        print("key to rows painted", summarise(total), bare.median);
-        print("  user interface part", summarise(ui), bare.median);
-        print("    key to search started", summarise(toSearch), 0);
-        print("      of which in the panel", summarise(handling), 0);
-        print("    answer to rows painted", summarise(render), 0);
-        print("  scan part", summarise(scan), 0);
         panel.hide(false, true);
     }
 

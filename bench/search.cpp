@@ -1,7 +1,9 @@
 // Search speed on synthetic DJ libraries of 100,000 and 1,000,000 tracks: per query class,
 // the median and 95th percentile from search() to completion, the literal (score every
 // track, sort every row) implementation's time, and one single-threaded memchr pass over
-// all key bytes, the memory-bandwidth floor, all measured in the same run.
+// all key bytes, the memory-bandwidth floor, all measured in the same run. Then a typed
+// sequence (words letter by letter, backspaces, a second word, Hebrew): per keystroke the
+// time to completion and the CPU time of the search threads.
 //
 //   build-rel/bench/bench_search [tracks...]     (default: 100000 1000000)
 #include <algorithm>
@@ -9,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +201,39 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
+// CPU time of every thread but the calling one, which only waits for the answer.
+double scanCpuMs() {
+    rusage all{}, waiting{};
+    ::getrusage(RUSAGE_SELF, &all);
+    ::getrusage(RUSAGE_THREAD, &waiting);
+    const auto ms = [](const rusage& u) {
+        const auto of = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+        return of(u.ru_utime) + of(u.ru_stime);
+    };
+    return ms(all) - ms(waiting);
+}
+
+// What the search field holds after each keystroke: `\b` deletes the last character.
+std::vector<std::string> keystrokes(const std::vector<std::string>& typed) {
+    std::vector<std::string> states;
+    for (const std::string& text : typed) {
+        std::string field;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\b') {
+                do field.pop_back();
+                while (!field.empty() && (static_cast<uint8_t>(field.back()) & 0xC0) == 0x80);
+                if (!field.empty() && (static_cast<uint8_t>(field.back()) & 0xC0) == 0xC0) field.pop_back();
+            } else {
+                field += text[i];
+                // A UTF-8 character is one keystroke.
+                while (i + 1 < text.size() && (static_cast<uint8_t>(text[i + 1]) & 0xC0) == 0x80) field += text[++i];
+            }
+            states.push_back(field);
+        }
+    }
+    return states;
+}
+
 double memchrFloor(const SearchKeys& keys) {
     std::vector<double> times;
     for (int i = 0; i < 7; ++i) {
@@ -280,6 +317,32 @@ void benchmark(size_t count) {
                     median / floorMs, literalMs, literalMs / median, static_cast<double>(resultCount) / runs,
                     same ? "yes" : "NO");
     }
+
+    std::string artist = lib.sampleArtist();
+    artist = artist.substr(0, artist.find(' '));
+    for (char& ch : artist) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::vector<std::string> states = keystrokes({"deep housx\be " + artist, "summer night\b\b\b\b\bdrive mix",
+                                                        lib.sampleWord() + " love", lib.sampleHebrew() + " " + lib.sampleHebrew()});
+    std::vector<double> times;
+    const double cpu0 = scanCpuMs();
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& query : states) {
+            std::atomic<bool> done{false};
+            const auto start = Clock::now();
+            double took = 0;
+            engine.search(query, [&](std::vector<SearchResult>) {
+                took = msSince(start);
+                done = true;
+            });
+            while (!done) {
+                if (mainQueue.runUntilIdle() == 0) std::this_thread::yield();
+            }
+            times.push_back(took);
+        }
+    }
+    std::printf("typed, %zu keystrokes: median %.2f ms, p95 %.2f ms, max %.2f ms, search CPU %.2f ms per keystroke\n",
+                times.size(), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0),
+                (scanCpuMs() - cpu0) / static_cast<double>(times.size()));
 }
 
 }  // namespace

@@ -311,7 +311,27 @@ bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
     return true;
 }
 
+namespace {
+// The file already holds exactly the text: compared piece by piece as it is made, so
+// neither ever sits whole in memory.
+bool holds(const std::string& file, const TrackTable& tracks) {
+    const files::ReadFile reader(file);
+    if (!reader.isOpen()) return false;
+    int64_t offset = 0;
+    std::string stored;
+    const bool same = encode(tracks, [&](std::string_view piece) {
+        stored.resize(piece.size());
+        if (!reader.readExact(offset, stored.data(), piece.size()) || stored != piece) return false;
+        offset += static_cast<int64_t>(piece.size());
+        return true;
+    });
+    return same && offset == reader.size();
+}
+}  // namespace
+
 bool save(const TrackTable& tracks, const std::string& file) {
+    // An unchanged table (the usual start-up rescan) costs a read, not a write of the whole file.
+    if (holds(file, tracks)) return true;
     return files::writeAtomically(file, [&](const files::PieceWriter& write) { return encode(tracks, write); });
 }
 

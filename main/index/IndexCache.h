@@ -23,7 +23,7 @@
 // right before a line feed does not end a line, and a later line for a path replaces an
 // earlier one. A file that is not valid UTF-8 loads nothing.
 //
-// Written whole and atomically; a path that cannot be one field of one line of UTF-8 is
+// Written whole and atomically, and not at all when the file already holds the same text; a path that cannot be one field of one line of UTF-8 is
 // left out, so one odd file name never spoils the file.
 #include <string>
 #include <string_view>
@@ -40,7 +40,8 @@ bool isStorablePath(std::string_view path);
 
 // Hands the text to `write` in pieces, in order; false when `write` failed.
 bool encode(const TrackTable& tracks, const files::PieceWriter& write);
-// Writes atomically; false (and the old file untouched) on failure.
+// Writes atomically unless the file already holds this text; false (and the old file
+// untouched) on failure.
 bool save(const TrackTable& tracks, const std::string& file);
 
 // Adds the tracks of the text, a later line for a path replacing an earlier one.

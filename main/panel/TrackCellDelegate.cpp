@@ -88,6 +88,22 @@ TrackCellDelegate::TrackCellDelegate(const ResultsModel& model, const Prefs& pre
         .pin = regular(12),
         .fix = regular(13, QFont::DemiBold),
     };
+    const Fonts& f = fonts_;
+    metrics_ = {
+        .badge = lineHeight(f.badge),
+        .quality = lineHeight(f.quality),
+        .tempo = lineHeight(f.tempo),
+        .keyInTempo = lineHeight(f.keyInTempo),
+        .musicKey = lineHeight(f.musicKey),
+        .star = lineHeight(f.star),
+        .pin = lineHeight(f.pin),
+        .fix = lineHeight(f.fix),
+        .title = lineHeight(f.title),
+        .subtitle = lineHeight(f.subtitle),
+        .starWidth = advance(f.star, starText) + 2,
+        .pinWidth = advance(f.pin, pinText) + 2,
+        .fixWidth = advance(f.fix, fixText) + 8,
+    };
 }
 
 TrackCellDelegate::Layout TrackCellDelegate::layout(int row, const QRect& cell, Qt::LayoutDirection direction) const {
@@ -98,24 +114,23 @@ TrackCellDelegate::Layout TrackCellDelegate::layout(int row, const QRect& cell, 
 
     Layout l;
     l.icon = centred(left + 18, 28, 28, 0);
-    l.badge = centred(left + width - 18 - 42, 42, lineHeight(fonts_.badge) + 1, c.badgeRise);
+    const Metrics& m = metrics_;
+    l.badge = centred(left + width - 18 - 42, 42, m.badge + 1, c.badgeRise);
     const int qualityWidth = advance(fonts_.quality, r.quality) + 4;
     l.quality = QRect(l.badge.left() + (l.badge.width() - qualityWidth) / 2, l.badge.bottom() + 1, qualityWidth,
-                      lineHeight(fonts_.quality));
-    const QFont& tempoFont = c.tempoIsKey ? fonts_.keyInTempo : fonts_.tempo;
-    l.tempo = centred(l.badge.left() - 10 - c.tempoWidth, c.tempoWidth, lineHeight(tempoFont), c.tempoRise);
-    l.musicKey = QRect(l.tempo.left(), l.tempo.bottom(), c.tempoWidth, lineHeight(fonts_.musicKey));
-    const int starWidth = advance(fonts_.star, starText) + 2, pinWidth = advance(fonts_.pin, pinText) + 2;
-    const int fixWidth = advance(fonts_.fix, fixText) + 8;
-    l.star = centred(l.tempo.left() - 6 - starWidth, starWidth, lineHeight(fonts_.star), 0);
-    l.pin = centred(l.star.left() - 2 - pinWidth, pinWidth, lineHeight(fonts_.pin), 0);
-    l.fix = centred(l.pin.left() - 4 - fixWidth, fixWidth, lineHeight(fonts_.fix) + 2, 0);
+                      m.quality);
+    l.tempo = centred(l.badge.left() - 10 - c.tempoWidth, c.tempoWidth, c.tempoIsKey ? m.keyInTempo : m.tempo,
+                      c.tempoRise);
+    l.musicKey = QRect(l.tempo.left(), l.tempo.bottom(), c.tempoWidth, m.musicKey);
+    l.star = centred(l.tempo.left() - 6 - m.starWidth, m.starWidth, m.star, 0);
+    l.pin = centred(l.star.left() - 2 - m.pinWidth, m.pinWidth, m.pin, 0);
+    l.fix = centred(l.pin.left() - 4 - m.fixWidth, m.fixWidth, m.fix + 2, 0);
 
-    const int textLeft = l.icon.right() + 1 + 10, titleHeight = lineHeight(fonts_.title);
+    const int textLeft = l.icon.right() + 1 + 10, titleHeight = m.title;
     const int titleTop = c.showsPath ? top + 5 : top + (height - titleHeight) / 2;
     l.title = QRect(textLeft, titleTop, std::max(0, l.fix.left() - 6 - textLeft), titleHeight);
     l.subtitle = QRect(textLeft, l.title.bottom() + 2, std::max(0, l.tempo.left() - 10 - textLeft),
-                       lineHeight(fonts_.subtitle));
+                       m.subtitle);
 
     for (QRect* part : {&l.icon, &l.title, &l.subtitle, &l.badge, &l.quality, &l.tempo, &l.musicKey, &l.star, &l.pin,
                         &l.fix})

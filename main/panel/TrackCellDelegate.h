@@ -52,6 +52,12 @@ private:
     struct Fonts {
         QFont title, titleMarked, subtitle, badge, quality, tempo, keyInTempo, musicKey, star, pin, fix;
     };
+    // Of the fixed fonts and symbols, measured once: shaping the pin emoji for every row of
+    // every repaint costs more than drawing the row.
+    struct Metrics {
+        int badge, quality, tempo, keyInTempo, musicKey, star, pin, fix, title, subtitle;  // line heights
+        int starWidth, pinWidth, fixWidth;
+    };
     struct Title {
         QString text;
         std::vector<TitleHighlight::Range> marks;
@@ -62,6 +68,7 @@ private:
     const ResultsModel& model_;
     const Prefs& prefs_;
     Fonts fonts_;
+    Metrics metrics_;
 };
 
 }  // namespace cratel

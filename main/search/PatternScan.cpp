@@ -7,14 +7,15 @@
 #include "main/search/Matching.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace cratel {
 
 namespace {
-// How far from the anchor pair the third byte may lie: within the key block's padding.
-constexpr size_t maxReach = SearchKeys::padding - 16;
+// How far from the anchor pair the third byte may lie: within the key block's padding for
+// 32-byte loads.
+constexpr size_t maxReach = SearchKeys::padding - 32;
 
 double totalBytes(const SearchKeys::Stats& stats) {
     double total = 0;
@@ -120,7 +121,63 @@ void PatternScan::prepare() {
     vectors_ = std::move(v);
 }
 
+bool PatternScan::hasWide() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
 size_t PatternScan::find(const char* base, size_t from, size_t to) const {
+    return hasWide() ? findWide(base, from, to) : findNarrow(base, from, to);
+}
+
+size_t PatternScan::find(bool wide, const char* base, size_t from, size_t to) const {
+    return wide && hasWide() ? findWide(base, from, to) : findNarrow(base, from, to);
+}
+
+// The sixteen-byte loop below, 32 positions a step. The anchors are few (one per spelling),
+// so widening them each step costs less than keeping a second copy.
+__attribute__((target("avx2"))) size_t PatternScan::findWide(const char* base, size_t from, size_t to) const {
+    const auto* b = reinterpret_cast<const uint8_t*>(base);
+    const size_t count = entries_.size();
+    if (count == 0) return to;
+    const Vectors& v = *vectors_;
+#define CRATEL_LOAD32(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+#define CRATEL_WIDEN(lane) _mm256_broadcastsi128_si256(lane.v)
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i belowDigit = _mm256_set1_epi8('0' - 1), aboveDigit = _mm256_set1_epi8('9' + 1);
+    const __m256i belowLower = _mm256_set1_epi8('a' - 1), aboveLower = _mm256_set1_epi8('z' + 1);
+    for (size_t q = from; q < to; q += 32) {
+        const __m256i here = CRATEL_LOAD32(b + q);
+        const __m256i next = CRATEL_LOAD32(b + q + 1);
+        __m256i inWord = zero;
+        if (anyAfterSeparator_) {
+            const __m256i x = CRATEL_LOAD32(b + q - 1);
+            const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(x, belowDigit), _mm256_cmpgt_epi8(aboveDigit, x));
+            const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(x, belowLower), _mm256_cmpgt_epi8(aboveLower, x));
+            inWord = _mm256_or_si256(_mm256_cmpgt_epi8(zero, x), _mm256_or_si256(digit, lower));
+        }
+        __m256i any = zero;
+        for (size_t i = 0; i < count; ++i) {
+            __m256i m = _mm256_cmpeq_epi8(here, CRATEL_WIDEN(v.first[i]));
+            m = _mm256_and_si256(m, _mm256_or_si256(_mm256_cmpeq_epi8(next, CRATEL_WIDEN(v.second[i])), CRATEL_WIDEN(v.anySecond[i])));
+            m = _mm256_and_si256(m, _mm256_or_si256(_mm256_cmpeq_epi8(CRATEL_LOAD32(b + q + v.thirdAt[i]), CRATEL_WIDEN(v.third[i])),
+                                                    CRATEL_WIDEN(v.anyThird[i])));
+            m = _mm256_andnot_si256(_mm256_and_si256(inWord, CRATEL_WIDEN(v.afterSeparator[i])), m);
+            any = _mm256_or_si256(any, m);
+        }
+        for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(any)); mask != 0; mask &= mask - 1) {
+            const size_t pos = q + static_cast<size_t>(__builtin_ctz(mask));
+            if (pos >= to) return to;
+            const size_t start = verify(b, pos, from, to);
+            if (start < to) return start;
+        }
+    }
+#undef CRATEL_LOAD32
+#undef CRATEL_WIDEN
+    return to;
+}
+
+size_t PatternScan::findNarrow(const char* base, size_t from, size_t to) const {
     const auto* b = reinterpret_cast<const uint8_t*>(base);
     const size_t count = entries_.size();
     if (count == 0) return to;
@@ -155,8 +212,12 @@ size_t PatternScan::find(const char* base, size_t from, size_t to) const {
 #else
 struct PatternScan::Vectors {};
 void PatternScan::prepare() {}
+bool PatternScan::hasWide() { return false; }
+size_t PatternScan::find(const char* base, size_t from, size_t to) const { return findNarrow(base, from, to); }
+size_t PatternScan::find(bool, const char* base, size_t from, size_t to) const { return findNarrow(base, from, to); }
+size_t PatternScan::findWide(const char* base, size_t from, size_t to) const { return findNarrow(base, from, to); }
 
-size_t PatternScan::find(const char* base, size_t from, size_t to) const {
+size_t PatternScan::findNarrow(const char* base, size_t from, size_t to) const {
     const auto* b = reinterpret_cast<const uint8_t*>(base);
     for (size_t pos = from; pos < to; ++pos) {
         for (const Entry& e : entries_) {

@@ -1,8 +1,9 @@
 #pragma once
 // Finds, in a block of keys, the next place where one of a few byte patterns occurs: the
 // cheap first step of a search, run over every key byte. Each pattern is found through
-// its least common byte pair (from the key block's sampled statistics), compared sixteen
-// positions at a time; each hit is then checked byte by byte.
+// its least common byte pair (from the key block's sampled statistics), compared 32
+// positions at a time where the processor has AVX2, else sixteen; each hit is then checked
+// byte by byte.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,10 @@ public:
     // The first offset in [from, to) where a pattern occurs wholly inside [from, to), else `to`.
     // SearchKeys::padding bytes before `from` and after `to` must be readable.
     size_t find(const char* base, size_t from, size_t to) const;
+    // The same with sixteen (`wide` false) or 32 positions at a time; `wide` only where
+    // hasWide() says the processor can.
+    size_t find(bool wide, const char* base, size_t from, size_t to) const;
+    static bool hasWide();
 
     // How many hits the sample predicts: lower means fewer tracks to look at.
     double estimate() const { return estimate_; }
@@ -51,6 +56,8 @@ private:
     struct Vectors;
     void prepare();
     size_t verify(const uint8_t* base, size_t anchorPos, size_t from, size_t to) const;
+    size_t findNarrow(const char* base, size_t from, size_t to) const;
+    size_t findWide(const char* base, size_t from, size_t to) const;
 
     std::vector<Entry> entries_;
     std::shared_ptr<const Vectors> vectors_;  // the anchors broadcast for vector compares

@@ -99,7 +99,12 @@ void SearchEngine::runRequest(const Request& r) {
     }
     const SnapshotPtr snapshot = snapshots_();
     refreshBoosts(*snapshot, r);
-    auto results = SearchScan::run(r.query, *snapshot, boostTable_, [this, gen = r.gen] { return isCurrent(gen); });
+    if (narrowedSnapshot_.lock() != snapshot) {
+        narrowing_.forget();
+        narrowedSnapshot_ = snapshot;
+    }
+    auto results = SearchScan::run(r.query, *snapshot, boostTable_, [this, gen = r.gen] { return isCurrent(gen); },
+                                   &narrowing_);
     if (results) deliver(r, std::move(*results));
 }
 

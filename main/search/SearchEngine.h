@@ -18,6 +18,7 @@
 #include "main/index/IndexSnapshot.h"
 #include "main/search/BoostTable.h"
 #include "main/search/ExcludedWords.h"
+#include "main/search/ScanNarrowing.h"
 #include "main/search/SearchResult.h"
 #include "main/search/SearchScan.h"
 #include "platform/dispatch/Queue.h"
@@ -82,6 +83,9 @@ private:
     std::shared_ptr<Generation> generation_ = std::make_shared<Generation>();
     std::array<int64_t, 3> boostKey_{0, -1, 0};  // snapshot version, learning version, threshold
     BoostTable boostTable_;
+    // Search queue only: the tracks the last scans kept, and the snapshot they index.
+    ScanNarrowing narrowing_;
+    std::weak_ptr<const IndexSnapshot> narrowedSnapshot_;
     dispatch::Queue* main_;
     dispatch::Queue* q_;
     // Last, so it goes first: the scans still queued finish while the rest is intact.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "main/index/IndexSnapshot.h"
 #include "main/search/BoostTable.h"
 #include "main/search/Matching.h"
 #include "main/search/PatternScan.h"
+#include "main/search/ScanNarrowing.h"
 #include "main/index/SearchKeys.h"
 #include "main/search/TopRows.h"
 #include "platform/dispatch/ParallelFor.h"
@@ -30,11 +32,16 @@ std::vector<PatternScan::Pattern> patternsOf(const Alternatives& word) {
 }
 
 // The query word with the rarest spellings drives the scan.
-PatternScan driverScan(const ScanQuery& query, const SearchKeys::Stats& stats) {
-    std::optional<PatternScan> best;
+struct Driver {
+    PatternScan scan;
+    ScanNarrowing::Condition patterns;
+};
+
+Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats) {
+    std::optional<Driver> best;
     for (const Alternatives& word : query.tokens) {
         PatternScan scan(patternsOf(word), stats);
-        if (!best || scan.estimate() < best->estimate()) best = std::move(scan);
+        if (!best || scan.estimate() < best->scan.estimate()) best = Driver{std::move(scan), patternsOf(word)};
     }
     return std::move(*best);
 }
@@ -64,8 +71,8 @@ public:
         }
     }
 
-    // Tracks where the driver's patterns occur.
-    void matching(const PatternScan& scan, size_t first, size_t end) {
+    // Tracks where the driver's patterns occur, noted in `found`.
+    void matching(const PatternScan& scan, size_t first, size_t end, std::vector<uint32_t>* found) {
         const char* base = keys_.bytes();
         const size_t stop = keys_.trackStart(end);
         size_t t = first;
@@ -73,8 +80,20 @@ public:
             const size_t hit = scan.find(base, pos, stop);
             if (hit >= stop) return;
             t = trackAt(hit, t, end);
+            if (found) found->push_back(static_cast<uint32_t>(t));
             evaluate(t, {});
             pos = keys_.trackStart(t + 1);
+        }
+    }
+
+    // The same among the tracks a narrowing kept.
+    void matchingAmong(const PatternScan& scan, const uint32_t* first, const uint32_t* end, std::vector<uint32_t>* found) {
+        const char* base = keys_.bytes();
+        for (const uint32_t* t = first; t != end; ++t) {
+            const size_t to = keys_.trackStart(*t + 1);
+            if (scan.find(base, keys_.trackStart(*t), to) >= to) continue;
+            if (found) found->push_back(*t);
+            evaluate(*t, {});
         }
     }
 
@@ -200,26 +219,47 @@ std::vector<SearchResult> assemble(TopRows& rows, const ScanQuery& query, const 
     return results;
 }
 
+// The interface thread keeps a core of its own, so a scan never delays drawing the typed letter.
+size_t scanThreads() {
+    const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+    return std::min<size_t>(cores - 1, dispatch::WorkerPool::userInitiated().threadCount() + 1);
+}
+
+std::vector<uint32_t> joined(std::vector<std::vector<uint32_t>> parts) {
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    std::vector<uint32_t> all;
+    all.reserve(total);
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 }  // namespace
 
 std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const IndexSnapshot& snapshot,
-                                             const BoostTable& boosts, const std::function<bool()>& stillCurrent) {
+                                             const BoostTable& boosts, const std::function<bool()>& stillCurrent,
+                                             ScanNarrowing* narrowing) {
     const SearchKeys& keys = snapshot.searchKeys();
     const size_t n = keys.size();
     const RowOrder order{query.preferQuality};
     const size_t keep = rowsToKeep(query.limit);
     const bool byComment = !query.noteTokens.empty();
-    const std::optional<PatternScan> driver =
-        byComment || query.tokens.empty() ? std::nullopt : std::optional(driverScan(query, keys.stats()));
+    const std::optional<Driver> driver =
+        byComment || query.tokens.empty() ? std::nullopt : std::optional(driverOf(query, keys.stats()));
+    const std::vector<uint32_t>* among = driver && narrowing ? narrowing->tracksFor(query.tokens) : nullptr;
 
-    // A driver expected in a tenth of the tracks or more is dense.
-    const bool dense = driver && driver->estimate() * 10 >= static_cast<double>(keys.stats().tracks);
+    // A driver expected in a tenth of the tracks or more is dense: its hits are not worth keeping.
+    const bool dense = driver && !among && driver->scan.estimate() * 10 >= static_cast<double>(keys.stats().tracks);
+    const bool noting = driver && narrowing && !dense;
 
     // Each worker keeps its own best rows over all the blocks it takes, so the bar a row
     // must pass rises early; blocks are handed out one at a time.
-    const size_t blocks = (n + blockSize - 1) / blockSize;
-    const size_t workers = std::min<size_t>(blocks, dispatch::WorkerPool::userInitiated().threadCount() + 1);
+    const size_t units = among ? among->size() : n;
+    const size_t unit = among ? narrowedBlockSize : blockSize;
+    const size_t blocks = (units + unit - 1) / unit;
+    const size_t workers = std::min<size_t>(blocks, scanThreads());
     std::vector<TopRows> found(workers, TopRows(keep, order));
+    std::vector<std::vector<uint32_t>> hits(noting ? blocks : 0);
     std::atomic<size_t> nextBlock{0};
     std::atomic<bool> abandoned{false};
     auto work = [&](size_t w) {
@@ -229,9 +269,11 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
                 return;
             }
             BlockScan scan(query, keys, boosts, found[w]);
-            const size_t first = b * blockSize, end = std::min(n, first + blockSize);
-            if (driver && dense) scan.eachTrack(*driver, first, end);
-            else if (driver) scan.matching(*driver, first, end);
+            const size_t first = b * unit, end = std::min(units, first + unit);
+            std::vector<uint32_t>* noted = noting ? &hits[b] : nullptr;
+            if (among) scan.matchingAmong(driver->scan, among->data() + first, among->data() + end, noted);
+            else if (driver && dense) scan.eachTrack(driver->scan, first, end);
+            else if (driver) scan.matching(driver->scan, first, end, noted);
             else if (byComment) scan.commented(first, end);
         }
     };
@@ -239,6 +281,7 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     else if (workers == 1) work(0);
     if (abandoned) return std::nullopt;
 
+    if (noting) narrowing->remember(driver->patterns, joined(std::move(hits)), among);
     TopRows all(keep, order);
     for (TopRows& block : found) all.absorb(std::move(block));
     return assemble(all, query, snapshot);

@@ -21,6 +21,7 @@ namespace cratel {
 
 class BoostTable;
 class IndexSnapshot;
+class ScanNarrowing;
 
 struct ScanQuery {
     std::vector<Alternatives> tokens;     // query words, in typed order
@@ -38,10 +39,15 @@ namespace SearchScan {
 inline constexpr size_t slots = Learning::slots;
 // Tracks per block: the unit of work of one core, and how often a superseded scan notices.
 inline constexpr size_t blockSize = 4096;
+// Kept tracks per block when a narrowing applies: each is looked at, so blocks are smaller.
+inline constexpr size_t narrowedBlockSize = 1024;
 
-// The results, or nothing when `stillCurrent` answered false at a block boundary.
+// The results, or nothing when `stillCurrent` answered false at a block boundary. With a
+// `narrowing` (kept for one snapshot only), the scan looks only at the tracks it kept when
+// they hold every match, and leaves it the tracks this query's driving word was found in.
 std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const IndexSnapshot& snapshot,
-                                             const BoostTable& boosts, const std::function<bool()>& stillCurrent);
+                                             const BoostTable& boosts, const std::function<bool()>& stillCurrent,
+                                             ScanNarrowing* narrowing = nullptr);
 
 }  // namespace SearchScan
 }  // namespace cratel

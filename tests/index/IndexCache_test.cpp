@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "platform/files/FileApi.h"
 #include "support/TempDir.h"
 
@@ -54,6 +56,44 @@ TEST(IndexCache, ReadsBackWhatItWrites) {
     ASSERT_TRUE(IndexCache::load(file, empty));
     EXPECT_TRUE(empty.empty());
     EXPECT_FALSE(IndexCache::load(dir.file("missing.txt"), empty));
+}
+
+TEST(IndexCache, AFileHoldingTheSameTextIsNotRewritten) {
+    TrackTable table;
+    table.put(Track::make("/m/A.mp3", 0, 10, 100));
+    table.put(Track::make("/m/B.flac", 3, 20, 200, "b", 0x8018, 1280, "8A"));
+    TempDir dir;
+    const std::string file = dir.file("index.txt");
+    ASSERT_TRUE(IndexCache::save(table, file));
+    const std::string text = dir.read("index.txt");
+    const auto inode = [&] {
+        struct stat st{};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    const ino_t written = inode();
+    ASSERT_TRUE(IndexCache::save(table, file));
+    EXPECT_EQ(inode(), written);  // a rewrite renames a new file in
+
+    // Whatever differs, however little, is written again.
+    std::string shorter = text, longer = text, changed = text;
+    shorter.pop_back();
+    longer.append("5\t0\t/m/C.mp3\n");
+    changed[changed.size() - 2] = 'X';
+    struct Case {
+        const char* what;
+        std::string stored;
+    } cases[] = {{"cut short", shorter}, {"a line more", longer}, {"one byte changed", changed}, {"empty", ""}};
+    for (const Case& c : cases) {
+        dir.write("index.txt", c.stored);
+        const ino_t before = inode();
+        ASSERT_TRUE(IndexCache::save(table, file)) << c.what;
+        EXPECT_EQ(dir.read("index.txt"), text) << c.what;
+        EXPECT_NE(inode(), before) << c.what;
+    }
+    table.put(Track::make("/m/C.mp3", 0, 5, 0));
+    ASSERT_TRUE(IndexCache::save(table, file));
+    EXPECT_NE(dir.read("index.txt"), text);
 }
 
 TEST(IndexCache, ReadsEachLineByItsFieldCount) {

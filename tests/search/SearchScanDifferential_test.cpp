@@ -7,6 +7,7 @@
 
 #include "main/search/BoostTable.h"
 #include "main/search/QueryWords.h"
+#include "main/search/ScanNarrowing.h"
 #include "main/search/SearchScan.h"
 #include "main/search/Spellings.h"
 #include "tests/search/LiteralSearch.h"
@@ -169,6 +170,31 @@ TEST(SearchScanDifferential, MatchesTheLiteralScoringWithinOneBlock) { compareOn
 
 TEST(SearchScanDifferential, MatchesTheLiteralScoringAcrossParallelBlocks) {
     compareOn(2, 3 * SearchScan::blockSize + 123, 300);
+}
+
+// Typing: each query is the last one with a character added or, now and then, taken away, so
+// most scans look only at the tracks the one before kept.
+TEST(SearchScanDifferential, ScansNarrowedWhileTypingMatchTheLiteralScoring) {
+    Generator g(4);
+    const SnapshotPtr snap = makeIndex(g, 2 * SearchScan::blockSize + 321);
+    ScanNarrowing narrowing;
+    int narrowed = 0;
+    for (int typed = 0; typed < 60; ++typed) {
+        const std::string target = randomQuery(g, *snap) + (g.chance(0.5) ? " " + g.text(2) : "");
+        std::string field;
+        for (char c : target) {
+            if (!field.empty() && g.chance(0.1)) field.pop_back();
+            else field += c;
+            const ScanQuery q = randomSettings(g, field);
+            if (q.tokens.empty() && q.noteTokens.empty()) continue;
+            narrowed += narrowing.tracksFor(q.tokens) && q.noteTokens.empty() ? 1 : 0;
+            const auto expected = literal::run(q, *snap, {});
+            const auto actual = SearchScan::run(q, *snap, BoostTable(), [] { return true; }, &narrowing);
+            ASSERT_TRUE(actual.has_value());
+            expectSameResults(expected, *actual, field);
+        }
+    }
+    EXPECT_GT(narrowed, 150);
 }
 
 TEST(SearchScanDifferential, EmptyIndexGivesNothing) {
