@@ -11,7 +11,7 @@
 //    `BENCH_LOAD` (default 6) spinning at normal priority. Baseline: the same key reaching a
 //    bare line edit and its repaint. Goals at 1,000,000, complete rows: median under 16 ms
 //    and 95th percentile under 33 ms under load, median under 10 ms without it.
-// 2. From the global shortcut's key press (option+Space, the factory shortcut) to the panel
+// 2. From the global shortcut's key press (Alt+Space, the factory shortcut) to the panel
 //    mapped with the field focused, through the program's shortcut manager calling toggle().
 //    Baseline: the same shortcut showing and focusing a bare tool window. Target: median under
 //    50 ms.
