@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "main/core/L.h"
+#include "main/settings/ClearLayout.h"
 #include "main/settings/ElidedLabel.h"
 #include "main/settings/RekordboxTab.h"
 #include "main/settings/SettingsText.h"
@@ -66,13 +67,7 @@ void MixxxSection::refresh() { show(services_.mixxxStatus ? services_.mixxxStatu
 
 void MixxxSection::show(const LibraryNames::MixxxStatus& status) {
     QLayout* layout = holder_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(*layout);
     shownForm_ = form(status);
     const std::string line = statusText(status);
     switch (shownForm_) {

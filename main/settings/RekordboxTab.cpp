@@ -15,6 +15,7 @@
 
 #include "main/core/L.h"
 #include "main/settings/DeckPermissionView.h"
+#include "main/settings/ClearLayout.h"
 #include "main/settings/ElidedLabel.h"
 #include "main/settings/MixxxSection.h"
 #include "main/settings/SectionBox.h"
@@ -224,13 +225,7 @@ void RekordboxTab::refresh() {
     disconnect_->setVisible(!prefs_.rekordboxXML.get().empty());
     wrongWarning_->setVisible(wrongFile_);
     QLayout* holder = statusHolder_->layout();
-    while (QLayoutItem* item = holder->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(*holder);
     holder->addWidget(libraryStatus());
 }
 
