@@ -21,6 +21,10 @@ public:
         bool wordStart = false;  // only occurrences at the start of a word count
     };
 
+    // Where a query word can match: one of its spellings, and one- and two-byte spellings, which
+    // never count inside a word, only where they start one.
+    static Pattern spelling(const std::string& bytes) { return {bytes, bytes.size() < 3}; }
+
     PatternScan(std::vector<Pattern> patterns, const SearchKeys::Stats& stats);
 
     // The first offset in [from, to) where a pattern occurs wholly inside [from, to), else `to`.

@@ -15,8 +15,7 @@ bool patternImplies(const PatternScan::Pattern& s, const PatternScan::Pattern& w
 bool ScanNarrowing::implies(const Alternatives& word, const Condition& condition) {
     if (word.empty()) return false;
     return std::all_of(word.begin(), word.end(), [&](const std::string& spelling) {
-        // Spellings shorter than three bytes count only at a word start.
-        const PatternScan::Pattern s{spelling, spelling.size() < 3};
+        const PatternScan::Pattern s = PatternScan::spelling(spelling);
         return std::any_of(condition.begin(), condition.end(),
                            [&](const PatternScan::Pattern& p) { return !p.bytes.empty() && patternImplies(s, p); });
     });

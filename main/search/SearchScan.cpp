@@ -23,11 +23,10 @@ size_t rowsToKeep(int64_t limit) {
     return static_cast<size_t>(limit) + slots;
 }
 
-// A track can match a query word only where one of its spellings occurs; for one- and
-// two-byte spellings, which never count inside a word, only where it starts a word.
+// A track can match a query word only where one of its spellings occurs.
 std::vector<PatternScan::Pattern> patternsOf(const Alternatives& word) {
     std::vector<PatternScan::Pattern> patterns;
-    for (const std::string& a : word) patterns.push_back({a, a.size() < 3});
+    for (const std::string& a : word) patterns.push_back(PatternScan::spelling(a));
     return patterns;
 }
 
@@ -40,8 +39,9 @@ struct Driver {
 Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats) {
     std::optional<Driver> best;
     for (const Alternatives& word : query.tokens) {
-        PatternScan scan(patternsOf(word), stats);
-        if (!best || scan.estimate() < best->scan.estimate()) best = Driver{std::move(scan), patternsOf(word)};
+        ScanNarrowing::Condition patterns = patternsOf(word);
+        PatternScan scan(patterns, stats);
+        if (!best || scan.estimate() < best->scan.estimate()) best = Driver{std::move(scan), std::move(patterns)};
     }
     return std::move(*best);
 }
