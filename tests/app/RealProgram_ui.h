@@ -33,8 +33,10 @@ struct ProgramWindow {
 };
 
 // xwininfo, unlike xdotool, reports the place of the window's own content, not of its frame.
+// Without an id xwininfo would grab the pointer and wait for a click.
 inline ProgramWindow windowInfo(const QString& id) {
     ProgramWindow w{id};
+    if (id.trimmed().isEmpty()) return w;
     for (const QString& line : run("xwininfo", {"-id", id}).split('\n')) {
         const QString value = line.section(':', 1).trimmed();
         if (line.contains("Absolute upper-left X")) w.x = value.toInt();

@@ -69,7 +69,9 @@ protected:
             << "the first scan never ended";
     }
 
-    QString settingsWindowId() const {
+    // xdotool's search walks every window and comes back empty when one goes during the walk
+    // (a tooltip, a menu): the window's id is looked up once, when it opens.
+    QString findSettingsWindow() const {
         return run("xdotool", {"search", "--onlyvisible", "--name", "^Cratel Settings$"}).section('\n', 0, 0);
     }
 
@@ -78,12 +80,14 @@ protected:
     void openSettings() {
         const bool opened = waitFor(
             [&] {
+                // The panel may still be open from an earlier search: the bus signal can arrive
+                // after the key, and the panel it opens would cover the settings window.
                 sendSignal({"com.cratel.search", "string:"});
-                if (!waitFor([&] { return testing::panelHeight(pid()) > 0; }, 5'000)) return false;
+                if (!waitFor([&] { return testing::panelRows(pid(), Theme::rowHeight(prefs)) == 0; }, 5'000)) return false;
                 input.press("Control_L");
                 input.tap("comma");
                 input.release("Control_L");
-                return waitFor([&] { return !settingsWindowId().isEmpty(); }, 3'000);
+                return waitFor([&] { return !(settingsId = findSettingsWindow()).isEmpty(); }, 3'000);
             },
             30'000);
         ASSERT_TRUE(opened) << "the settings window did not open";
@@ -91,7 +95,7 @@ protected:
         twin->setAttribute(Qt::WA_DontShowOnScreen);
         twin->show();
         settle();
-        const testing::ProgramWindow real = testing::windowInfo(settingsWindowId());
+        const testing::ProgramWindow real = testing::windowInfo(settingsId);
         ASSERT_EQ(real.width, twin->width()) << "the twin is not the real window's size";
         ASSERT_EQ(real.height, twin->height());
     }
@@ -102,7 +106,8 @@ protected:
         if (at == QPoint(-1, -1)) at = widget->rect().center();
         const QPoint inWindow = widget->mapTo(twin.get(), at);
         ASSERT_TRUE(twin->rect().contains(inWindow)) << widget->metaObject()->className() << " is out of sight";
-        const testing::ProgramWindow real = testing::windowInfo(settingsWindowId());
+        const testing::ProgramWindow real = testing::windowInfo(settingsId);
+        ASSERT_GT(real.width, 0) << "the settings window is gone";
         input.click(real.x + inWindow.x(), real.y + inWindow.y());
     }
 
@@ -140,6 +145,7 @@ protected:
     testing::TempDir music, extra;
     testing::FakeInput input;
     QProcess program;
+    QString settingsId;
     std::unique_ptr<SettingsWindow> twin;
 };
 
@@ -158,7 +164,7 @@ TEST_F(SettingsProgram, AFolderChosenInTheDialogIsSearched) {
     auto* folders = showTab<FoldersTab>();
     ASSERT_TRUE(folders);
     testing::saveScreenshot("program-settings-folders");
-    const QString settings = settingsWindowId();
+    const QString settings = settingsId;
     click(folders->addFolderButton());
     const auto dialogOpen = [&] {
         const QString active = run("xdotool", {"getactivewindow"}).trimmed();
@@ -187,7 +193,12 @@ TEST_F(SettingsProgram, AFormatSwitchedOffLeavesTheResults) {
     auto* formats = showTab<FormatsTab>();
     ASSERT_TRUE(formats);
     RowToggle* flac = formats->formatToggle(formatIndex("flac"));
+    const auto flacOff = [&] {
+        const auto stored = nlohmann::json::parse(testing::readFile(home.configHome() + "/Cratel/defaults.json"), nullptr, false);
+        return stored.contains("enabledFormats") && stored["enabledFormats"].dump().find("\"flac\"") == std::string::npos;
+    };
     click(flac, flac->boxGeometry().center());
+    ASSERT_TRUE(waitFor(flacOff)) << "the click on FLAC was not taken";
     testing::saveScreenshot("program-settings-formats");
     EXPECT_EQ(searchUntil("house", 1), 1) << "the FLAC track stayed";
 }

@@ -175,6 +175,10 @@ TEST_F(EdgeTabDesktopTest, TabIsOnEveryDesktopAboveOthersAndOutOfTheTaskbar) {
         })) << round << ": " << ::testing::PrintToString(windowStates(tab));
         EXPECT_EQ(property(tab, "_NET_WM_DESKTOP"), std::vector<unsigned long>{0xFFFFFFFF}) << "every desktop";
         EXPECT_FALSE(tab.isActiveWindow());
+        // Our own states are on the window before the manager has taken it; hidden before
+        // then, the manager would still map it and keep them.
+        ASSERT_TRUE(waitFor([&] { return property(tab, "WM_STATE") == std::vector<unsigned long>{1, 0}; }))
+            << ::testing::PrintToString(property(tab, "WM_STATE"));
         tab.hideTab();
         ASSERT_TRUE(waitFor([&] { return windowStates(tab).empty(); }));
     }
