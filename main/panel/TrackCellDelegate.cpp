@@ -215,9 +215,9 @@ void TrackCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     drawCentred(*painter, r.tempo, c.tempoIsKey ? fonts_.keyInTempo : fonts_.tempo, l.tempo,
                 c.tempoIsKey ? secondary : label);
     drawCentred(*painter, r.musicKey, fonts_.musicKey, l.musicKey, secondary);
-    if (c.star) drawCentred(*painter, starText, fonts_.star, l.star, colors.star);
-    if (c.pin) drawCentred(*painter, pinText, fonts_.pin, l.pin, label);
-    if (c.fix) drawCentred(*painter, fixText, fonts_.fix, l.fix, colors.fix);
+    if (c.star) marks_.drawCentred(*painter, starText, fonts_.star, l.star, colors.star);
+    if (c.pin) marks_.drawCentred(*painter, pinText, fonts_.pin, l.pin, label);
+    if (c.fix) marks_.drawCentred(*painter, fixText, fonts_.fix, l.fix, colors.fix);
     painter->restore();
 }
 

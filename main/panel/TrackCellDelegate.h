@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/panel/TitleHighlight.h"
+#include "main/ui/TextPixmapCache.h"
 
 namespace cratel {
 
@@ -69,6 +70,7 @@ private:
     const Prefs& prefs_;
     Fonts fonts_;
     Metrics metrics_;
+    mutable TextPixmapCache marks_;
 };
 
 }  // namespace cratel
