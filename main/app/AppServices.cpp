@@ -42,7 +42,7 @@ namespace {
 class ControllerPanel final : public AppDelegate::Panel {
 public:
     explicit ControllerPanel(std::function<void()> openSettings) : controller_(environment()) {
-        controller_.onOpenSettings = std::move(openSettings);
+        QObject::connect(&controller_, &SearchPanelController::settingsRequested, &controller_, std::move(openSettings));
     }
     void toggle() override { controller_.toggle(); }
     void show(const std::optional<QString>& query) override { controller_.show(query); }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -142,7 +143,9 @@ const std::vector<SearchResult>& SearchPanelController::results() const { return
 
 void SearchPanelController::build() {
     panel_ = new SearchPanel;
-    panel_->controller = this;
+    connect(panel_, &SearchPanel::deactivated, this, &SearchPanelController::onDeactivated);
+    connect(panel_, &SearchPanel::paletteChanged, this, &SearchPanelController::retheme);
+    connect(panel_, &SearchPanel::escapePressed, this, &SearchPanelController::clearTextOrHide);
     background_ = new PanelBackgroundView(panel_);
     background_->setGeometry(panel_->rect());
     QPointer<SearchPanelController> self(this);
@@ -168,7 +171,14 @@ void SearchPanelController::build() {
     searchIcon_ = new PassThroughImageView(background_);
     searchIcon_->setObjectName(QStringLiteral("searchIcon"));
     field_ = new SearchFieldEditor(background_);
-    field_->controller = this;
+    connect(field_, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
+        if (fieldCommand(*event)) event->accept();
+    });
+    connect(field_, &SearchFieldEditor::contextMenuBuilt, this, [this](QMenu* menu) {
+        menu->addSeparator();
+        menu->addAction(alwaysOnTopItem(menu));
+    });
+    connect(field_, &SearchFieldEditor::menuRequestedFromKeyboard, this, &SearchPanelController::openMenuFromKeyboard);
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
@@ -211,7 +221,7 @@ void SearchPanelController::styleViews() {
 
     separator_->setObjectName(QStringLiteral("separator"));
     list_->setSearchField(field_);
-    list_->onMousePress = [this] { userInteracted = true; };
+    list_->onMousePress = [this] { userInteracted_ = true; };
     list_->onDoubleClickRow = [this](int) { revealSelected(); };
     list_->onReveal = [this] { revealSelected(); };
     list_->onOpen = [this] { openSelected(); };

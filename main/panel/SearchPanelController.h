@@ -5,7 +5,7 @@
 // Always on Top), and writes the footer line of hints and counts, which can flash a message.
 // It follows the settings that change its look and its rows. Main thread only.
 //
-// The shell makes one, opens it through toggle() and show(), and sets onOpenSettings.
+// The shell makes one, opens it through toggle() and show(), and hears settingsRequested().
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -99,7 +99,6 @@ public:
     void toggleAlwaysOnTop();
     // Hides the panel (unless Always on Top), then asks the shell for the Settings window.
     void openSettings();
-    std::function<void()> onOpenSettings;
 
     // Commands on the selected rows; with none selected they do nothing.
     void revealSelected();
@@ -158,11 +157,17 @@ public:
     bool openedFromTab() const;
     bool footerFlashing() const { return footerAccent_; }
 
-    bool userInteracted = false;
-    bool isDragging = false;
-    bool isDeckLoading = false;
+    // The user clicked, typed or dragged in this showing.
+    bool userInteracted() const { return userInteracted_; }
+    bool isDragging() const { return isDragging_; }
+    bool isDeckLoading() const { return isDeckLoading_; }
     // Until then, losing the keyboard brings the focus back instead of closing.
-    dispatch::TimePoint keepFocusUntil = dispatch::TimePoint::min();
+    dispatch::TimePoint keepFocusUntil() const { return keepFocusUntil_; }
+    void setKeepFocusUntil(dispatch::TimePoint until) { keepFocusUntil_ = until; }
+
+Q_SIGNALS:
+    // The panel has hidden itself for the Settings window, which is the shell's to open.
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -251,6 +256,10 @@ private:
     std::unique_ptr<x11::Keymap> keymap_;  // read on the first Ctrl key
     QPointer<QMessageBox> repairDialog_;
     bool clickMonitor_ = false;
+    bool userInteracted_ = false;
+    bool isDragging_ = false;
+    bool isDeckLoading_ = false;
+    dispatch::TimePoint keepFocusUntil_ = dispatch::TimePoint::min();
     bool footerAccent_ = false;
     dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard
     dispatch::WorkItem presentWork_;  // a showing waiting for the window manager to let go

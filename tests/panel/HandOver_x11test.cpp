@@ -186,7 +186,7 @@ TEST_F(HandOver, ARowDraggedOntoTheProgramDeliversItsFile) {
     hand.join();
     ASSERT_TRUE(dropped) << "no drop";
     EXPECT_EQ(traktor.drops().front().url.toStdString(), oddUri());
-    EXPECT_TRUE(waitFor([&] { return !controller->isDragging; }));
+    EXPECT_TRUE(waitFor([&] { return !controller->isDragging(); }));
     EXPECT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "a staying panel takes the keyboard back";
 }
 

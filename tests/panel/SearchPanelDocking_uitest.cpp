@@ -60,9 +60,9 @@ TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
     settle();
     EXPECT_TRUE(panel().panel().isVisible());
     EXPECT_TRUE(panel().openedFromTab());
-    EXPECT_FALSE(panel().userInteracted);
+    EXPECT_FALSE(panel().userInteracted());
     type("h");
-    EXPECT_TRUE(panel().userInteracted);
+    EXPECT_TRUE(panel().userInteracted());
 }
 
 TEST_F(PanelDockingWiringTest, DropAtTheEdgeFadesIntoTheTabAndADropElsewhereUndocks) {
