@@ -15,8 +15,6 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
-#include "main/input/DeckCalibration.h"
-#include "main/install/AppVersion.h"
 #include "main/library/LibraryNames.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
@@ -31,13 +29,10 @@
 #include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
-#include "main/update/Updater.h"
-#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/Keymap.h"
-#include "platform/x11/X11ButtonPresses.h"
-#include "platform/x11/XConnection.h"
+#include "platform/x11/ButtonPresses.h"
 
 namespace cratel {
 
@@ -88,42 +83,27 @@ struct SearchPanelController::Owned {
     std::unique_ptr<SearchEngine> engine;
     // After the engine, so it goes first: a scan still running finishes before the engine it uses goes.
     std::unique_ptr<dispatch::SerialQueue> searchQueue;
-    std::unique_ptr<x11::XConnection> connection;
-    std::unique_ptr<x11::X11ButtonPresses> presses;
 };
-
-SearchPanelController::SearchPanelController() : SearchPanelController(Environment{}) {}
 
 SearchPanelController::SearchPanelController(Environment env)
     : owned_(std::make_unique<Owned>()),
-      indexer_(env.indexer ? *env.indexer : Indexer::shared()),
-      status_(env.status ? *env.status : IndexStatus::shared()),
+      indexer_(env.indexer),
+      status_(*env.status),
       engine_(env.engine),
       presses_(env.presses),
-      availableVersion_(env.availableVersion ? *env.availableVersion : Updater::shared().availableVersion),
-      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion),
-      workspace_(env.workspace ? *env.workspace : desktop::DesktopWorkspace::shared()),
-      deckLoader_(env.deckLoader),
-      startCalibration_(env.startCalibration ? std::move(env.startCalibration)
-                                             : [] { DeckCalibration::shared().start(); }),
-      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }),
+      availableVersion_(*env.availableVersion),
+      currentVersion_(std::move(env.currentVersion)),
+      workspace_(*env.workspace),
+      deckLoader_(std::move(env.deckLoader)),
+      startCalibration_(std::move(env.startCalibration)),
+      retag_(std::move(env.retag)),
       shortcutWorks_(std::move(env.shortcutWorks)) {
+    if (!retag_ && indexer_) retag_ = [indexer = indexer_](const std::string& path) { indexer->retag(path); };
     if (!engine_) {
-        if (env.indexer) {
-            owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
-            Indexer* indexer = env.indexer;
-            owned_->engine =
-                std::make_unique<SearchEngine>([indexer] { return indexer->snapshot(); }, *owned_->searchQueue);
-        } else {
-            owned_->engine = std::make_unique<SearchEngine>();
-        }
+        owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
+        owned_->engine = std::make_unique<SearchEngine>([indexer = indexer_] { return indexer->snapshot(); },
+                                                        *owned_->searchQueue);
         engine_ = owned_->engine.get();
-    }
-    if (!presses_) {
-        // A connection of its own: XInput lets a client state its version once per connection.
-        owned_->connection = std::make_unique<x11::XConnection>();
-        owned_->presses = std::make_unique<x11::X11ButtonPresses>(*owned_->connection);
-        presses_ = owned_->presses.get();
     }
     build();
 }
@@ -131,7 +111,7 @@ SearchPanelController::SearchPanelController(Environment env)
 SearchPanelController::~SearchPanelController() {
     removeClickMonitor();
     presses_->onPress = nullptr;
-    indexer_.onChange = nullptr;
+    if (indexer_) indexer_->onChange = nullptr;
     bag_.clear();
     docking_.reset();
     delete panel_;
@@ -191,11 +171,12 @@ void SearchPanelController::build() {
     layoutPanel();
     docking_ = std::make_unique<SearchPanelDockingHost>(*this);
 
-    indexer_.onChange = [self] {
-        if (!self) return;
-        if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
-        else self->updateFooter();
-    };
+    if (indexer_)
+        indexer_->onChange = [self] {
+            if (!self) return;
+            if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
+            else self->updateFooter();
+        };
     subscribe();
     presses_->onPress = [self](int) {
         if (self) self->pressedElsewhere();

@@ -110,12 +110,11 @@ void SearchPanelController::dragEnded(QPoint at, bool dropped) {
 
 // Deck loads
 
-DeckLoader& SearchPanelController::deckLoader() { return deckLoader_ ? *deckLoader_ : DeckLoader::shared(); }
-
 void SearchPanelController::loadToDeck(int side) {
     const std::vector<TrackPtr> selected = selectedTracks();
     const TrackPtr track = !selected.empty() ? selected.front() : results().empty() ? nullptr : results().front().track();
-    DeckLoader& loader = deckLoader();
+    if (!deckLoader_) return;
+    DeckLoader& loader = deckLoader_();
     // A second load while one runs would be ignored by the loader, leaving the panel off the
     // screen with no completion to bring it back.
     if (!track || loader.busy()) return;
@@ -150,7 +149,7 @@ void SearchPanelController::loadToDeck(int side) {
         }
         case DeckLoader::Check::Kind::needsCalibration:
             hide(false, true);
-            startCalibration_();
+            if (startCalibration_) startCalibration_();
             return;
         case DeckLoader::Check::Kind::needsPermission:
             flashFooter(QString::fromStdString(InputProblems::deckLoadingBrief(loader.missingInput())));
@@ -193,7 +192,7 @@ void SearchPanelController::fixReversedTags(const TrackPtr& track) {
                             c.later([](auto& c) { c.showRepairFailure(); });
                             return;
                         }
-                        c.retag_(path);
+                        if (c.retag_) c.retag_(path);
                         c.reclaimFocus(true);
                     });
 }

@@ -25,6 +25,8 @@ protected:
         env.status = &status;
         env.presses = &presses;
         env.availableVersion = &version;
+        env.currentVersion = [] { return std::string("9.9"); };
+        env.workspace = &workspace;
         controller = std::make_unique<SearchPanelController>(std::move(env));
         settle();
     }
