@@ -44,7 +44,9 @@
 #include "main/core/HotKeyCombo.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
+#include "main/index/IndexStatus.h"
 #include "main/input/HotKeyManager.h"
+#include "main/install/AppVersion.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
@@ -56,6 +58,7 @@
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11RawKeyEvents.h"
 #include "platform/x11/XConnection.h"
+#include "support/desktop/FakeWorkspace.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/X11Session.h"
 #include "support/x11/FakeButtonPresses.h"
@@ -351,14 +354,18 @@ struct PanelOverIndex {
     explicit PanelOverIndex(size_t tracks) : snapshot(syntheticIndex(tracks)) {
         SearchPanelController::Environment env;
         env.engine = &engine;
+        env.status = &IndexStatus::shared();
         env.presses = &presses;
         env.availableVersion = &version;
+        env.currentVersion = AppVersion::currentVersion;
+        env.workspace = &workspace;
         panel = std::make_unique<SearchPanelController>(std::move(env));
     }
     SnapshotPtr snapshot;
     dispatch::SerialQueue searchQueue{"cratel.search", dispatch::Priority::UserInitiated};
     SearchEngine engine{[this] { return snapshot; }, searchQueue};
     x11::FakeButtonPresses presses;
+    desktop::FakeWorkspace workspace;
     SearchPanelController::VersionSource version;
     std::unique_ptr<SearchPanelController> panel;
 };

@@ -14,6 +14,8 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/input/DeckCalibration.h"
+#include "main/input/DeckLoader.h"
 #include "main/input/HotKeyManager.h"
 #include "main/install/AppMover.h"
 #include "main/install/AppVersion.h"
@@ -29,32 +31,47 @@
 #include "platform/dbus/RunningCopies.h"
 #include "platform/dbus/SessionSignals.h"
 #include "platform/defaults/Defaults.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/shortcuts/PortalGlobalShortcuts.h"
 #include "platform/text/VisibleText.h"
 #include "platform/volumes/MountWatcher.h"
+#include "platform/x11/X11ButtonPresses.h"
 #include "platform/x11/XConnection.h"
 
 namespace cratel {
 
 namespace {
 
+// The panel with the program's own parts; its presses come over a connection of its own, as
+// XInput lets a client state its version once per connection.
 class ControllerPanel final : public AppDelegate::Panel {
 public:
-    explicit ControllerPanel(std::function<void()> openSettings) : controller_(environment()) {
-        controller_.onOpenSettings = std::move(openSettings);
+    explicit ControllerPanel(std::function<void()> openSettings)
+        : presses_(connection_), controller_(environment(presses_)) {
+        QObject::connect(&controller_, &SearchPanelController::settingsRequested, &controller_, std::move(openSettings));
     }
     void toggle() override { controller_.toggle(); }
     void show(const std::optional<QString>& query) override { controller_.show(query); }
     QAction* alwaysOnTopItem(QObject* parent) override { return controller_.alwaysOnTopItem(parent); }
 
 private:
-    static SearchPanelController::Environment environment() {
+    static SearchPanelController::Environment environment(x11::ButtonPresses& presses) {
         SearchPanelController::Environment env;
+        env.indexer = &Indexer::shared();
+        env.status = &IndexStatus::shared();
+        env.presses = &presses;
+        env.availableVersion = &Updater::shared().availableVersion;
+        env.currentVersion = AppVersion::currentVersion;
+        env.workspace = &desktop::DesktopWorkspace::shared();
+        env.deckLoader = []() -> DeckLoader& { return DeckLoader::shared(); };
+        env.startCalibration = [] { DeckCalibration::shared().start(); };
         env.shortcutWorks = [] { return HotKeyManager::shared().working(); };
         return env;
     }
 
+    x11::XConnection connection_;
+    x11::X11ButtonPresses presses_;
     SearchPanelController controller_;
 };
 

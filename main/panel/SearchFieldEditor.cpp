@@ -3,9 +3,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 
 #include "main/core/AppLanguage.h"
-#include "main/panel/SearchPanelController.h"
 
 namespace cratel {
 
@@ -23,24 +23,28 @@ QMenu* SearchFieldEditor::makeContextMenu() {
     if (!menu) menu = new QMenu;
     menu->setObjectName(QStringLiteral("searchFieldMenu"));
     menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    if (controller) {
-        menu->addSeparator();
-        menu->addAction(controller->alwaysOnTopItem(menu));
-    }
+    Q_EMIT contextMenuBuilt(menu);
     return menu;
 }
 
 void SearchFieldEditor::keyPressEvent(QKeyEvent* event) {
-    if (controller && controller->fieldCommand(*event)) {
-        event->accept();
-        return;
-    }
+    event->ignore();
+    Q_EMIT keyOffered(event);
+    if (event->isAccepted()) return;
+    event->accept();
     QLineEdit::keyPressEvent(event);
+}
+
+bool SearchFieldEditor::menuKeyHeard() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&SearchFieldEditor::menuRequestedFromKeyboard));
 }
 
 void SearchFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
     // The Menu key: the panel decides whose menu that is.
-    if (event->reason() == QContextMenuEvent::Keyboard && controller) return controller->openMenuFromKeyboard();
+    if (event->reason() == QContextMenuEvent::Keyboard && menuKeyHeard()) {
+        Q_EMIT menuRequestedFromKeyboard();
+        return;
+    }
     QMenu* menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

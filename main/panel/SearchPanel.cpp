@@ -66,8 +66,8 @@ void SearchPanel::updateMask() {
 }
 
 void SearchPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && controller) controller->onDeactivated();
-    if (event->type() == QEvent::PaletteChange && controller) controller->retheme();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) Q_EMIT deactivated();
+    if (event->type() == QEvent::PaletteChange) Q_EMIT paletteChanged();
     QWidget::changeEvent(event);
 }
 
@@ -75,7 +75,7 @@ void SearchPanel::changeEvent(QEvent* event) {
 // same as in the field, so the query is not lost at once.
 void SearchPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (controller) controller->clearTextOrHide();
+        Q_EMIT escapePressed();
         return;
     }
     QWidget::keyPressEvent(event);

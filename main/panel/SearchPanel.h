@@ -3,24 +3,27 @@
 // of the taskbar and the pager, with rounded corners. Where a compositor runs its corners are
 // translucent; without one a rounded mask cuts them and the surface is opaque. It stays managed
 // by the window manager (not override-redirect), so it can take the keyboard.
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/dispatch/Clock.h"
 
 namespace cratel {
 
-class SearchPanelController;
-
 class SearchPanel final : public QWidget {
     Q_OBJECT
 public:
     SearchPanel();
 
-    QPointer<SearchPanelController> controller;
-
     // Whether the corners show what lies below (a compositor ran when the panel was last shown).
     bool translucent() const { return translucent_; }
+
+Q_SIGNALS:
+    // The panel stopped being the active window.
+    void deactivated();
+    // Its palette changed: colours drawn from it must be taken again.
+    void paletteChanged();
+    // Escape that no view inside took.
+    void escapePressed();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -14,8 +15,6 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
-#include "main/input/DeckCalibration.h"
-#include "main/install/AppVersion.h"
 #include "main/library/LibraryNames.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
@@ -30,13 +29,10 @@
 #include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
-#include "main/update/Updater.h"
-#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/Keymap.h"
-#include "platform/x11/X11ButtonPresses.h"
-#include "platform/x11/XConnection.h"
+#include "platform/x11/ButtonPresses.h"
 
 namespace cratel {
 
@@ -87,42 +83,27 @@ struct SearchPanelController::Owned {
     std::unique_ptr<SearchEngine> engine;
     // After the engine, so it goes first: a scan still running finishes before the engine it uses goes.
     std::unique_ptr<dispatch::SerialQueue> searchQueue;
-    std::unique_ptr<x11::XConnection> connection;
-    std::unique_ptr<x11::X11ButtonPresses> presses;
 };
-
-SearchPanelController::SearchPanelController() : SearchPanelController(Environment{}) {}
 
 SearchPanelController::SearchPanelController(Environment env)
     : owned_(std::make_unique<Owned>()),
-      indexer_(env.indexer ? *env.indexer : Indexer::shared()),
-      status_(env.status ? *env.status : IndexStatus::shared()),
+      indexer_(env.indexer),
+      status_(*env.status),
       engine_(env.engine),
       presses_(env.presses),
-      availableVersion_(env.availableVersion ? *env.availableVersion : Updater::shared().availableVersion),
-      currentVersion_(env.currentVersion ? std::move(env.currentVersion) : AppVersion::currentVersion),
-      workspace_(env.workspace ? *env.workspace : desktop::DesktopWorkspace::shared()),
-      deckLoader_(env.deckLoader),
-      startCalibration_(env.startCalibration ? std::move(env.startCalibration)
-                                             : [] { DeckCalibration::shared().start(); }),
-      retag_(env.retag ? std::move(env.retag) : [this](const std::string& path) { indexer_.retag(path); }),
+      availableVersion_(*env.availableVersion),
+      currentVersion_(std::move(env.currentVersion)),
+      workspace_(*env.workspace),
+      deckLoader_(std::move(env.deckLoader)),
+      startCalibration_(std::move(env.startCalibration)),
+      retag_(std::move(env.retag)),
       shortcutWorks_(std::move(env.shortcutWorks)) {
+    if (!retag_ && indexer_) retag_ = [indexer = indexer_](const std::string& path) { indexer->retag(path); };
     if (!engine_) {
-        if (env.indexer) {
-            owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
-            Indexer* indexer = env.indexer;
-            owned_->engine =
-                std::make_unique<SearchEngine>([indexer] { return indexer->snapshot(); }, *owned_->searchQueue);
-        } else {
-            owned_->engine = std::make_unique<SearchEngine>();
-        }
+        owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
+        owned_->engine = std::make_unique<SearchEngine>([indexer = indexer_] { return indexer->snapshot(); },
+                                                        *owned_->searchQueue);
         engine_ = owned_->engine.get();
-    }
-    if (!presses_) {
-        // A connection of its own: XInput lets a client state its version once per connection.
-        owned_->connection = std::make_unique<x11::XConnection>();
-        owned_->presses = std::make_unique<x11::X11ButtonPresses>(*owned_->connection);
-        presses_ = owned_->presses.get();
     }
     build();
 }
@@ -130,7 +111,7 @@ SearchPanelController::SearchPanelController(Environment env)
 SearchPanelController::~SearchPanelController() {
     removeClickMonitor();
     presses_->onPress = nullptr;
-    indexer_.onChange = nullptr;
+    if (indexer_) indexer_->onChange = nullptr;
     bag_.clear();
     docking_.reset();
     delete panel_;
@@ -142,7 +123,9 @@ const std::vector<SearchResult>& SearchPanelController::results() const { return
 
 void SearchPanelController::build() {
     panel_ = new SearchPanel;
-    panel_->controller = this;
+    connect(panel_, &SearchPanel::deactivated, this, &SearchPanelController::onDeactivated);
+    connect(panel_, &SearchPanel::paletteChanged, this, &SearchPanelController::retheme);
+    connect(panel_, &SearchPanel::escapePressed, this, &SearchPanelController::clearTextOrHide);
     background_ = new PanelBackgroundView(panel_);
     background_->setGeometry(panel_->rect());
     QPointer<SearchPanelController> self(this);
@@ -168,7 +151,14 @@ void SearchPanelController::build() {
     searchIcon_ = new PassThroughImageView(background_);
     searchIcon_->setObjectName(QStringLiteral("searchIcon"));
     field_ = new SearchFieldEditor(background_);
-    field_->controller = this;
+    connect(field_, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
+        if (fieldCommand(*event)) event->accept();
+    });
+    connect(field_, &SearchFieldEditor::contextMenuBuilt, this, [this](QMenu* menu) {
+        menu->addSeparator();
+        menu->addAction(alwaysOnTopItem(menu));
+    });
+    connect(field_, &SearchFieldEditor::menuRequestedFromKeyboard, this, &SearchPanelController::openMenuFromKeyboard);
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
@@ -181,11 +171,12 @@ void SearchPanelController::build() {
     layoutPanel();
     docking_ = std::make_unique<SearchPanelDockingHost>(*this);
 
-    indexer_.onChange = [self] {
-        if (!self) return;
-        if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
-        else self->updateFooter();
-    };
+    if (indexer_)
+        indexer_->onChange = [self] {
+            if (!self) return;
+            if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
+            else self->updateFooter();
+        };
     subscribe();
     presses_->onPress = [self](int) {
         if (self) self->pressedElsewhere();
@@ -211,7 +202,7 @@ void SearchPanelController::styleViews() {
 
     separator_->setObjectName(QStringLiteral("separator"));
     list_->setSearchField(field_);
-    list_->onMousePress = [this] { userInteracted = true; };
+    list_->onMousePress = [this] { userInteracted_ = true; };
     list_->onDoubleClickRow = [this](int) { revealSelected(); };
     list_->onReveal = [this] { revealSelected(); };
     list_->onOpen = [this] { openSelected(); };

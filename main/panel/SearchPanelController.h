@@ -5,7 +5,7 @@
 // Always on Top), and writes the footer line of hints and counts, which can flash a message.
 // It follows the settings that change its look and its rows. Main thread only.
 //
-// The shell makes one, opens it through toggle() and show(), and sets onOpenSettings.
+// The shell makes one, opens it through toggle() and show(), and hears settingsRequested().
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -62,22 +62,22 @@ class SearchPanelController final : public QObject {
 public:
     using VersionSource = Published<std::optional<std::string>>;
 
-    // What the panel works with; an empty member means the program's own.
+    // What the panel works with, all given by the program (or a test).
     struct Environment {
-        Indexer* indexer = nullptr;            // Indexer::shared()
-        SearchEngine* engine = nullptr;        // one of its own over `indexer`
-        IndexStatus* status = nullptr;         // IndexStatus::shared()
-        x11::ButtonPresses* presses = nullptr;  // every press of the session through XInput 2
-        VersionSource* availableVersion = nullptr;  // Updater::shared().availableVersion
-        std::function<std::string()> currentVersion;  // AppVersion::currentVersion
-        desktop::Workspace* workspace = nullptr;      // the desktop's file manager and openers
-        DeckLoader* deckLoader = nullptr;             // DeckLoader::shared()
-        std::function<void()> startCalibration;       // DeckCalibration::shared().start()
-        std::function<void(const std::string& path)> retag;  // the indexer's, after a tag repair
+        Indexer* indexer = nullptr;            // when given, its changes search again
+        SearchEngine* engine = nullptr;        // null: one of its own over `indexer`
+        IndexStatus* status = nullptr;
+        x11::ButtonPresses* presses = nullptr;  // every press of the session
+        VersionSource* availableVersion = nullptr;
+        std::function<std::string()> currentVersion;
+        desktop::Workspace* workspace = nullptr;  // the desktop's file manager and openers
+        // Asked on the first deck load (the program's loader needs the X server); empty: no decks.
+        std::function<DeckLoader&()> deckLoader;
+        std::function<void()> startCalibration;
+        std::function<void(const std::string& path)> retag;  // after a tag repair; empty: the indexer's
         std::function<bool()> shortcutWorks;                 // empty: the stored shortcut works
     };
 
-    SearchPanelController();
     explicit SearchPanelController(Environment env);
     ~SearchPanelController() override;
 
@@ -99,7 +99,6 @@ public:
     void toggleAlwaysOnTop();
     // Hides the panel (unless Always on Top), then asks the shell for the Settings window.
     void openSettings();
-    std::function<void()> onOpenSettings;
 
     // Commands on the selected rows; with none selected they do nothing.
     void revealSelected();
@@ -158,11 +157,17 @@ public:
     bool openedFromTab() const;
     bool footerFlashing() const { return footerAccent_; }
 
-    bool userInteracted = false;
-    bool isDragging = false;
-    bool isDeckLoading = false;
+    // The user clicked, typed or dragged in this showing.
+    bool userInteracted() const { return userInteracted_; }
+    bool isDragging() const { return isDragging_; }
+    bool isDeckLoading() const { return isDeckLoading_; }
     // Until then, losing the keyboard brings the focus back instead of closing.
-    dispatch::TimePoint keepFocusUntil = dispatch::TimePoint::min();
+    dispatch::TimePoint keepFocusUntil() const { return keepFocusUntil_; }
+    void setKeepFocusUntil(dispatch::TimePoint until) { keepFocusUntil_ = until; }
+
+Q_SIGNALS:
+    // The panel has hidden itself for the Settings window, which is the shell's to open.
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,7 +203,6 @@ private:
     void recordPick(const std::vector<std::string>& paths);
     void dragRows(const std::vector<int>& rows);
     void reclaimFocusLater(std::initializer_list<double> delays);
-    DeckLoader& deckLoader();
     void deckLoadDone(int waits = 0);
     void showRepairFailure();
     void showRepairDialog(const QString& message, const QString& details, bool ask,
@@ -224,14 +228,14 @@ private:
     void showTabIfDocked();
 
     std::unique_ptr<Owned> owned_;
-    Indexer& indexer_;
+    Indexer* indexer_;
     IndexStatus& status_;
     SearchEngine* engine_;
     x11::ButtonPresses* presses_;
     VersionSource& availableVersion_;
     std::function<std::string()> currentVersion_;
     desktop::Workspace& workspace_;
-    DeckLoader* deckLoader_;  // the program's own is made on first use: it needs the X server
+    std::function<DeckLoader&()> deckLoader_;
     std::function<void()> startCalibration_;
     std::function<void(const std::string&)> retag_;
     std::function<bool()> shortcutWorks_;
@@ -251,6 +255,10 @@ private:
     std::unique_ptr<x11::Keymap> keymap_;  // read on the first Ctrl key
     QPointer<QMessageBox> repairDialog_;
     bool clickMonitor_ = false;
+    bool userInteracted_ = false;
+    bool isDragging_ = false;
+    bool isDeckLoading_ = false;
+    dispatch::TimePoint keepFocusUntil_ = dispatch::TimePoint::min();
     bool footerAccent_ = false;
     dispatch::WorkItem resignWork_;  // the delayed close after losing the keyboard
     dispatch::WorkItem presentWork_;  // a showing waiting for the window manager to let go

@@ -197,7 +197,7 @@ void SearchPanelController::toggleAlwaysOnTop() {
 
 void SearchPanelController::openSettings() {
     hide(false, false);
-    if (onOpenSettings) onOpenSettings();
+    Q_EMIT settingsRequested();
 }
 
 }  // namespace cratel

@@ -62,7 +62,7 @@ void SearchPanelController::recordPick(const std::vector<std::string>& paths) {
 void SearchPanelController::reclaimFocusLater(std::initializer_list<double> delays) {
     for (const double delay : delays)
         after(delay, [](auto& c) {
-            if (c.panel_->isVisible() && !c.isDragging && !c.panel_->isActiveWindow()) c.reclaimFocus(true);
+            if (c.panel_->isVisible() && !c.isDragging_ && !c.panel_->isActiveWindow()) c.reclaimFocus(true);
         });
 }
 
@@ -83,8 +83,8 @@ void SearchPanelController::dragRows(const std::vector<int>& rows) {
 }
 
 void SearchPanelController::dragBegan(const std::vector<int>& rows) {
-    isDragging = true;
-    userInteracted = true;
+    isDragging_ = true;
+    userInteracted_ = true;
     draggedPaths_.clear();
     for (const int row : rows)
         if (row >= 0 && static_cast<size_t>(row) < results().size())
@@ -94,7 +94,7 @@ void SearchPanelController::dragBegan(const std::vector<int>& rows) {
 // A drag that nobody took and that ended over the panel was dropped back: it counts for
 // nothing. Anywhere else it counts as used, taken or not.
 void SearchPanelController::dragEnded(QPoint at, bool dropped) {
-    isDragging = false;
+    isDragging_ = false;
     const bool cancelled = !dropped && panel_->frameGeometry().contains(at);
     const std::vector<std::string> paths = std::exchange(draggedPaths_, {});
     if (!cancelled) {
@@ -103,19 +103,18 @@ void SearchPanelController::dragEnded(QPoint at, bool dropped) {
     }
     const int afterLoad = Prefs::shared().afterLoad.get();
     if (!paths.empty() && !cancelled && afterLoad != 0) return hide(afterLoad == 1, false);
-    keepFocusUntil = now() + dispatch::seconds(1.5);
+    keepFocusUntil_ = now() + dispatch::seconds(1.5);
     reclaimFocus(true);
     reclaimFocusLater({0.2, 0.6, 1.2});
 }
 
 // Deck loads
 
-DeckLoader& SearchPanelController::deckLoader() { return deckLoader_ ? *deckLoader_ : DeckLoader::shared(); }
-
 void SearchPanelController::loadToDeck(int side) {
     const std::vector<TrackPtr> selected = selectedTracks();
     const TrackPtr track = !selected.empty() ? selected.front() : results().empty() ? nullptr : results().front().track();
-    DeckLoader& loader = deckLoader();
+    if (!deckLoader_) return;
+    DeckLoader& loader = deckLoader_();
     // A second load while one runs would be ignored by the loader, leaving the panel off the
     // screen with no completion to bring it back.
     if (!track || loader.busy()) return;
@@ -138,7 +137,7 @@ void SearchPanelController::loadToDeck(int side) {
             }
             // Off the screen while the drag runs, so it cannot cover the deck; the text, the
             // results and the docking stay as they are.
-            isDeckLoading = true;
+            isDeckLoading_ = true;
             panel_->hide();
             loader.load(path, *check.target, check.point, [self](DeckLoader::Outcome outcome) {
                 if (!self) return;
@@ -150,7 +149,7 @@ void SearchPanelController::loadToDeck(int side) {
         }
         case DeckLoader::Check::Kind::needsCalibration:
             hide(false, true);
-            startCalibration_();
+            if (startCalibration_) startCalibration_();
             return;
         case DeckLoader::Check::Kind::needsPermission:
             flashFooter(QString::fromStdString(InputProblems::deckLoadingBrief(loader.missingInput())));
@@ -169,8 +168,8 @@ void SearchPanelController::deckLoadDone(int waits) {
     }
     panel_->show();
     panel_->raise();
-    isDeckLoading = false;
-    keepFocusUntil = now() + dispatch::seconds(1.5);
+    isDeckLoading_ = false;
+    keepFocusUntil_ = now() + dispatch::seconds(1.5);
     reclaimFocus(true);
     reclaimFocusLater({0.2, 0.6});
 }
@@ -193,7 +192,7 @@ void SearchPanelController::fixReversedTags(const TrackPtr& track) {
                             c.later([](auto& c) { c.showRepairFailure(); });
                             return;
                         }
-                        c.retag_(path);
+                        if (c.retag_) c.retag_(path);
                         c.reclaimFocus(true);
                     });
 }

@@ -26,7 +26,7 @@ void SearchPanelController::toggle() {
 
 void SearchPanelController::show(const std::optional<QString>& query) {
     if (query) field_->setText(*query);
-    userInteracted = true;
+    userInteracted_ = true;
     placeForOpening();
     present();
 }
@@ -71,7 +71,7 @@ void SearchPanelController::syncActiveWindow() {
 
 void SearchPanelController::hide(bool keepText, bool force) {
     if (Prefs::shared().alwaysOnTop.get() && !force) return;
-    keepFocusUntil = dispatch::TimePoint::min();
+    keepFocusUntil_ = dispatch::TimePoint::min();
     presentWork_.cancel();
     presentWaits_ = 0;
     cancelCollapse();
@@ -102,7 +102,7 @@ void SearchPanelController::searchCompleted(std::vector<SearchResult> found) {
 }
 
 void SearchPanelController::textEdited() {
-    userInteracted = true;
+    userInteracted_ = true;
     runSearch();
 }
 
@@ -127,14 +127,14 @@ void SearchPanelController::reclaimFocus(bool moveCaret) {
 // The panel lost the keyboard. A short delay lets a drag, a dialog or the panel's own return to
 // the front settle before anything closes.
 void SearchPanelController::onDeactivated() {
-    if (isDragging || isDeckLoading || hasDialog()) return;
-    if (now() < keepFocusUntil) {
+    if (isDragging_ || isDeckLoading_ || hasDialog()) return;
+    if (now() < keepFocusUntil_) {
         after(0.05, [](auto& c) { c.reclaimFocus(true); });
         return;
     }
     if (!Prefs::shared().hideOnDeactivate.get()) return;
     resignWork_ = after(0.05, [](auto& c) {
-        if (!c.panel_->isActiveWindow() && !c.isDragging && !c.hasDialog()) c.hide(false, false);
+        if (!c.panel_->isActiveWindow() && !c.isDragging_ && !c.hasDialog()) c.hide(false, false);
     });
 }
 
@@ -155,7 +155,7 @@ bool SearchPanelController::isOwnWindowAt(const QPoint& global) const {
 }
 
 void SearchPanelController::pressedElsewhere() {
-    if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging || isDeckLoading) return;
+    if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging_ || isDeckLoading_) return;
     const QPoint at = QCursor::pos();
     if (panel_->frameGeometry().contains(at) || isOwnWindowAt(at)) return;
     hide(false, false);

@@ -24,10 +24,10 @@ void SearchPanelDockingHost::hidePanel() { controller_.panel().hide(); }
 
 void SearchPanelDockingHost::hide(bool keepText, bool force) { controller_.hide(keepText, force); }
 
-bool SearchPanelDockingHost::isDragging() const { return controller_.isDragging; }
+bool SearchPanelDockingHost::isDragging() const { return controller_.isDragging_; }
 
-bool SearchPanelDockingHost::userInteracted() const { return controller_.userInteracted; }
+bool SearchPanelDockingHost::userInteracted() const { return controller_.userInteracted_; }
 
-void SearchPanelDockingHost::setUserInteracted(bool value) { controller_.userInteracted = value; }
+void SearchPanelDockingHost::setUserInteracted(bool value) { controller_.userInteracted_ = value; }
 
 }  // namespace cratel

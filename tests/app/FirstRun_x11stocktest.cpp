@@ -28,6 +28,7 @@
 #include "main/welcome/KeyCaps.h"
 #include "main/welcome/WelcomeView.h"
 #include "main/welcome/WelcomeWindowController.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/x11/X11Keyboard.h"
 #include "support/TempDir.h"
@@ -35,6 +36,7 @@
 #include "support/ui/UiTest.h"
 #include "support/ui/X11Session.h"
 #include "support/x11/FakeKeyboard.h"
+#include "support/x11/SessionPresses.h"
 #include "tests/app/RealProgram_ui.h"
 #include "tests/panel/PanelTest.h"
 // Last: Xlib's macros break the Qt headers.
@@ -91,6 +93,8 @@ protected:
         env.status = &status;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
+        env.presses = &session.presses;
+        env.workspace = &desktop::DesktopWorkspace::shared();
         env.shortcutWorks = [this] { return hotkeys.working(); };
         controller = std::make_unique<SearchPanelController>(std::move(env));
     }
@@ -169,6 +173,7 @@ protected:
     desktop::FakeColorScheme scheme;
     IndexStatus status;
     SearchPanelController::VersionSource version;
+    testing::SessionPresses session;
     dispatch::SerialQueue searchQueue{"search", dispatch::Priority::UserInitiated};
     SnapshotPtr snapshot;
     std::unique_ptr<SearchEngine> engine;

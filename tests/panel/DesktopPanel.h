@@ -10,14 +10,18 @@
 
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
+#include "main/index/IndexStatus.h"
+#include "main/install/AppVersion.h"
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/SearchEngine.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
+#include "support/x11/SessionPresses.h"
 #include "tests/panel/PanelTest.h"
 
 namespace cratel::testing {
@@ -48,7 +52,11 @@ protected:
     SearchPanelController& start() {
         SearchPanelController::Environment env;
         env.engine = engine.get();
+        env.status = &IndexStatus::shared();
+        env.presses = &session.presses;
         env.availableVersion = &version;
+        env.currentVersion = AppVersion::currentVersion;
+        env.workspace = &desktop::DesktopWorkspace::shared();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         return *controller;
     }
@@ -101,6 +109,7 @@ protected:
     SnapshotPtr snapshot;
     std::unique_ptr<SearchEngine> engine;
     SearchPanelController::VersionSource version;
+    SessionPresses session;
     std::unique_ptr<SearchPanelController> controller;
 };
 

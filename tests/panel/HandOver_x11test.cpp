@@ -22,14 +22,17 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/install/AppVersion.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/x11/Keymap.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
+#include "support/x11/SessionPresses.h"
 
 namespace cratel {
 namespace {
@@ -84,8 +87,12 @@ protected:
         ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == 2; }, 20000));
         SearchPanelController::Environment env;
         env.indexer = indexer.get();
+        env.status = &IndexStatus::shared();
+        env.presses = &session.presses;
         env.availableVersion = &version;
-        env.deckLoader = &deck.loader;
+        env.currentVersion = AppVersion::currentVersion;
+        env.workspace = &desktop::DesktopWorkspace::shared();
+        env.deckLoader = [this]() -> DeckLoader& { return deck.loader; };
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());
     }
@@ -110,6 +117,7 @@ protected:
     std::string music;
     std::unique_ptr<Indexer> indexer;
     SearchPanelController::VersionSource version;
+    testing::SessionPresses session;
     testing::DesktopDeck deck;
     testing::FakeInput input;
     std::unique_ptr<SearchPanelController> controller;
@@ -186,7 +194,7 @@ TEST_F(HandOver, ARowDraggedOntoTheProgramDeliversItsFile) {
     hand.join();
     ASSERT_TRUE(dropped) << "no drop";
     EXPECT_EQ(traktor.drops().front().url.toStdString(), oddUri());
-    EXPECT_TRUE(waitFor([&] { return !controller->isDragging; }));
+    EXPECT_TRUE(waitFor([&] { return !controller->isDragging(); }));
     EXPECT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "a staying panel takes the keyboard back";
 }
 

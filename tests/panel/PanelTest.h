@@ -12,6 +12,7 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
+#include "main/index/Indexer.h"
 #include "main/panel/SearchPanelController.h"
 #include "input/DeckFakes_ui.h"
 #include "main/search/Learning.h"
@@ -42,13 +43,14 @@ protected:
             1);
         engine = std::make_unique<SearchEngine>([this] { return snapshot; }, searchQueue, &main);
         SearchPanelController::Environment env;
+        env.indexer = &Indexer::shared();  // the tests announce index changes through it
         env.engine = engine.get();
         env.status = &status;
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
         env.workspace = &workspace;
-        env.deckLoader = &loader;
+        env.deckLoader = [this]() -> DeckLoader& { return loader; };
         env.startCalibration = [this] { ++calibrations; };
         env.retag = [this](const std::string& path) { retagged.push_back(path); };
         env.shortcutWorks = [this] { return shortcutWorks; };

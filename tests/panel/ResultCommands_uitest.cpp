@@ -294,17 +294,17 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         Prefs::shared().learnThreshold = 1;
         showSelecting("song", {0});
         panel().dragBegan({0, 7});
-        EXPECT_TRUE(panel().isDragging);
+        EXPECT_TRUE(panel().isDragging());
         const QRect frame = window().frameGeometry();
         panel().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         settle();
-        EXPECT_FALSE(panel().isDragging);
+        EXPECT_FALSE(panel().isDragging());
         EXPECT_EQ(Learning::shared().learnedCount(), c.counted && c.learning ? 1 : 0);
         EXPECT_EQ(Pins::shared().contains(path), !c.counted);
         EXPECT_EQ(window().isVisible(), c.visible);
         EXPECT_EQ(panel().field().text().toStdString(), c.text);
         if (c.visible) {
-            EXPECT_GT(panel().keepFocusUntil, clock.now()) << "the focus is kept for a moment";
+            EXPECT_GT(panel().keepFocusUntil(), clock.now()) << "the focus is kept for a moment";
         }
         panel().hide(false, true);
         panel().field().clear();
@@ -335,7 +335,7 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
     QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
     QApplication::sendEvent(&panel().field(), &shiftRight);
     EXPECT_FALSE(window().isVisible()) << "off the screen while the drag runs";
-    EXPECT_TRUE(panel().isDeckLoading);
+    EXPECT_TRUE(panel().isDeckLoading());
     EXPECT_EQ(dragSource.path, "/m/song b.mp3");
     EXPECT_EQ(dragSource.at, (x11::Point{850, 400})) << "the right deck";
     EXPECT_EQ(Learning::shared().learnedCount(), 1);
@@ -355,9 +355,9 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
     wait(0.05);
     EXPECT_FALSE(loader.busy());
     EXPECT_TRUE(window().isVisible());
-    EXPECT_FALSE(panel().isDeckLoading);
+    EXPECT_FALSE(panel().isDeckLoading());
     EXPECT_EQ(panel().field().text(), "song") << "text and results stay";
-    EXPECT_EQ(panel().keepFocusUntil, clock.now() + dispatch::seconds(1.5));
+    EXPECT_EQ(panel().keepFocusUntil(), clock.now() + dispatch::seconds(1.5));
     EXPECT_EQ(mouse.position, (x11::Point{20, 30})) << "the pointer is back";
 }
 
@@ -367,7 +367,7 @@ TEST_F(DeckLoads, AClosingPanelCloses) {
         showSelecting("song", {});
         panel().loadToDeck(0);
         EXPECT_FALSE(window().isVisible());
-        EXPECT_FALSE(panel().isDeckLoading);
+        EXPECT_FALSE(panel().isDeckLoading());
         EXPECT_EQ(dragSource.path, "/m/song a.mp3") << "nothing selected: the first result";
         EXPECT_EQ(dragSource.at, (x11::Point{350, 400})) << "the left deck";
         EXPECT_EQ(panel().field().text(), afterLoad == 1 ? "song" : "");

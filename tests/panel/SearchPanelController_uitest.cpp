@@ -121,7 +121,7 @@ TEST_F(ControllerTest, TogglingClosesEvenAboveEverything) {
     EXPECT_FALSE(window().isVisible());
     panel().toggle();
     EXPECT_TRUE(window().isVisible());
-    EXPECT_TRUE(panel().userInteracted);
+    EXPECT_TRUE(panel().userInteracted());
 }
 
 TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
@@ -159,7 +159,7 @@ TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
     settle();
     ASSERT_TRUE(window().isActiveWindow());
 
-    panel().keepFocusUntil = clock.now() + dispatch::seconds(1.5);
+    panel().setKeepFocusUntil(clock.now() + dispatch::seconds(1.5));
     field().setCursorPosition(0);
     activateOther();
     wait(0.06);
@@ -250,7 +250,7 @@ TEST_F(ControllerTest, ArrowsMoveTheSelectionWithinTheList) {
 TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
     const auto& revealed = workspace.revealed;
     int settingsOpened = 0;
-    panel().onOpenSettings = [&] { ++settingsOpened; };
+    QObject::connect(&panel(), &SearchPanelController::settingsRequested, [&] { ++settingsOpened; });
     panel().show(QString("house"));
     settle();
     ASSERT_FALSE(panel().results().empty());

@@ -25,6 +25,8 @@ protected:
         env.status = &status;
         env.presses = &presses;
         env.availableVersion = &version;
+        env.currentVersion = [] { return std::string("9.9"); };
+        env.workspace = &workspace;
         controller = std::make_unique<SearchPanelController>(std::move(env));
         settle();
     }
@@ -60,9 +62,9 @@ TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
     settle();
     EXPECT_TRUE(panel().panel().isVisible());
     EXPECT_TRUE(panel().openedFromTab());
-    EXPECT_FALSE(panel().userInteracted);
+    EXPECT_FALSE(panel().userInteracted());
     type("h");
-    EXPECT_TRUE(panel().userInteracted);
+    EXPECT_TRUE(panel().userInteracted());
 }
 
 TEST_F(PanelDockingWiringTest, DropAtTheEdgeFadesIntoTheTabAndADropElsewhereUndocks) {

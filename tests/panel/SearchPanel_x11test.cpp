@@ -16,13 +16,16 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/install/AppVersion.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
+#include "support/x11/SessionPresses.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -54,7 +57,11 @@ protected:
             << IndexStatus::shared().count.get();
         SearchPanelController::Environment env;
         env.indexer = indexer.get();
+        env.status = &IndexStatus::shared();
+        env.presses = &session.presses;
         env.availableVersion = &version;
+        env.currentVersion = AppVersion::currentVersion;
+        env.workspace = &desktop::DesktopWorkspace::shared();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());
     }
@@ -98,6 +105,7 @@ protected:
     testing::FakeInput input;
     std::unique_ptr<Indexer> indexer;
     SearchPanelController::VersionSource version;
+    testing::SessionPresses session;
     std::unique_ptr<SearchPanelController> controller;
 };
 
