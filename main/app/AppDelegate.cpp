@@ -147,20 +147,9 @@ void AppDelegate::reopen() {
 
 void AppDelegate::subscribeToSettings() {
     Prefs& prefs = *s_.prefs;
-    // Each change is announced before it is stored: reactions that read settings run later.
-    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) {
-        later([](AppDelegate& d) {
-            if (d.settingsWindow_) d.settingsWindow_->setWindowTitle(q(L("Cratel Settings")));
-            d.s_.syncLanguage();
-        });
-    }));
-    bag_.push_back(prefs.appearance.subscribeChanges([this](const std::string&) {
-        later([](AppDelegate& d) {
-            if (d.settingsWindow_) d.s_.restyleSettingsWindow(*d.settingsWindow_);
-        });
-    }));
-    bag_.push_back(prefs.searchWholeMac.subscribeChanges(
-        [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
+    // The settings window titles and styles itself; here only what lies outside the windows.
+    bag_.push_back(prefs.language.subscribeChanges([this](const std::string&) { s_.syncLanguage(); }));
+    bag_.push_back(prefs.searchWholeMac.subscribeChanges([this](bool) { s_.reloadRoots(); }));
     bag_.push_back(prefs.hotKey.subscribeChanges([this](const HotKeyCombo& combo) {
         s_.registerShortcut(combo);
         scheduleMenuRefresh();
@@ -173,8 +162,7 @@ void AppDelegate::subscribeToSettings() {
         excludedQuiet_.cancel();
         excludedQuiet_ = after(folderQuietSeconds, [](AppDelegate& d) { d.s_.reloadRoots(); });
     }));
-    bag_.push_back(prefs.includeExternalDrives.subscribeChanges(
-        [this](bool) { later([](AppDelegate& d) { d.s_.reloadRoots(); }); }));
+    bag_.push_back(prefs.includeExternalDrives.subscribeChanges([this](bool) { s_.reloadRoots(); }));
 
     // Values the tray menu shows, so an open menu stays current.
     bag_.push_back(s_.status->count.subscribeChanges([this](int64_t) { scheduleMenuRefresh(); }));

@@ -100,7 +100,6 @@ public:
         std::function<void()> checkForUpdates;
         std::function<std::unique_ptr<QWidget>()> makeSettingsWindow;
         std::function<void(QWidget& window)> openSettingsWindow;
-        std::function<void(QWidget& window)> restyleSettingsWindow;
         std::function<void()> quit;
 
         static Services standard();

@@ -197,7 +197,6 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.checkForUpdates = [] { Updater::shared().checkForUpdates(); };
     s.makeSettingsWindow = [] { return std::make_unique<SettingsWindow>(); };
     s.openSettingsWindow = [](QWidget& window) { static_cast<SettingsWindow&>(window).open(); };
-    s.restyleSettingsWindow = [](QWidget& window) { Theme::apply(window, Theme::appearance()); };
     s.quit = [] { QCoreApplication::quit(); };
     return s;
 }

@@ -21,8 +21,8 @@ struct Stored {
     std::function<void(const T&)> writer;
 };
 
-// One published setting. Assignment announces the coming change, delivers the value,
-// keeps it and writes it through, also when it equals the old value.
+// One published setting. Assignment announces the coming change, keeps the value, delivers
+// it and writes it through, also when it equals the old value.
 template <typename T>
 class Setting {
 public:

@@ -1,10 +1,9 @@
 #include "main/input/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 
 #include "main/input/ShortcutRecorderButton.h"
-#include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 namespace cratel {
 
@@ -20,13 +19,7 @@ ShortcutRecorder::ShortcutRecorder(Setting<HotKeyCombo>& combo, Published<std::o
     button_->onChange = [&combo](const HotKeyCombo& recorded) { combo = recorded; };
     button_->onError = [&error](const std::optional<std::string>& text) { error = text; };
     comboChanges_ = combo.subscribeChanges([this](const HotKeyCombo& bound) { update(bound); });
-    // The new language is stored only after its change is announced: translate on a later turn.
-    languageChanges_ = language.subscribeChanges([this](const std::string&) {
-        QPointer<ShortcutRecorder> self(this);
-        dispatch::mainQueue().async([self] {
-            if (self) self->update(self->combo_.get());
-        });
-    });
+    ChangeDelivery::connect(language, *this, [this](const std::string&) { update(combo_.get()); });
 }
 
 void ShortcutRecorder::update(const HotKeyCombo& bound) {

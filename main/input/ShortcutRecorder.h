@@ -29,7 +29,6 @@ private:
     ShortcutRecorderButton* button_;
     Setting<HotKeyCombo>& combo_;
     Subscription comboChanges_;
-    Subscription languageChanges_;
 };
 
 }  // namespace cratel

@@ -31,6 +31,7 @@
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 #include "platform/x11/Keymap.h"
 #include "platform/x11/ButtonPresses.h"
 
@@ -220,31 +221,29 @@ void SearchPanelController::styleViews() {
     retheme();
 }
 
-// Every subscription skips the value it is given at once and acts on a later turn, when the
-// setting holds its new value; the library notification and the update version are the exceptions.
+// Settings are read when they change, already stored; the library notification and the
+// update version are the exceptions.
 void SearchPanelController::subscribe() {
     Prefs& prefs = Prefs::shared();
-    auto onChange = [this](std::function<void(SearchPanelController&)> step) {
-        return [this, step](const auto&...) { later(step); };
+    auto onChange = [this](auto& setting, std::function<void(SearchPanelController&)> step) {
+        ChangeDelivery::connect(setting, *this, [this, step](const auto&) { step(*this); });
     };
-    bag_.push_back(prefs.language.subscribeChanges(onChange([](auto& c) { c.applyLanguage(); })));
-    bag_.push_back(prefs.appearance.subscribeChanges(onChange([](auto& c) { c.retheme(); })));
-    bag_.push_back(prefs.panelColor.subscribeChanges(onChange([](auto& c) { c.retheme(); })));
+    onChange(prefs.language, [](auto& c) { c.applyLanguage(); });
     qApp->installEventFilter(this);
-    bag_.push_back(prefs.preferQuality.subscribeChanges(onChange([](auto& c) {
+    onChange(prefs.preferQuality, [](auto& c) {
         if (!c.field_->text().isEmpty()) c.runSearch();
-    })));
-    bag_.push_back(prefs.showQuality.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
-    bag_.push_back(prefs.showBPM.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
-    bag_.push_back(prefs.showKey.subscribeChanges(onChange([](auto& c) { c.reloadList(); })));
+    });
+    onChange(prefs.showQuality, [](auto& c) { c.reloadList(); });
+    onChange(prefs.showBPM, [](auto& c) { c.reloadList(); });
+    onChange(prefs.showKey, [](auto& c) { c.reloadList(); });
     bag_.push_back(LibraryNames::changed().connect([this] {
         if (panel_->isVisible()) reloadList();
     }));
-    bag_.push_back(prefs.showPaths.subscribeChanges(onChange([](auto& c) {
+    onChange(prefs.showPaths, [](auto& c) {
         c.reloadList();
         c.layoutPanel();
-    })));
-    bag_.push_back(status_.scanning.subscribeChanges(onChange([](auto& c) { c.updateFooter(); })));
+    });
+    onChange(status_.scanning, [](auto& c) { c.updateFooter(); });
     // Acts on the value it carries: turning Always on Top on opens the panel.
     bag_.push_back(prefs.alwaysOnTop.subscribeChanges([this](bool on) {
         if (on) later([](auto& c) { c.show(); });
@@ -351,8 +350,8 @@ void SearchPanelController::showUpdateBadge(const std::optional<std::string>& ve
                 : L("Settings (%@)", HotKeyCombo::keys(HotKeyCombo::control, ",")))));
 }
 
-// The palette itself follows the settings through Theme::follow; the colours drawn from it here
-// are taken again.
+// The palette itself follows the settings through Theme::follow, and its change brings the panel
+// here once; the colours drawn from it are taken again. The background re-tints on the same change.
 void SearchPanelController::retheme() {
     const QPalette& look = panel_->palette();
     const qreal dpr = panel_->devicePixelRatioF();
@@ -366,7 +365,6 @@ void SearchPanelController::retheme() {
         gear_->setIcon(gear->icon(Theme::secondaryLabel(look)));
     styleFooter();
     styleUpdateBadge();
-    background_->applyTint();
     reloadList();
 }
 

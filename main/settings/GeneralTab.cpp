@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -27,7 +26,7 @@
 #include "main/ui/SystemFont.h"
 #include "main/ui/Theme.h"
 #include "main/update/Updater.h"
-#include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 namespace cratel {
 
@@ -136,12 +135,8 @@ GeneralTab::GeneralTab(Prefs& prefs, SettingsServices services, QWidget* parent)
 
     redraw_.observe(prefs_.objectWillChange);
     subscriptions_.push_back(updater_.availableVersion.subscribeChanges([this](const auto&) { redraw_.request(); }));
-    // The count follows the stepper at once: it is read once the new threshold is stored.
-    subscriptions_.push_back(prefs_.learnThreshold.subscribeChanges([tab = QPointer(this)](int64_t) {
-        dispatch::mainQueue().async([tab] {
-            if (tab) tab->readLearnedCount();
-        });
-    }));
+    // The count follows the stepper at once.
+    ChangeDelivery::connect(prefs_.learnThreshold, *this, [this](int64_t) { readLearnedCount(); });
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Draws a view again after a change of the objects it observes. The objects announce a
-// change before they store it, so the redraw runs on a later turn of the main queue; changes
-// in one turn make one redraw, and none runs once the view is gone. A view that is not on
+// Draws a view again after a change of the objects it observes, on a later turn of the main
+// queue: a redraw may replace the control whose change brought it, changes in one turn make
+// one redraw, and none runs once the view is gone. A view that is not on
 // screen (another tab, a closed window) is redrawn when it is shown again instead, so a live
 // drag redraws only what can be seen.
 #include <QPointer>

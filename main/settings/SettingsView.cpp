@@ -18,6 +18,7 @@
 #include "main/settings/SettingsText.h"
 #include "main/ui/Symbol.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 
 namespace cratel {
@@ -49,16 +50,14 @@ SettingsView::SettingsView(Prefs& prefs, SettingsNav& nav, SettingsServices serv
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
+    // The rebuild deletes the language picker whose change brought it: it runs on a later turn.
     languageChanges_ = prefs_.language.subscribeChanges([view = QPointer(this)](const std::string&) {
         dispatch::mainQueue().async([view] {
             if (view) view->rebuild();
         });
     });
-    tabChanges_ = nav_.tab.subscribeChanges([view = QPointer(this)](int) {
-        dispatch::mainQueue().async([view] {
-            if (view && view->tabs_ && view->tabs_->currentIndex() != view->nav_.tab.get())
-                view->tabs_->setCurrentIndex(view->nav_.tab);
-        });
+    ChangeDelivery::connect(nav_.tab, *this, [this](int tab) {
+        if (tabs_ && tabs_->currentIndex() != tab) tabs_->setCurrentIndex(tab);
     });
 }
 

@@ -47,7 +47,6 @@ private:
     QLabel* footer_ = nullptr;
     bool building_ = false;
     Subscription languageChanges_;
-    Subscription tabChanges_;
 };
 
 }  // namespace cratel

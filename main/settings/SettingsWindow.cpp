@@ -1,14 +1,13 @@
 #include "main/settings/SettingsWindow.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "main/core/L.h"
 #include "main/settings/SettingsView.h"
 #include "main/ui/Theme.h"
-#include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 namespace cratel {
 
@@ -23,11 +22,7 @@ SettingsWindow::SettingsWindow(Prefs& prefs, SettingsServices services, QWidget*
     setFixedSize(view_->size());
     retitle();
     Theme::follow(*this, Theme::Surface::window, prefs_);
-    languageChanges_ = prefs_.language.subscribeChanges([window = QPointer(this)](const std::string&) {
-        dispatch::mainQueue().async([window] {
-            if (window) window->retitle();
-        });
-    });
+    ChangeDelivery::connect(prefs_.language, *this, [this](const std::string&) { retitle(); });
 }
 
 void SettingsWindow::retitle() { setWindowTitle(QString::fromStdString(L("Cratel Settings"))); }

@@ -26,7 +26,6 @@ private:
     Prefs& prefs_;
     SettingsView* view_;
     bool placed_ = false;
-    Subscription languageChanges_;
 };
 
 }  // namespace cratel

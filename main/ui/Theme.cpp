@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -12,7 +11,7 @@
 
 #include "main/core/HexColor.h"
 #include "platform/desktop/ColorScheme.h"
-#include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 namespace cratel {
 
@@ -156,29 +155,23 @@ double lowestReaching(Reaches reaches) {
     return double(high) / steps;
 }
 
-// Lives as a child of the themed widget, so its subscriptions end with it.
+// Lives as a child of the themed widget, so its deliveries end with it.
 class Follower final : public QObject {
 public:
     Follower(QWidget& widget, Theme::Surface surface, Prefs& prefs)
-        : QObject(&widget), widget_(&widget), surface_(surface), prefs_(prefs) {
-        auto later = [this](const auto&...) { reapplyLater(); };
-        appearance_ = prefs.appearance.subscribeChanges(later);
-        if (surface == Theme::Surface::panel) panelColor_ = prefs.panelColor.subscribeChanges(later);
-        system_ = installed().systemChanged.connect(later);
+        : QObject(&widget), widget_(widget), surface_(surface), prefs_(prefs) {
+        auto reapply = [this](const auto&...) { widget_.setPalette(surfacePalette(surface_, prefs_)); };
+        ChangeDelivery::connect(prefs.appearance, *this, reapply);
+        if (surface == Theme::Surface::panel) ChangeDelivery::connect(prefs.panelColor, *this, reapply);
+        system_ = installed().systemChanged.connect(
+            [this, reapply] { QMetaObject::invokeMethod(this, [reapply] { reapply(); }, Qt::AutoConnection); });
     }
 
 private:
-    // Settings deliver before they store: read them on a later turn.
-    void reapplyLater() {
-        dispatch::mainQueue().async([self = QPointer<Follower>(this)] {
-            if (self && self->widget_) self->widget_->setPalette(surfacePalette(self->surface_, self->prefs_));
-        });
-    }
-
-    QPointer<QWidget> widget_;
+    QWidget& widget_;
     Theme::Surface surface_;
     Prefs& prefs_;
-    Subscription appearance_, panelColor_, system_;
+    Subscription system_;
 };
 
 }  // namespace

@@ -113,9 +113,8 @@ public:
         window,  // appearance(): settings, welcome and what's-new windows
         panel,   // panelAppearance(): the search panel, the edge tab, the calibration banner
     };
-    // Applies the surface's look now, and again on a later turn of the main queue whenever
-    // `appearance`, `panelColor` or the desktop's colour scheme changes, for as long as the
-    // widget lives.
+    // Applies the surface's look now, and again as soon as `appearance`, `panelColor` or the
+    // desktop's colour scheme changes, for as long as the widget lives.
     static void follow(QWidget& widget, Surface surface, Prefs& prefs = Prefs::shared());
 };
 

@@ -19,6 +19,7 @@
 #include "main/welcome/KeyCaps.h"
 #include "main/welcome/TopBarPicture.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/qtdispatch/ChangeDelivery.h"
 
 namespace cratel {
 
@@ -114,7 +115,7 @@ WelcomeView::WelcomeView(Prefs& prefs, HotKeyManager* hotkeys, std::function<boo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
-    // Changes arrive before they are stored: build afresh on a later turn.
+    // A rebuild deletes the control whose change brought it: build afresh on a later turn.
     auto rebuild = [this](const auto&) { buildLater(); };
     subscriptions_.push_back(prefs_.hotKey.subscribeChanges(rebuild));
     subscriptions_.push_back(prefs_.language.subscribeChanges(rebuild));
@@ -123,14 +124,11 @@ WelcomeView::WelcomeView(Prefs& prefs, HotKeyManager* hotkeys, std::function<boo
         subscriptions_.push_back(hotkeys_->needsInputMonitoring.subscribeChanges(rebuild));
     }
     // The recorder's refusal shows in place: a rebuild would end the recording.
-    subscriptions_.push_back(recorderError_.subscribeChanges([this](const std::optional<std::string>&) {
-        dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.expired() || !problem_) return;
-            const std::optional<std::string>& error = recorderError_.get();
-            auto* label = static_cast<IconLabel*>(problem_);
-            label->setText(q(error ? *error : InputProblems::shortcut(*hotkeys_, prefs_.hotKey.get())));
-        });
-    }));
+    ChangeDelivery::connect(recorderError_, *this, [this](const std::optional<std::string>& error) {
+        if (!problem_) return;
+        auto* label = static_cast<IconLabel*>(problem_);
+        label->setText(q(error ? *error : InputProblems::shortcut(*hotkeys_, prefs_.hotKey.get())));
+    });
 }
 
 void WelcomeView::buildLater() {

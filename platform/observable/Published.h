@@ -14,10 +14,10 @@ public:
     const T& get() const { return value_; }
     operator const T&() const { return value_; }
 
-    // Delivers to subscribers first, then stores: subscribers may compare with get().
+    // Stores first, then delivers: a subscriber that reads get() sees the value it is given.
     void set(T value) {
-        willSet_.emit(value);
         value_ = std::move(value);
+        changed_.emit(value_);
     }
     Published& operator=(T value) {
         set(std::move(value));
@@ -27,16 +27,16 @@ public:
     // `handler` runs now with the current value, then on every assignment.
     Subscription subscribe(std::function<void(const T&)> handler) {
         handler(value_);
-        return willSet_.connect(std::move(handler));
+        return changed_.connect(std::move(handler));
     }
     // Only later assignments.
     Subscription subscribeChanges(std::function<void(const T&)> handler) {
-        return willSet_.connect(std::move(handler));
+        return changed_.connect(std::move(handler));
     }
 
 private:
     T value_{};
-    Signal<T> willSet_;
+    Signal<T> changed_;
 };
 
 }  // namespace cratel

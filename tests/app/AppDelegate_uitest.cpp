@@ -201,7 +201,7 @@ TEST_F(AppDelegateTest, DrivesReloadTheRootsOnlyWhenExternalDrivesCount) {
                            "refresh libraries"}));
 }
 
-TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunOnALaterTurn) {
+TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunAtOnce) {
     launch();
     take();
     settle();
@@ -210,9 +210,7 @@ TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunOnALaterTurn) 
     prefs.searchWholeMac = false;
     prefs.includeExternalDrives = false;
     prefs.language = "he";
-    EXPECT_EQ(take(), Log{}) << "these read the settings, so they wait a turn";
-    settle();
-    EXPECT_EQ(take(), (Log{"reload roots", "reload roots", "sync language"}));
+    EXPECT_EQ(take(), (Log{"reload roots", "reload roots", "sync language"})) << "the settings are stored first";
 
     HotKeyCombo k{40, HotKeyCombo::command, "K", false, false};
     prefs.hotKey = k;
@@ -226,7 +224,7 @@ TEST_F(AppDelegateTest, SettingsReactionsSkipTheCurrentValueAndRunOnALaterTurn) 
     prefs.appearance = "light";
     prefs.language = "en";
     settle();
-    EXPECT_EQ(take(), (Log{"restyle settings", "sync language"}));
+    EXPECT_EQ(take(), Log{"sync language"}) << "the settings window styles itself";
     EXPECT_EQ(delegate->settingsWindow()->windowTitle(), "Cratel Settings");
 }
 

@@ -118,7 +118,6 @@ protected:
             return window;
         };
         s.openSettingsWindow = [this](QWidget&) { log.push_back("open settings"); };
-        s.restyleSettingsWindow = [this](QWidget&) { log.push_back("restyle settings"); };
         s.quit = step("quit");
         return s;
     }

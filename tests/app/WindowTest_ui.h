@@ -30,7 +30,7 @@ protected:
         clock.advance(dispatch::seconds(seconds));
         main.runUntilIdle();
     }
-    // A setting's change reaches the windows on a later turn of the main queue.
+    // Redraws and rebuilds a setting's change brings run on a later turn of the main queue.
     void settle() {
         main.runUntilIdle();
         QCoreApplication::processEvents();

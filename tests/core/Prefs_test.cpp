@@ -105,14 +105,19 @@ TEST_F(PrefsTest, LanguageFollowsPreferredLanguagesUntilChosen) {
     EXPECT_FALSE(stored().contains("language"));
 }
 
-TEST_F(PrefsTest, AssignmentAnnouncesDeliversAndWritesEveryTime) {
+// A listener reads the setting inside its notification and finds the value it was given.
+TEST_F(PrefsTest, AssignmentAnnouncesStoresDeliversAndWritesEveryTime) {
     auto p = load();
     std::vector<std::string> events;
     auto will = p->objectWillChange.connect([&] { events.push_back("will:" + p->language.get()); });
-    auto sub = p->language.subscribeChanges([&](const std::string& v) { events.push_back("new:" + v); });
+    auto sub = p->language.subscribeChanges(
+        [&](const std::string& v) { events.push_back("new:" + v + " reads " + p->language.get()); });
     p->language = "he";
     p->language = "he";
-    EXPECT_EQ(events, (std::vector<std::string>{"will:en", "new:he", "will:he", "new:he"}));
+    p->language = "en";
+    EXPECT_EQ(events, (std::vector<std::string>{"will:en", "new:he reads he", "will:he", "new:he reads he", "will:he",
+                                                "new:en reads en"}));
+    p->language = "he";
     EXPECT_EQ(stored()["language"], "he");
 
     p->enabledFormats = {"flac", "mp3"};

@@ -396,6 +396,29 @@ TEST_F(ControllerTest, BackgroundTintFollowsTheColourSetting) {
     EXPECT_LT(panel().background().look().material.lightness(), 255);
 }
 
+// Counts the palette changes a widget receives: each re-themes the panel or re-tints its background.
+class PaletteChanges : public QObject {
+public:
+    explicit PaletteChanges(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) ++count;
+        return false;
+    }
+};
+
+TEST_F(ControllerTest, OneColourChangeReThemesAndReTintsOnceAtOnce) {
+    PaletteChanges panelChanges(window()), backgroundChanges(panel().background());
+    Prefs::shared().panelColor = "#336699";
+    ASSERT_TRUE(panel().background().look().tint.has_value());
+    EXPECT_EQ(panel().background().look().tint->rgb(), QColor(0x33, 0x66, 0x99).rgb());
+    settle();
+    EXPECT_EQ(panelChanges.count, 1);
+    EXPECT_EQ(backgroundChanges.count, 1);
+}
+
 TEST_F(ControllerTest, APlaceTheWindowManagerPicksJustAfterShowingIsUndone) {
     panel().show();
     settle();

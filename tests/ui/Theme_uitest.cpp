@@ -121,6 +121,35 @@ TEST_F(ThemeTest, FollowingSurfacesChangeWithSettingsAndDesktop) {
     EXPECT_TRUE(waitFor([&] { return Theme::isDark(QApplication::palette()); }));
 }
 
+// Counts the palette changes a widget receives.
+class PaletteChanges : public QObject {
+public:
+    explicit PaletteChanges(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) ++count;
+        return false;
+    }
+};
+
+// One change of a setting re-tints the panel once, before the assignment returns.
+TEST_F(ThemeTest, OneColourChangeRepaintsThePanelOnceAndAtOnce) {
+    QWidget panel;
+    prefs.appearance = "dark";
+    prefs.panelColor = "";
+    Theme::follow(panel, Theme::Surface::panel, prefs);
+    PaletteChanges changes(panel);
+    prefs.panelColor = "#F0F0F0";
+    EXPECT_FALSE(Theme::isDark(panel.palette()));
+    EXPECT_EQ(changes.count, 1);
+    bool drained = false;
+    dispatch::mainQueue().async([&] { drained = true; });
+    EXPECT_TRUE(waitFor([&] { return drained; }));
+    EXPECT_EQ(changes.count, 1);
+}
+
 TEST_F(ThemeTest, AWidgetGoneBeforeItsQueuedChangeIsLeftAlone) {
     auto* window = new QWidget;
     Theme::follow(*window, Theme::Surface::window, prefs);
