@@ -198,7 +198,8 @@ void benchTree(cratel::testing::X11Session& desktop, PanelProbe& probe, const st
     fs::create_directories(profile + "/config/Cratel");
     fs::create_directories(profile + "/home");
     std::ofstream(profile + "/config/Cratel/defaults.json")
-        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hasLaunchedBefore":true,"noTrayNoticeShown":true,)"
+        << R"({"searchWholeMac":false,"includeExternalDrives":false,"hideSmallFiles":false,"hasLaunchedBefore":true,)"
+           R"("noTrayNoticeShown":true,)"
            R"("lastRunVersion":")"
         << CRATEL_VERSION << R"(","folders":[")" << root << R"("]})";
     const size_t tracks = writeCache(root, profile + "/cache/Cratel/index.txt");
