@@ -72,9 +72,6 @@ bool AppDelegate::start() {
     s_.closeOtherCopies();
     if (s_.handOverToRunningCopy()) return false;
 
-    // A restart is searchable once the cache is read: that runs on other cores while the
-    // interface is built.
-    s_.startIndexer();
     panel_ = s_.makePanel([weak] {
         if (auto self = weak.lock(); self && *self) (*self)->openSettings();
     });
@@ -98,6 +95,7 @@ bool AppDelegate::start() {
         if (auto self = weak.lock(); self && *self && (*self)->panel_) (*self)->panel_->toggle();
     });
     s_.registerShortcut(s_.prefs->hotKey.get());
+    s_.startIndexer();
     s_.startLibraries();
     s_.syncLanguage();
     s_.startUpdater();

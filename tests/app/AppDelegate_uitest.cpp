@@ -18,8 +18,8 @@ class AppDelegateTest : public testing::ShellTest {};
 
 const Log kStartUp = {
     "accessory",   "offer move",       "join copies",    "close other copies", "hand over",
-    "indexer",     "panel",            "tray icon",      "login item",         "shortcut handler",
-    "register Alt+Space", "libraries", "sync language",  "updater",            "volumes",
+    "panel",       "tray icon",        "login item",     "shortcut handler",   "register Alt+Space",
+    "indexer",     "libraries",        "sync language",  "updater",            "volumes",
     "observe toggle", "observe search", "observe checkForUpdates", "welcome try",
 };
 
