@@ -47,10 +47,13 @@
 #include "main/index/IndexStatus.h"
 #include "main/input/HotKeyManager.h"
 #include "main/install/AppVersion.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -355,6 +358,9 @@ struct PanelOverIndex {
         SearchPanelController::Environment env;
         env.engine = &engine;
         env.status = &IndexStatus::shared();
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;

@@ -21,7 +21,10 @@
 #include "main/install/AppVersion.h"
 #include "main/install/LoginItem.h"
 #include "main/library/LibraryNames.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/settings/SettingsWindow.h"
 #include "main/ui/PlainText.h"
 #include "main/ui/Theme.h"
@@ -60,6 +63,9 @@ private:
         SearchPanelController::Environment env;
         env.indexer = &Indexer::shared();
         env.status = &IndexStatus::shared();
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &presses;
         env.availableVersion = &Updater::shared().availableVersion;
         env.currentVersion = AppVersion::currentVersion;

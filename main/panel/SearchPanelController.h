@@ -35,6 +35,9 @@ namespace cratel {
 class DeckLoader;
 class IndexStatus;
 class Indexer;
+class Learning;
+class Pins;
+class TempoFix;
 class PanelBackgroundView;
 class PassThroughImageView;
 class PassThroughLabel;
@@ -67,6 +70,9 @@ public:
         Indexer* indexer = nullptr;            // when given, its changes search again
         SearchEngine* engine = nullptr;        // null: one of its own over `indexer`
         IndexStatus* status = nullptr;
+        Learning* learning = nullptr;  // stars and picks
+        Pins* pins = nullptr;
+        TempoFix* tempoFix = nullptr;  // doubled and halved tempos
         x11::ButtonPresses* presses = nullptr;  // every press of the session
         VersionSource* availableVersion = nullptr;
         std::function<std::string()> currentVersion;
@@ -230,6 +236,9 @@ private:
     std::unique_ptr<Owned> owned_;
     Indexer* indexer_;
     IndexStatus& status_;
+    Learning& learning_;
+    Pins& pins_;
+    TempoFix& tempoFix_;
     SearchEngine* engine_;
     x11::ButtonPresses* presses_;
     VersionSource& availableVersion_;

@@ -54,7 +54,7 @@ QString repairDetails(const std::vector<TagFixer::Change>& changes) {
 }  // namespace
 
 void SearchPanelController::recordPick(const std::vector<std::string>& paths) {
-    if (Prefs::shared().learningEnabled.get() && !paths.empty()) Learning::shared().record(paths);
+    if (Prefs::shared().learningEnabled.get() && !paths.empty()) learning_.record(paths);
 }
 
 // The focus comes back to the field a few times while the other program settles: it may take

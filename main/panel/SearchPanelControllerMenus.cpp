@@ -81,14 +81,14 @@ QMenu* SearchPanelController::makeListMenu(int row) {
         item("Double Time (×2)", &SearchPanelController::doubleTime);
         item("Half Time (÷2)", &SearchPanelController::halfTime);
         if (std::any_of(withTempo.begin(), withTempo.end(), [&](const Track* t) {
-                return TempoFix::shared().isFixed(t->path(), baseTempo(*t));
+                return tempoFix_.isFixed(t->path(), baseTempo(*t));
             }))
             item("Back to Original BPM", &SearchPanelController::originalTime);
     }
 
     const std::vector<std::string> paths = pathsOf(tracks);
-    const auto starred = [](const std::string& p) { return Learning::shared().isStarred(p); };
-    const auto pinned = [](const std::string& p) { return Pins::shared().contains(p); };
+    const auto starred = [this](const std::string& p) { return learning_.isStarred(p); };
+    const auto pinned = [this](const std::string& p) { return pins_.contains(p); };
     menu->addSeparator();
     if (!all(paths, starred)) item("Add Star ★", &SearchPanelController::starSelected);
     if (any(paths, starred)) item("Remove Star ☆", &SearchPanelController::forgetSelected);
@@ -145,41 +145,41 @@ void SearchPanelController::halfTime() { changeTempo(-1); }
 
 void SearchPanelController::changeTempo(int steps) {
     for (const TrackPtr& track : selectedTracks())
-        if (const uint16_t base = baseTempo(*track); base != 0) TempoFix::shared().change(track->path(), base, steps);
+        if (const uint16_t base = baseTempo(*track); base != 0) tempoFix_.change(track->path(), base, steps);
     reloadList();  // keeps the rows and their selection
 }
 
 void SearchPanelController::originalTime() {
-    TempoFix::shared().reset(pathsOf(selectedTracks()));
+    tempoFix_.reset(pathsOf(selectedTracks()));
     reloadList();
 }
 
 void SearchPanelController::starSelected() {
     std::vector<std::string> paths = pathsOf(selectedTracks());
-    std::erase_if(paths, [](const std::string& p) { return Learning::shared().isStarred(p); });
+    std::erase_if(paths, [this](const std::string& p) { return learning_.isStarred(p); });
     if (paths.empty()) return;
-    Learning::shared().star(paths);
+    learning_.star(paths);
     runSearch();  // starred tracks move up
 }
 
 void SearchPanelController::forgetSelected() {
     std::vector<std::string> paths = pathsOf(selectedTracks());
-    std::erase_if(paths, [](const std::string& p) { return !Learning::shared().isStarred(p); });
+    std::erase_if(paths, [this](const std::string& p) { return !learning_.isStarred(p); });
     if (paths.empty()) return;
-    Learning::shared().forget(paths);
+    learning_.forget(paths);
     runSearch();
 }
 
 void SearchPanelController::pinSelected() {
     const std::vector<std::string> paths = pathsOf(selectedTracks());
     if (paths.empty()) return;
-    Pins::shared().pin(paths);
+    pins_.pin(paths);
     reloadList();
     flashFooter(localized("Pinned: it waits under the search bar until you play it"));
 }
 
 void SearchPanelController::unpinSelected() {
-    Pins::shared().unpin(pathsOf(selectedTracks()));
+    pins_.unpin(pathsOf(selectedTracks()));
     refreshAfterUnpin();
 }
 
@@ -190,8 +190,8 @@ void SearchPanelController::refreshAfterUnpin() {
 }
 
 void SearchPanelController::notePlayed(const std::vector<std::string>& paths) {
-    if (!any(paths, [](const std::string& p) { return Pins::shared().contains(p); })) return;
-    Pins::shared().played(paths);
+    if (!any(paths, [this](const std::string& p) { return pins_.contains(p); })) return;
+    pins_.played(paths);
     later([](auto& c) { c.refreshAfterUnpin(); });
 }
 

@@ -20,8 +20,11 @@
 #include "main/input/HotKeyManager.h"
 #include "main/input/ShortcutRecorder.h"
 #include "main/input/ShortcutRecorderButton.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
 #include "main/ui/Theme.h"
 #include "main/welcome/AppWindow.h"
@@ -91,6 +94,9 @@ protected:
         SearchPanelController::Environment env;
         env.engine = engine.get();
         env.status = &status;
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
         env.presses = &session.presses;

@@ -12,9 +12,12 @@
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
 #include "main/install/AppVersion.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -53,6 +56,9 @@ protected:
         SearchPanelController::Environment env;
         env.engine = engine.get();
         env.status = &IndexStatus::shared();
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &session.presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;

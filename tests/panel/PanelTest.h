@@ -13,6 +13,7 @@
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/SearchPanelController.h"
 #include "input/DeckFakes_ui.h"
 #include "main/search/Learning.h"
@@ -46,6 +47,9 @@ protected:
         env.indexer = &Indexer::shared();  // the tests announce index changes through it
         env.engine = engine.get();
         env.status = &status;
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };

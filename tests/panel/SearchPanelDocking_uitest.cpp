@@ -3,12 +3,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "main/library/TempoFix.h"
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelDocking.h"
 #include "main/panel/QtDockScreens.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "panel/DockPrinters.h"
 #include "tests/panel/PanelTest.h"
 
@@ -23,6 +26,9 @@ protected:
         SearchPanelController::Environment env;
         env.engine = engine.get();
         env.status = &status;
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };

@@ -17,10 +17,13 @@
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
 #include "main/install/AppVersion.h"
+#include "main/library/TempoFix.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
@@ -58,6 +61,9 @@ protected:
         SearchPanelController::Environment env;
         env.indexer = indexer.get();
         env.status = &IndexStatus::shared();
+        env.learning = &Learning::shared();
+        env.pins = &Pins::shared();
+        env.tempoFix = &TempoFix::shared();
         env.presses = &session.presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
