@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QRawFont>
 #include <QToolButton>
@@ -18,6 +17,7 @@
 #include "main/library/LibraryNames.h"
 #include "main/panel/PanelBackgroundView.h"
 #include "main/panel/PanelLayout.h"
+#include "main/panel/PanelMenus.h"
 #include "main/panel/PanelText.h"
 #include "main/panel/PassThroughImageView.h"
 #include "main/panel/PassThroughLabel.h"
@@ -142,15 +142,6 @@ void SearchPanelController::build() {
     background_->onMouseExited = [self] {
         if (self) self->pointerLeftPanel();
     };
-    background_->onContextMenu = [self](QPoint at) {
-        if (!self) return;
-        auto* menu = new QMenu(self->panel_);
-        menu->setObjectName(QStringLiteral("backgroundMenu"));
-        menu->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(self->alwaysOnTopItem(menu));
-        menu->popup(at);
-    };
 
     searchIcon_ = new PassThroughImageView(background_);
     searchIcon_->setObjectName(QStringLiteral("searchIcon"));
@@ -158,17 +149,13 @@ void SearchPanelController::build() {
     connect(field_, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
         if (fieldCommand(*event)) event->accept();
     });
-    connect(field_, &SearchFieldEditor::contextMenuBuilt, this, [this](QMenu* menu) {
-        menu->addSeparator();
-        menu->addAction(alwaysOnTopItem(menu));
-    });
-    connect(field_, &SearchFieldEditor::menuRequestedFromKeyboard, this, &SearchPanelController::openMenuFromKeyboard);
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
     list_ = new ResultsListView(background_);
     footer_ = new PassThroughLabel(background_);
     styleViews();
+    makeMenus();
 
     Theme::follow(*panel_, Theme::Surface::panel);
     applyLanguage();
@@ -213,15 +200,33 @@ void SearchPanelController::styleViews() {
     list_->onLoadToDeck = [this](ResultsListView::Deck side) { loadToDeck(static_cast<int>(side)); };
     list_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
     list_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
-    list_->onMenuKey = [this] { openMenuFromKeyboard(); };
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popUpListMenu(makeListMenu(list_->indexAt(at).row()), list_->viewport()->mapToGlobal(at));
-    });
 
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setFont(systemFont(11, QFont::Normal));
     footer_->setTextFormat(Qt::PlainText);
     retheme();
+}
+
+void SearchPanelController::makeMenus() {
+    auto command = [this](void (SearchPanelController::*run)()) { return [this, run] { (this->*run)(); }; };
+    menus_ = std::make_unique<PanelMenus>(
+        PanelMenus::Views{*panel_, *background_, *field_, *list_},
+        PanelMenus::Marks{learning_, pins_, tempoFix_, Prefs::shared(),
+                          [this](const Track& track) { return baseTempo(track); }},
+        PanelMenus::Commands{
+            .reveal = command(&SearchPanelController::revealSelected),
+            .open = command(&SearchPanelController::openSelected),
+            .copyFiles = command(&SearchPanelController::copyFiles),
+            .copyPaths = command(&SearchPanelController::copyPaths),
+            .doubleTime = command(&SearchPanelController::doubleTime),
+            .halfTime = command(&SearchPanelController::halfTime),
+            .originalTime = command(&SearchPanelController::originalTime),
+            .star = command(&SearchPanelController::starSelected),
+            .forget = command(&SearchPanelController::forgetSelected),
+            .pin = command(&SearchPanelController::pinSelected),
+            .unpin = command(&SearchPanelController::unpinSelected),
+            .toggleAlwaysOnTop = command(&SearchPanelController::toggleAlwaysOnTop),
+        });
 }
 
 // Settings are read when they change, already stored; the library notification and the

@@ -3,7 +3,8 @@
 // index on every keystroke with its own engine, fills the result list and sizes the panel to
 // it, shows, hides and re-focuses the panel (Escape, clicks elsewhere, losing the keyboard,
 // Always on Top), and writes the footer line of hints and counts, which can flash a message.
-// It follows the settings that change its look and its rows. Main thread only.
+// It follows the settings that change its look and its rows; its menus are PanelMenus'.
+// Main thread only.
 //
 // The shell makes one, opens it through toggle() and show(), and hears settingsRequested().
 #include <QObject>
@@ -25,7 +26,6 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
-class QMenu;
 class QMessageBox;
 class QToolButton;
 class QWidget;
@@ -48,6 +48,7 @@ class SearchPanelDockingHost;
 class ResultsListView;
 class EdgeTabWindow;
 class PanelDocking;
+class PanelMenus;
 
 namespace dispatch {
 class SerialQueue;
@@ -121,13 +122,6 @@ public:
     // The tracks of the selected rows in ascending row order.
     std::vector<TrackPtr> selectedTracks() const;
     static std::vector<std::string> pathsOf(const std::vector<TrackPtr>& tracks);
-    // The menu of the result list, built for a right click at `row` (-1: away from every row).
-    // The caller owns it.
-    QMenu* makeListMenu(int row);
-    // The Menu key or Shift-F10: the menu of the selected rows under the current one; with no
-    // row selected, the field's own menu.
-    void openMenuFromKeyboard();
-    void popUpListMenu(QMenu* menu, QPoint global);
 
     // Handing a track on: drags out of the list, deck loads, the repair of reversed Hebrew.
     void loadToDeck(int side);  // 0 left, 1 right; the selected track, else the first
@@ -154,6 +148,7 @@ public:
     QLabel& updateBadge() const { return *updateBadge_; }
     QLabel& footer() const;
     ResultsListView& list() const { return *list_; }
+    PanelMenus& menus() const { return *menus_; }
     const std::vector<SearchResult>& results() const;
     const std::vector<std::string>& displayTokens() const { return displayTokens_; }
     bool clickMonitorInstalled() const { return clickMonitor_; }
@@ -184,6 +179,7 @@ private:
 
     void build();
     void styleViews();
+    void makeMenus();
     void subscribe();
     void present();
     void syncActiveWindow();
@@ -273,6 +269,7 @@ private:
     dispatch::WorkItem presentWork_;  // a showing waiting for the window manager to let go
     int presentWaits_ = 0;
     std::unique_ptr<SearchPanelDockingHost> docking_;
+    std::unique_ptr<PanelMenus> menus_;
     std::vector<Subscription> bag_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/panel/PanelMenus.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
@@ -148,7 +149,7 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
         return true;
     default:
         if (!ResultsListView::isMenuKey(event)) return false;
-        openMenuFromKeyboard();
+        menus_->openFromKeyboard();
         return true;
     }
 }
@@ -180,14 +181,7 @@ void SearchPanelController::openSelected() {
     if (!paths.empty()) hide(false, false);
 }
 
-QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) {
-    auto* item = new QAction(QString::fromStdString(L("Always on Top")), parent);
-    item->setObjectName(QStringLiteral("alwaysOnTopItem"));
-    item->setCheckable(true);
-    item->setChecked(Prefs::shared().alwaysOnTop.get());
-    connect(item, &QAction::triggered, this, [this] { toggleAlwaysOnTop(); });
-    return item;
-}
+QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) { return menus_->alwaysOnTopItem(parent); }
 
 void SearchPanelController::toggleAlwaysOnTop() {
     Prefs& prefs = Prefs::shared();

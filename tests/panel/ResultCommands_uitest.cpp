@@ -13,6 +13,7 @@
 
 #include "main/core/Prefs.h"
 #include "main/library/TempoFix.h"
+#include "main/panel/PanelMenus.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/ResultsModel.h"
 #include "main/panel/SearchFieldEditor.h"
@@ -44,13 +45,13 @@ protected:
         for (int row : rows) selection->select(panel().list().model()->index(row, 0), QItemSelectionModel::Select);
     }
     std::vector<std::string> menuItems(int row) {
-        std::unique_ptr<QMenu> menu(panel().makeListMenu(row));
+        std::unique_ptr<QMenu> menu(panel().menus().makeListMenu(row));
         std::vector<std::string> items;
         for (QAction* a : menu->actions()) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return items;
     }
     void trigger(int row, const std::string& item) {
-        std::unique_ptr<QMenu> menu(panel().makeListMenu(row));
+        std::unique_ptr<QMenu> menu(panel().menus().makeListMenu(row));
         for (QAction* a : menu->actions())
             if (a->text().toStdString() == item) {
                 a->trigger();
@@ -255,7 +256,7 @@ TEST_F(ResultCommands, MenuScreenshots) {
             Prefs::shared().appearance = look;
             settle();
             showSelecting("song", {0, 1});
-            std::unique_ptr<QMenu> menu(panel().makeListMenu(0));
+            std::unique_ptr<QMenu> menu(panel().menus().makeListMenu(0));
             EXPECT_EQ(menu->layoutDirection(), hebrew ? Qt::RightToLeft : Qt::LeftToRight);
             menu->popup(window().geometry().topLeft());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
