@@ -19,6 +19,7 @@
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/ui/Theme.h"
+#include "support/ui/PaletteChanges.h"
 #include "support/ui/UiTest.h"
 #include "tests/panel/PanelTest.h"
 
@@ -396,18 +397,7 @@ TEST_F(ControllerTest, BackgroundTintFollowsTheColourSetting) {
     EXPECT_LT(panel().background().look().material.lightness(), 255);
 }
 
-// Counts the palette changes a widget receives: each re-themes the panel or re-tints its background.
-class PaletteChanges : public QObject {
-public:
-    explicit PaletteChanges(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) ++count;
-        return false;
-    }
-};
+using testing::PaletteChanges;
 
 TEST_F(ControllerTest, OneColourChangeReThemesAndReTintsOnceAtOnce) {
     PaletteChanges panelChanges(window()), backgroundChanges(panel().background());

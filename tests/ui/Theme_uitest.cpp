@@ -3,6 +3,7 @@
 
 #include "platform/desktop/ColorScheme.h"
 #include "platform/dispatch/Queue.h"
+#include "support/ui/PaletteChanges.h"
 #include "support/ui/UiTest.h"
 #include "tests/ui/LookTest.h"
 
@@ -121,18 +122,7 @@ TEST_F(ThemeTest, FollowingSurfacesChangeWithSettingsAndDesktop) {
     EXPECT_TRUE(waitFor([&] { return Theme::isDark(QApplication::palette()); }));
 }
 
-// Counts the palette changes a widget receives.
-class PaletteChanges : public QObject {
-public:
-    explicit PaletteChanges(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) ++count;
-        return false;
-    }
-};
+using testing::PaletteChanges;
 
 // One change of a setting re-tints the panel once, before the assignment returns.
 TEST_F(ThemeTest, OneColourChangeRepaintsThePanelOnceAndAtOnce) {
