@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 #include <string>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,27 @@ TEST(ChangeDelivery, AQueuedChangeForAReceiverGoneSinceIsDropped) {
     delete receiver;
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveries, 0);
+}
+
+// Receivers destroyed while another thread keeps setting the value: no delivery may reach a
+// receiver that is gone (ASan sees a use after free if one does).
+TEST(ChangeDelivery, ReceiversDestroyedWhileAnotherThreadSets) {
+    Published<int> value{0};
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        for (int i = 0; !stop; ++i) value = i;
+    });
+    int deliveries = 0;
+    for (int round = 0; round < 2000; ++round) {
+        auto* receiver = new QObject;
+        ChangeDelivery::connect(value, *receiver, [&](int) { ++deliveries; });
+        if (round % 50 == 0) QCoreApplication::processEvents();
+        delete receiver;
+    }
+    stop = true;
+    setter.join();
+    QCoreApplication::processEvents();
+    SUCCEED() << deliveries << " deliveries";
 }
 
 }  // namespace
