@@ -361,6 +361,7 @@ struct PanelOverIndex {
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;

@@ -88,6 +88,7 @@ struct SearchPanelController::Owned {
 
 SearchPanelController::SearchPanelController(Environment env)
     : owned_(std::make_unique<Owned>()),
+      prefs_(*env.prefs),
       indexer_(env.indexer),
       status_(*env.status),
       learning_(*env.learning),
@@ -211,7 +212,7 @@ void SearchPanelController::makeMenus() {
     auto command = [this](void (SearchPanelController::*run)()) { return [this, run] { (this->*run)(); }; };
     menus_ = std::make_unique<PanelMenus>(
         PanelMenus::Views{*panel_, *background_, *field_, *list_},
-        PanelMenus::Marks{learning_, pins_, tempoFix_, Prefs::shared(),
+        PanelMenus::Marks{learning_, pins_, tempoFix_, prefs_,
                           [this](const Track& track) { return baseTempo(track); }},
         PanelMenus::Commands{
             .reveal = command(&SearchPanelController::revealSelected),
@@ -232,7 +233,7 @@ void SearchPanelController::makeMenus() {
 // Settings are read when they change, already stored; the library notification and the
 // update version are the exceptions.
 void SearchPanelController::subscribe() {
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = prefs_;
     auto onChange = [this](auto& setting, std::function<void(SearchPanelController&)> step) {
         ChangeDelivery::connect(setting, *this, [this, step](const auto&) { step(*this); });
     };
@@ -302,7 +303,7 @@ void SearchPanelController::updateFooter() {
     facts.query = field_->text().toStdString();
     facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
     facts.scanning = status_.scanning.get();
-    if (!shortcutWorks_ || shortcutWorks_()) facts.hotKey = Prefs::shared().hotKey.get().display();
+    if (!shortcutWorks_ || shortcutWorks_()) facts.hotKey = prefs_.hotKey.get().display();
     facts.version = currentVersion_();
     footer_->setText(QString::fromStdString(PanelText::footer(facts)));
 }

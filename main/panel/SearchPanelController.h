@@ -49,6 +49,7 @@ class ResultsListView;
 class EdgeTabWindow;
 class PanelDocking;
 class PanelMenus;
+class Prefs;
 
 namespace dispatch {
 class SerialQueue;
@@ -68,6 +69,7 @@ public:
 
     // What the panel works with, all given by the program (or a test).
     struct Environment {
+        Prefs* prefs = nullptr;
         Indexer* indexer = nullptr;            // when given, its changes search again
         SearchEngine* engine = nullptr;        // null: one of its own over `indexer`
         IndexStatus* status = nullptr;
@@ -230,6 +232,7 @@ private:
     void showTabIfDocked();
 
     std::unique_ptr<Owned> owned_;
+    Prefs& prefs_;
     Indexer* indexer_;
     IndexStatus& status_;
     Learning& learning_;

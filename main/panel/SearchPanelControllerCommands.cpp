@@ -184,7 +184,7 @@ void SearchPanelController::openSelected() {
 QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) { return menus_->alwaysOnTopItem(parent); }
 
 void SearchPanelController::toggleAlwaysOnTop() {
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = prefs_;
     prefs.alwaysOnTop = !prefs.alwaysOnTop.get();
     if (prefs.alwaysOnTop.get()) flashFooter(QString::fromStdString(L("Always on Top is on: the search bar stays open above every app")));
 }

@@ -54,7 +54,7 @@ QString repairDetails(const std::vector<TagFixer::Change>& changes) {
 }  // namespace
 
 void SearchPanelController::recordPick(const std::vector<std::string>& paths) {
-    if (Prefs::shared().learningEnabled.get() && !paths.empty()) learning_.record(paths);
+    if (prefs_.learningEnabled.get() && !paths.empty()) learning_.record(paths);
 }
 
 // The focus comes back to the field a few times while the other program settles: it may take
@@ -101,7 +101,7 @@ void SearchPanelController::dragEnded(QPoint at, bool dropped) {
         recordPick(paths);
         notePlayed(paths);
     }
-    const int afterLoad = Prefs::shared().afterLoad.get();
+    const int afterLoad = prefs_.afterLoad.get();
     if (!paths.empty() && !cancelled && afterLoad != 0) return hide(afterLoad == 1, false);
     keepFocusUntil_ = now() + dispatch::seconds(1.5);
     reclaimFocus(true);
@@ -124,7 +124,7 @@ void SearchPanelController::loadToDeck(int side) {
             const std::string path = track->path();
             recordPick({path});
             notePlayed({path});
-            const int afterLoad = Prefs::shared().afterLoad.get();
+            const int afterLoad = prefs_.afterLoad.get();
             const QPointer<SearchPanelController> self(this);
             if (afterLoad != 0) {
                 hide(afterLoad == 1, false);

@@ -70,7 +70,7 @@ void SearchPanelController::syncActiveWindow() {
 }
 
 void SearchPanelController::hide(bool keepText, bool force) {
-    if (Prefs::shared().alwaysOnTop.get() && !force) return;
+    if (prefs_.alwaysOnTop.get() && !force) return;
     keepFocusUntil_ = dispatch::TimePoint::min();
     presentWork_.cancel();
     presentWaits_ = 0;
@@ -79,7 +79,7 @@ void SearchPanelController::hide(bool keepText, bool force) {
     if (!panel_->isVisible()) return;
     panel_->hide();
     showTabIfDocked();
-    if (!keepText && Prefs::shared().afterLoad.get() != 1) {
+    if (!keepText && prefs_.afterLoad.get() != 1) {
         field_->clear();
         runSearch();
     }
@@ -132,7 +132,7 @@ void SearchPanelController::onDeactivated() {
         after(0.05, [](auto& c) { c.reclaimFocus(true); });
         return;
     }
-    if (!Prefs::shared().hideOnDeactivate.get()) return;
+    if (!prefs_.hideOnDeactivate.get()) return;
     resignWork_ = after(0.05, [](auto& c) {
         if (!c.panel_->isActiveWindow() && !c.isDragging_ && !c.hasDialog()) c.hide(false, false);
     });
@@ -155,7 +155,7 @@ bool SearchPanelController::isOwnWindowAt(const QPoint& global) const {
 }
 
 void SearchPanelController::pressedElsewhere() {
-    if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging_ || isDeckLoading_) return;
+    if (!clickMonitor_ || !prefs_.hideOnDeactivate.get() || isDragging_ || isDeckLoading_) return;
     const QPoint at = QCursor::pos();
     if (panel_->frameGeometry().contains(at) || isOwnWindowAt(at)) return;
     hide(false, false);

@@ -97,6 +97,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
         env.presses = &session.presses;
