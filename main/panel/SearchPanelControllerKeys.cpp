@@ -1,18 +1,18 @@
 // The panel's keys: the search field's commands and the Ctrl shortcuts (Ctrl stands where the
-// Command key would); reveal and open; Always on Top and the settings button.
-#include <QAction>
+// Command key would), each handed to the part it concerns.
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <array>
 #include <optional>
 
-#include "main/core/L.h"
-#include "main/core/Prefs.h"
+#include "main/panel/DeckHandOver.h"
 #include "main/panel/PanelMenus.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelController.h"
-#include "platform/desktop/Workspace.h"
 #include "platform/x11/Keymap.h"
 #include "platform/x11/X11Keyboard.h"
 
@@ -94,13 +94,13 @@ bool SearchPanelController::handleShortcutKey(const QKeyEvent& event) {
         openSettings();
         return true;
     case Shortcut::reveal:
-        revealSelected();
+        commands_->reveal();
         return true;
     case Shortcut::open:
-        openSelected();
+        commands_->open();
         return true;
     case Shortcut::close:
-        hide(false, true);
+        visibility_->hide(false, true);
         return true;
     }
     return false;
@@ -109,8 +109,8 @@ bool SearchPanelController::handleShortcutKey(const QKeyEvent& event) {
 // Text selected in the focused field is the field's to copy; otherwise the selected rows' files.
 bool SearchPanelController::copySelectionIfNoText() {
     if (field_->hasSelectedText() && field_->hasFocus()) return false;
-    if (selectedTracks().empty()) return false;
-    copyFiles();
+    if (commands_->selectedTracks().empty()) return false;
+    commands_->copyFiles();
     return true;
 }
 
@@ -141,11 +141,11 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
     case Qt::Key_Right:
         // With no results Shift-arrows extend the text selection as usual.
         if (mods != Qt::ShiftModifier || results().empty()) return false;
-        loadToDeck(event.key() == Qt::Key_Left ? 0 : 1);
+        handOver_->loadToDeck(event.key() == Qt::Key_Left ? 0 : 1);
         return true;
     case Qt::Key_Escape:
         if (!plain) return false;
-        clearTextOrHide();
+        visibility_->clearTextOrHide();
         return true;
     default:
         if (!ResultsListView::isMenuKey(event)) return false;
@@ -154,44 +154,27 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
     }
 }
 
-void SearchPanelController::clearTextOrHide() {
-    if (field_->text().isEmpty()) return hide(false, false);
-    field_->clear();
-    runSearch();
-}
-
 void SearchPanelController::moveSelection(int step) {
     if (!results().empty()) list_->moveSelection(step);
 }
 
-std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return list_->selectedTracks(); }
+void SearchPanelController::activateSelected(bool command) { command ? commands_->open() : commands_->reveal(); }
 
-void SearchPanelController::activateSelected(bool command) { command ? openSelected() : revealSelected(); }
-
-void SearchPanelController::revealSelected() {
-    const auto paths = pathsOf(selectedTracks());
-    if (paths.empty()) return;
-    workspace_.reveal(paths);
-    hide(false, false);
-}
-
-void SearchPanelController::openSelected() {
-    const auto paths = pathsOf(selectedTracks());
-    for (const std::string& path : paths) workspace_.open(path);
-    if (!paths.empty()) hide(false, false);
-}
-
-QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) { return menus_->alwaysOnTopItem(parent); }
-
-void SearchPanelController::toggleAlwaysOnTop() {
-    Prefs& prefs = prefs_;
-    prefs.alwaysOnTop = !prefs.alwaysOnTop.get();
-    if (prefs.alwaysOnTop.get()) flashFooter(QString::fromStdString(L("Always on Top is on: the search bar stays open above every app")));
-}
-
-void SearchPanelController::openSettings() {
-    hide(false, false);
-    Q_EMIT settingsRequested();
+// The panel's own watch on presses and keys: a press on an inactive panel takes the keyboard
+// back, and Ctrl shortcuts reach the panel's commands before any view.
+bool SearchPanelController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !panel_ || widget->window() != panel_) return false;
+    if (type == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if ((button == Qt::LeftButton || button == Qt::RightButton) && !panel_->isActiveWindow())
+            visibility_->reclaimFocus(false);
+        return false;
+    }
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    return key.modifiers().testFlag(Qt::ControlModifier) && handleShortcutKey(key);
 }
 
 }  // namespace cratel
