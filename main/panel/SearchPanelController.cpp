@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include "main/library/LibraryNames.h"
 #include "main/panel/DeckHandOver.h"
 #include "main/panel/PanelBackgroundView.h"
+#include "main/panel/PanelKeys.h"
 #include "main/panel/PanelLayout.h"
 #include "main/panel/PanelMenus.h"
 #include "main/panel/PanelSearch.h"
@@ -33,6 +33,7 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/qtdispatch/ChangeDelivery.h"
 #include "platform/x11/Keymap.h"
+#include "platform/x11/X11Keyboard.h"
 
 namespace cratel {
 
@@ -130,6 +131,7 @@ void SearchPanelController::makeParts(Environment& env) {
     makeCommands(env);
     makeHandOver(env);
     makeMenus(env);
+    makeKeys();
 }
 
 void SearchPanelController::makeSearch(Environment& env) {
@@ -206,6 +208,26 @@ void SearchPanelController::makeMenus(Environment& env) {
         });
 }
 
+void SearchPanelController::makeKeys() {
+    ResultCommands& c = *commands_;
+    PanelVisibility& v = *visibility_;
+    DeckHandOver& h = *handOver_;
+    PanelMenus& m = *menus_;
+    keys_ = std::make_unique<PanelKeys>(PanelKeys::Views{*panel_, *field_, *list_},
+                                        PanelKeys::Actions{
+                                            .reveal = [&c] { c.reveal(); },
+                                            .open = [&c] { c.open(); },
+                                            .copyFiles = [&c] { c.copyFiles(); },
+                                            .loadToDeck = [&h](int side) { h.loadToDeck(side); },
+                                            .openMenu = [&m] { m.openFromKeyboard(); },
+                                            .escape = [&v] { v.clearTextOrHide(); },
+                                            .close = [&v] { v.hide(false, true); },
+                                            .openSettings = [this] { openSettings(); },
+                                            .takeKeyboardBack = [&v] { v.reclaimFocus(false); },
+                                        },
+                                        x11::X11Keyboard::applicationKeymap);
+}
+
 void SearchPanelController::build() {
     styleViews();
     connectViews();
@@ -258,9 +280,6 @@ void SearchPanelController::connectViews() {
     background_->onMouseExited = [self] {
         if (self) self->docking().pointerLeftPanel();
     };
-    connect(field_, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
-        if (fieldCommand(*event)) event->accept();
-    });
     connect(field_, &QLineEdit::textChanged, this, [this] { updateFieldDirection(); });
     connect(gear_, &QToolButton::clicked, this, [this] { openSettings(); });
     list_->onMousePress = [self] {
@@ -292,7 +311,6 @@ void SearchPanelController::subscribe() {
         ChangeDelivery::connect(setting, *this, [this, step](const auto&) { step(*this); });
     };
     onChange(prefs_.language, [](auto& c) { c.applyLanguage(); });
-    qApp->installEventFilter(this);
     onChange(prefs_.showQuality, [](auto& c) { c.reloadList(); });
     onChange(prefs_.showBPM, [](auto& c) { c.reloadList(); });
     onChange(prefs_.showKey, [](auto& c) { c.reloadList(); });

@@ -1,9 +1,9 @@
 #pragma once
 // The object behind the floating search panel: it builds the panel's views and the objects
 // that work on them (showing and hiding, searching and the footer, the commands on the rows,
-// the hand-over to decks and drags, the menus, the docking), gives each what it works with
-// and connects them. It keeps the panel's look, size and language in step with the settings,
-// and turns the panel's keys into commands. Main thread only.
+// the hand-over to decks and drags, the keys, the menus, the docking), gives each what it works
+// with and connects them. It keeps the panel's look, size and language in step with the
+// settings. Main thread only.
 //
 // The shell makes one, opens it through toggle() and show(), and hears settingsRequested().
 #include <QObject>
@@ -18,7 +18,6 @@
 #include "platform/observable/Published.h"
 
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -33,6 +32,7 @@ class Indexer;
 class Learning;
 class PanelBackgroundView;
 class PanelDocking;
+class PanelKeys;
 class PanelMenus;
 class PanelSearch;
 class PanelVisibility;
@@ -53,7 +53,6 @@ class Workspace;
 }
 namespace x11 {
 class ButtonPresses;
-struct Keymap;
 }
 
 class SearchPanelController final : public QObject {
@@ -93,10 +92,6 @@ public:
     // Hides the panel (unless Always on Top), then asks the shell for the Settings window.
     void openSettings();
 
-    // The field's keys that act on the list (arrows, Return, Shift-arrows, Escape, the Menu key),
-    // and the Ctrl shortcuts anywhere on the panel. True when the key was taken.
-    bool fieldCommand(const QKeyEvent& event);
-    bool handleShortcutKey(const QKeyEvent& event);
     // The panel's palette changed: colours drawn from it are taken again.
     void retheme();
 
@@ -105,6 +100,7 @@ public:
     PanelSearch& search() const { return *search_; }
     ResultCommands& commands() const { return *commands_; }
     DeckHandOver& handOver() const { return *handOver_; }
+    PanelKeys& keys() const { return *keys_; }
     PanelMenus& menus() const { return *menus_; }
     PanelDocking& docking() const;
     EdgeTabWindow& edgeTab() const;
@@ -125,9 +121,6 @@ Q_SIGNALS:
     // The panel has hidden itself for the Settings window, which is the shell's to open.
     void settingsRequested();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Owned;
 
@@ -140,16 +133,13 @@ private:
     void makeCommands(Environment& env);
     void makeHandOver(Environment& env);
     void makeMenus(Environment& env);
+    void makeKeys();
     void connectViews();
     void subscribe();
     void layoutPanel();
     void applyLanguage();
     void reloadList();
     void updateFieldDirection();
-    void moveSelection(int step);
-    void activateSelected(bool command);
-    bool copySelectionIfNoText();
-    const x11::Keymap& keymap();
 
     std::unique_ptr<Owned> owned_;
     Prefs& prefs_;
@@ -165,12 +155,12 @@ private:
     ResultsListView* list_ = nullptr;
     PassThroughLabel* footer_ = nullptr;
 
-    std::unique_ptr<x11::Keymap> keymap_;  // read on the first Ctrl key
     std::unique_ptr<PanelSearch> search_;
     std::unique_ptr<PanelVisibility> visibility_;
     std::unique_ptr<ResultCommands> commands_;
     std::unique_ptr<DeckHandOver> handOver_;
     std::unique_ptr<PanelMenus> menus_;
+    std::unique_ptr<PanelKeys> keys_;
     // Last: it works with the visibility, and when docked it places the tab as it is made.
     std::unique_ptr<SearchPanelDockingHost> docking_;
     std::vector<Subscription> bag_;
