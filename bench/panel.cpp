@@ -51,6 +51,10 @@
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
@@ -361,6 +365,7 @@ struct PanelOverIndex {
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
@@ -421,7 +426,7 @@ int main(int argc, char** argv) {
                         loadAverage());
             report(typeIntoPanel(panel, input, 6), bare.median, true);
         }
-        panel.hide(false, true);
+        panel.visibility().hide(false, true);
     }
 
     std::printf("shortcut key press (Alt+Space) to panel mapped and focused, 40 rounds:\n");
@@ -455,7 +460,7 @@ int main(int argc, char** argv) {
         const auto shown = shortcutToFocus(
             shortcut, [&] { panel.toggle(); },
             [&] { return panel.panel().isActiveWindow() && panel.field().hasFocus(); },
-            [&] { panel.hide(false, true); }, input, 40);
+            [&] { panel.visibility().hide(false, true); }, input, 40);
         print("panel", summarise(shown), base.median);
     }
     shortcut.unregister();

@@ -66,6 +66,7 @@ private:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &presses;
         env.availableVersion = &Updater::shared().availableVersion;
         env.currentVersion = AppVersion::currentVersion;

@@ -1,5 +1,5 @@
 #pragma once
-// What the docking logic needs of the search panel's controller. Positions are in the docking
+// What the docking logic needs of the search panel. Positions are in the docking
 // space (DockGeometry.h); QtDockScreens::frameOf and moveTopLeft convert a window's.
 #include "main/panel/DockGeometry.h"
 
@@ -14,12 +14,12 @@ public:
     virtual bool panelVisible() const = 0;
     // 1 opaque, 0 invisible; the docking fade steps through it.
     virtual void setPanelOpacity(double opacity) = 0;
-    // Shows the panel above other windows with the field focused (the controller's present()).
+    // Shows the panel above other windows with the field focused (PanelVisibility::present).
     virtual void present() = 0;
     // Takes the panel off the screen and nothing else: the field keeps its text and the rest of
     // closing does not run.
     virtual void hidePanel() = 0;
-    // The controller's ordinary closing, with its Always-on-Top and after-load rules.
+    // The ordinary closing (PanelVisibility::hide), with its Always-on-Top and after-load rules.
     virtual void hide(bool keepText, bool force) = 0;
     // A drag out of the result table is under way.
     virtual bool isDragging() const = 0;

@@ -6,7 +6,6 @@
 #include <QRegion>
 
 #include "main/panel/PanelBackgroundView.h"
-#include "main/panel/SearchPanelController.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/x11/WindowHints.h"

@@ -2,38 +2,38 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QRawFont>
 #include <QToolButton>
 
 #include "main/core/AppLanguage.h"
 #include "main/core/L.h"
 #include "main/core/Prefs.h"
-#include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
 #include "main/library/LibraryNames.h"
+#include "main/panel/DeckHandOver.h"
 #include "main/panel/PanelBackgroundView.h"
+#include "main/panel/PanelKeys.h"
 #include "main/panel/PanelLayout.h"
 #include "main/panel/PanelMenus.h"
-#include "main/panel/PanelText.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
 #include "main/panel/PassThroughImageView.h"
 #include "main/panel/PassThroughLabel.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
 #include "main/panel/SearchPanelDockingHost.h"
 #include "main/search/SearchEngine.h"
-#include "main/ui/PlainText.h"
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
-#include "platform/dispatch/Queue.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/qtdispatch/ChangeDelivery.h"
 #include "platform/x11/Keymap.h"
-#include "platform/x11/ButtonPresses.h"
+#include "platform/x11/X11Keyboard.h"
 
 namespace cratel {
 
@@ -87,34 +87,20 @@ struct SearchPanelController::Owned {
 };
 
 SearchPanelController::SearchPanelController(Environment env)
-    : owned_(std::make_unique<Owned>()),
-      indexer_(env.indexer),
-      status_(*env.status),
-      learning_(*env.learning),
-      pins_(*env.pins),
-      tempoFix_(*env.tempoFix),
-      engine_(env.engine),
-      presses_(env.presses),
-      availableVersion_(*env.availableVersion),
-      currentVersion_(std::move(env.currentVersion)),
-      workspace_(*env.workspace),
-      deckLoader_(std::move(env.deckLoader)),
-      startCalibration_(std::move(env.startCalibration)),
-      retag_(std::move(env.retag)),
-      shortcutWorks_(std::move(env.shortcutWorks)) {
-    if (!retag_ && indexer_) retag_ = [indexer = indexer_](const std::string& path) { indexer->retag(path); };
-    if (!engine_) {
+    : owned_(std::make_unique<Owned>()), prefs_(*env.prefs), indexer_(env.indexer) {
+    if (!env.retag && indexer_) env.retag = [indexer = indexer_](const std::string& path) { indexer->retag(path); };
+    if (!env.engine) {
         owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
         owned_->engine = std::make_unique<SearchEngine>([indexer = indexer_] { return indexer->snapshot(); },
                                                         *owned_->searchQueue);
-        engine_ = owned_->engine.get();
+        env.engine = owned_->engine.get();
     }
+    buildViews();
+    makeParts(env);
     build();
 }
 
 SearchPanelController::~SearchPanelController() {
-    removeClickMonitor();
-    presses_->onPress = nullptr;
     if (indexer_) indexer_->onChange = nullptr;
     bag_.clear();
     docking_.reset();
@@ -125,65 +111,143 @@ QLabel& SearchPanelController::footer() const { return *footer_; }
 
 const std::vector<SearchResult>& SearchPanelController::results() const { return list_->results(); }
 
-void SearchPanelController::build() {
+void SearchPanelController::buildViews() {
     panel_ = new SearchPanel;
-    connect(panel_, &SearchPanel::deactivated, this, &SearchPanelController::onDeactivated);
-    connect(panel_, &SearchPanel::paletteChanged, this, &SearchPanelController::retheme);
-    connect(panel_, &SearchPanel::escapePressed, this, &SearchPanelController::clearTextOrHide);
     background_ = new PanelBackgroundView(panel_);
     background_->setGeometry(panel_->rect());
-    QPointer<SearchPanelController> self(this);
-    background_->onDragEnded = [self](QPoint at) {
-        if (self) self->panelDropped(at);
-    };
-    background_->onMouseEntered = [self] {
-        if (self) self->pointerEnteredPanel();
-    };
-    background_->onMouseExited = [self] {
-        if (self) self->pointerLeftPanel();
-    };
-
     searchIcon_ = new PassThroughImageView(background_);
     searchIcon_->setObjectName(QStringLiteral("searchIcon"));
     field_ = new SearchFieldEditor(background_);
-    connect(field_, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
-        if (fieldCommand(*event)) event->accept();
-    });
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
     list_ = new ResultsListView(background_);
     footer_ = new PassThroughLabel(background_);
-    styleViews();
-    makeMenus();
+}
 
+void SearchPanelController::makeParts(Environment& env) {
+    makeSearch(env);
+    makeVisibility(env);
+    makeCommands(env);
+    makeHandOver(env);
+    makeMenus(env);
+    makeKeys();
+}
+
+void SearchPanelController::makeSearch(Environment& env) {
+    search_ = std::make_unique<PanelSearch>(
+        PanelSearch::Views{*panel_, *field_, *list_, *footer_, *updateBadge_, *gear_},
+        PanelSearch::Sources{*env.engine, *env.status, prefs_, *env.availableVersion, std::move(env.currentVersion),
+                             std::move(env.shortcutWorks)});
+    connect(search_.get(), &PanelSearch::resultsShown, this, [this] { layoutPanel(); });
+}
+
+// The docking is made after the visibility it works with; its moments arrive through it.
+void SearchPanelController::makeVisibility(Environment& env) {
+    PanelSearch& search = *search_;
+    visibility_ = std::make_unique<PanelVisibility>(
+        PanelVisibility::Views{*panel_, *field_}, *env.presses, prefs_,
+        PanelVisibility::Steps{
+            .placeForOpening = [this] { docking_->docking.placeForOpening(); },
+            .presenting = [this] { docking_->docking.panelPresented(); },
+            .layout = [this] { layoutPanel(); },
+            .searchAgain = [&search] { search.runSearch(); },
+            .updateFooter = [&search] { search.updateFooter(); },
+            .hiding = [this] { docking_->docking.cancelCollapse(); },
+            .hidden = [this] { docking_->docking.showTabIfDocked(); },
+            .flash = [&search](const QString& message) { search.flashFooter(message); },
+        });
+    connect(search_.get(), &PanelSearch::edited, visibility_.get(), [this] { visibility_->setUserInteracted(true); });
+}
+
+void SearchPanelController::makeCommands(Environment& env) {
+    PanelSearch& search = *search_;
+    PanelVisibility& visibility = *visibility_;
+    commands_ = std::make_unique<ResultCommands>(
+        ResultCommands::Views{*list_, *field_}, ResultCommands::Marks{*env.learning, *env.pins, *env.tempoFix},
+        *env.workspace,
+        ResultCommands::Reactions{
+            .searchAgain = [&search] { search.runSearch(); },
+            .flash = [&search](const QString& message) { search.flashFooter(message); },
+            .close = [&visibility] { visibility.hide(false, false); },
+        });
+}
+
+void SearchPanelController::makeHandOver(Environment& env) {
+    PanelSearch& search = *search_;
+    ResultCommands& commands = *commands_;
+    handOver_ = std::make_unique<DeckHandOver>(
+        DeckHandOver::Views{*panel_, *list_}, *visibility_, prefs_, *env.learning,
+        DeckHandOver::Decks{std::move(env.deckLoader), std::move(env.startCalibration), std::move(env.retag)},
+        DeckHandOver::Reactions{
+            .flash = [&search](const QString& message) { search.flashFooter(message); },
+            .played = [&commands](const std::vector<std::string>& paths) { commands.played(paths); },
+        });
+}
+
+void SearchPanelController::makeMenus(Environment& env) {
+    ResultCommands& c = *commands_;
+    PanelVisibility& v = *visibility_;
+    menus_ = std::make_unique<PanelMenus>(
+        PanelMenus::Views{*panel_, *background_, *field_, *list_},
+        PanelMenus::Marks{*env.learning, *env.pins, *env.tempoFix, prefs_,
+                          [&c](const Track& track) { return c.baseTempo(track); }},
+        PanelMenus::Commands{
+            .reveal = [&c] { c.reveal(); },
+            .open = [&c] { c.open(); },
+            .copyFiles = [&c] { c.copyFiles(); },
+            .copyPaths = [&c] { c.copyPaths(); },
+            .doubleTime = [&c] { c.doubleTime(); },
+            .halfTime = [&c] { c.halfTime(); },
+            .originalTime = [&c] { c.originalTime(); },
+            .star = [&c] { c.star(); },
+            .forget = [&c] { c.forget(); },
+            .pin = [&c] { c.pin(); },
+            .unpin = [&c] { c.unpin(); },
+            .toggleAlwaysOnTop = [&v] { v.toggleAlwaysOnTop(); },
+        });
+}
+
+void SearchPanelController::makeKeys() {
+    ResultCommands& c = *commands_;
+    PanelVisibility& v = *visibility_;
+    DeckHandOver& h = *handOver_;
+    PanelMenus& m = *menus_;
+    keys_ = std::make_unique<PanelKeys>(PanelKeys::Views{*panel_, *field_, *list_},
+                                        PanelKeys::Actions{
+                                            .reveal = [&c] { c.reveal(); },
+                                            .open = [&c] { c.open(); },
+                                            .copyFiles = [&c] { c.copyFiles(); },
+                                            .loadToDeck = [&h](int side) { h.loadToDeck(side); },
+                                            .openMenu = [&m] { m.openFromKeyboard(); },
+                                            .escape = [&v] { v.clearTextOrHide(); },
+                                            .close = [&v] { v.hide(false, true); },
+                                            .openSettings = [this] { openSettings(); },
+                                            .takeKeyboardBack = [&v] { v.reclaimFocus(false); },
+                                        },
+                                        x11::X11Keyboard::applicationKeymap);
+}
+
+void SearchPanelController::build() {
+    styleViews();
+    connectViews();
     Theme::follow(*panel_, Theme::Surface::panel);
     applyLanguage();
     layoutPanel();
-    docking_ = std::make_unique<SearchPanelDockingHost>(*this);
-
+    docking_ = std::make_unique<SearchPanelDockingHost>(*panel_, *visibility_);
     if (indexer_)
-        indexer_->onChange = [self] {
-            if (!self) return;
-            if (self->panel_->isVisible() && !self->field_->text().isEmpty()) self->runSearch();
-            else self->updateFooter();
+        indexer_->onChange = [search = QPointer<PanelSearch>(search_.get())] {
+            if (search) search->indexChanged();
         };
     subscribe();
-    presses_->onPress = [self](int) {
-        if (self) self->pressedElsewhere();
-    };
 }
 
 void SearchPanelController::styleViews() {
-    connect(field_, &QLineEdit::textEdited, this, [this] { textEdited(); });
-    connect(field_, &QLineEdit::textChanged, this, [this] { updateFieldDirection(); });
-
     gear_->setObjectName(QStringLiteral("gear"));
     gear_->setAutoRaise(true);
     gear_->setFocusPolicy(Qt::NoFocus);
     gear_->setIconSize(QSize(Symbol::edgeFor(15), Symbol::edgeFor(15)));
     gear_->setAccessibleName(QStringLiteral("Settings"));
-    connect(gear_, &QToolButton::clicked, this, [this] { openSettings(); });
 
     updateBadge_->setObjectName(QStringLiteral("updateBadge"));
     updateBadge_->setFont(systemFont(9, QFont::Bold));
@@ -193,13 +257,6 @@ void SearchPanelController::styleViews() {
 
     separator_->setObjectName(QStringLiteral("separator"));
     list_->setSearchField(field_);
-    list_->onMousePress = [this] { userInteracted_ = true; };
-    list_->onDoubleClickRow = [this](int) { revealSelected(); };
-    list_->onReveal = [this] { revealSelected(); };
-    list_->onOpen = [this] { openSelected(); };
-    list_->onLoadToDeck = [this](ResultsListView::Deck side) { loadToDeck(static_cast<int>(side)); };
-    list_->onFix = [this](const TrackPtr& track) { fixReversedTags(track); };
-    list_->onStartDrag = [this](const std::vector<int>& rows) { dragRows(rows); };
 
     footer_->setObjectName(QStringLiteral("footer"));
     footer_->setFont(systemFont(11, QFont::Normal));
@@ -207,74 +264,64 @@ void SearchPanelController::styleViews() {
     retheme();
 }
 
-void SearchPanelController::makeMenus() {
-    auto command = [this](void (SearchPanelController::*run)()) { return [this, run] { (this->*run)(); }; };
-    menus_ = std::make_unique<PanelMenus>(
-        PanelMenus::Views{*panel_, *background_, *field_, *list_},
-        PanelMenus::Marks{learning_, pins_, tempoFix_, Prefs::shared(),
-                          [this](const Track& track) { return baseTempo(track); }},
-        PanelMenus::Commands{
-            .reveal = command(&SearchPanelController::revealSelected),
-            .open = command(&SearchPanelController::openSelected),
-            .copyFiles = command(&SearchPanelController::copyFiles),
-            .copyPaths = command(&SearchPanelController::copyPaths),
-            .doubleTime = command(&SearchPanelController::doubleTime),
-            .halfTime = command(&SearchPanelController::halfTime),
-            .originalTime = command(&SearchPanelController::originalTime),
-            .star = command(&SearchPanelController::starSelected),
-            .forget = command(&SearchPanelController::forgetSelected),
-            .pin = command(&SearchPanelController::pinSelected),
-            .unpin = command(&SearchPanelController::unpinSelected),
-            .toggleAlwaysOnTop = command(&SearchPanelController::toggleAlwaysOnTop),
-        });
+// What the views report goes to the part it concerns; the views' callbacks may outlive it.
+void SearchPanelController::connectViews() {
+    PanelVisibility* visibility = visibility_.get();
+    connect(panel_, &SearchPanel::deactivated, visibility, &PanelVisibility::deactivated);
+    connect(panel_, &SearchPanel::paletteChanged, this, &SearchPanelController::retheme);
+    connect(panel_, &SearchPanel::escapePressed, visibility, &PanelVisibility::clearTextOrHide);
+    QPointer<SearchPanelController> self(this);
+    background_->onDragEnded = [self](QPoint at) {
+        if (self) self->docking().panelDropped(QtDockScreens::toDock(at));
+    };
+    background_->onMouseEntered = [self] {
+        if (self) self->docking().pointerEnteredPanel();
+    };
+    background_->onMouseExited = [self] {
+        if (self) self->docking().pointerLeftPanel();
+    };
+    connect(field_, &QLineEdit::textChanged, this, [this] { updateFieldDirection(); });
+    connect(gear_, &QToolButton::clicked, this, [this] { openSettings(); });
+    list_->onMousePress = [self] {
+        if (self) self->visibility_->setUserInteracted(true);
+    };
+    list_->onDoubleClickRow = [self](int) {
+        if (self) self->commands_->reveal();
+    };
+    list_->onReveal = [self] {
+        if (self) self->commands_->reveal();
+    };
+    list_->onOpen = [self] {
+        if (self) self->commands_->open();
+    };
+    list_->onLoadToDeck = [self](ResultsListView::Deck side) {
+        if (self) self->handOver_->loadToDeck(static_cast<int>(side));
+    };
+    list_->onFix = [self](const TrackPtr& track) {
+        if (self) self->handOver_->fixReversedTags(track);
+    };
+    list_->onStartDrag = [self](const std::vector<int>& rows) {
+        if (self) self->handOver_->dragRows(rows);
+    };
 }
 
-// Settings are read when they change, already stored; the library notification and the
-// update version are the exceptions.
+// Settings are read when they change, already stored; the library notification is the exception.
 void SearchPanelController::subscribe() {
-    Prefs& prefs = Prefs::shared();
     auto onChange = [this](auto& setting, std::function<void(SearchPanelController&)> step) {
         ChangeDelivery::connect(setting, *this, [this, step](const auto&) { step(*this); });
     };
-    onChange(prefs.language, [](auto& c) { c.applyLanguage(); });
-    qApp->installEventFilter(this);
-    onChange(prefs.preferQuality, [](auto& c) {
-        if (!c.field_->text().isEmpty()) c.runSearch();
-    });
-    onChange(prefs.showQuality, [](auto& c) { c.reloadList(); });
-    onChange(prefs.showBPM, [](auto& c) { c.reloadList(); });
-    onChange(prefs.showKey, [](auto& c) { c.reloadList(); });
+    onChange(prefs_.language, [](auto& c) { c.applyLanguage(); });
+    onChange(prefs_.showQuality, [](auto& c) { c.reloadList(); });
+    onChange(prefs_.showBPM, [](auto& c) { c.reloadList(); });
+    onChange(prefs_.showKey, [](auto& c) { c.reloadList(); });
     bag_.push_back(LibraryNames::changed().connect([this] {
         if (panel_->isVisible()) reloadList();
     }));
-    onChange(prefs.showPaths, [](auto& c) {
+    onChange(prefs_.showPaths, [](auto& c) {
         c.reloadList();
         c.layoutPanel();
     });
-    onChange(status_.scanning, [](auto& c) { c.updateFooter(); });
-    // Acts on the value it carries: turning Always on Top on opens the panel.
-    bag_.push_back(prefs.alwaysOnTop.subscribeChanges([this](bool on) {
-        if (on) later([](auto& c) { c.show(); });
-    }));
-    bag_.push_back(availableVersion_.subscribe([this](const std::optional<std::string>& version) {
-        later([version](auto& c) { c.showUpdateBadge(version); });
-    }));
 }
-
-void SearchPanelController::later(std::function<void(SearchPanelController&)> step) {
-    dispatch::mainQueue().async([self = QPointer<SearchPanelController>(this), step = std::move(step)] {
-        if (self) step(*self);
-    });
-}
-
-dispatch::WorkItem SearchPanelController::after(double seconds, std::function<void(SearchPanelController&)> step) {
-    return dispatch::mainQueue().asyncAfter(dispatch::seconds(seconds),
-                                            [self = QPointer<SearchPanelController>(this), step = std::move(step)] {
-                                                if (self) step(*self);
-                                            });
-}
-
-dispatch::TimePoint SearchPanelController::now() const { return dispatch::mainQueue().clock().now(); }
 
 void SearchPanelController::layoutPanel() {
     const PanelLayout l = PanelLayout::compute(results().size(), Theme::rowHeight());
@@ -294,36 +341,15 @@ void SearchPanelController::layoutPanel() {
     updateBadge_->raise();
 }
 
-void SearchPanelController::updateFooter() {
-    // A flashed message stays readable for its whole time; its restore writes the line again.
-    if (footerAccent_) return;
-    PanelText::FooterFacts facts;
-    facts.resultCount = results().size();
-    facts.query = field_->text().toStdString();
-    facts.trackCount = QLocale().toString(static_cast<qlonglong>(status_.count.get())).toStdString();
-    facts.scanning = status_.scanning.get();
-    if (!shortcutWorks_ || shortcutWorks_()) facts.hotKey = Prefs::shared().hotKey.get().display();
-    facts.version = currentVersion_();
-    footer_->setText(QString::fromStdString(PanelText::footer(facts)));
-}
+void SearchPanelController::toggle() { visibility_->toggle(); }
 
-void SearchPanelController::flashFooter(const QString& text) {
-    footer_->setText(text);
-    footerAccent_ = true;
-    styleFooter();
-    // Each flash restores on its own clock: a later flash does not put this one off.
-    after(1.8, [](auto& c) {
-        c.footerAccent_ = false;
-        c.styleFooter();
-        c.updateFooter();
-    });
-}
+void SearchPanelController::show(const std::optional<QString>& query) { visibility_->show(query); }
 
-void SearchPanelController::styleFooter() {
-    QPalette p = footer_->palette();
-    const QPalette& look = panel_->palette();
-    p.setColor(QPalette::WindowText, footerAccent_ ? Theme::accentText(look) : Theme::tertiaryLabel(look));
-    footer_->setPalette(p);
+QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) { return menus_->alwaysOnTopItem(parent); }
+
+void SearchPanelController::openSettings() {
+    visibility_->hide(false, false);
+    Q_EMIT settingsRequested();
 }
 
 void SearchPanelController::applyLanguage() {
@@ -333,9 +359,8 @@ void SearchPanelController::applyLanguage() {
     // Leading edge: Qt mirrors it in a right-to-left label.
     footer_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     updateFieldDirection();
-    showUpdateBadge(availableVersion_.get());
     reloadList();
-    updateFooter();
+    search_->applyLanguage();
 }
 
 // The text reads in its own direction; an empty field reads in the interface language's.
@@ -348,14 +373,6 @@ void SearchPanelController::updateFieldDirection() {
     field_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const QFont font = fieldFont(text + field_->placeholderText());
     if (font != field_->font()) field_->setFont(font);
-}
-
-void SearchPanelController::showUpdateBadge(const std::optional<std::string>& version) {
-    updateBadge_->setVisible(version.has_value());
-    // The version is the feed's.
-    gear_->setToolTip(PlainText::toolTip(QString::fromStdString(
-        version ? L("New version %@ is out – open Settings to download it", *version)
-                : L("Settings (%@)", HotKeyCombo::keys(HotKeyCombo::control, ",")))));
 }
 
 // The palette itself follows the settings through Theme::follow, and its change brings the panel
@@ -371,18 +388,14 @@ void SearchPanelController::retheme() {
     if (const auto gear = Symbol::image({QStringLiteral("gearshape.fill")}, QStringLiteral("emblem-system"), 15,
                                         QFont::Normal, QStringLiteral("Settings")))
         gear_->setIcon(gear->icon(Theme::secondaryLabel(look)));
-    styleFooter();
-    styleUpdateBadge();
+    search_->restyle();
     reloadList();
 }
 
-void SearchPanelController::styleUpdateBadge() {
-    QString style = QStringLiteral("color: white; background: %1; border-radius: 7px;").arg(Theme::badgeRed().name());
-    if (const auto ring = Theme::badgeRing(panel_->palette())) style += QStringLiteral(" border: 1px solid %1;").arg(ring->name());
-    // Setting a style sheet changes the badge's palette, not the panel's: no loop back here.
-    if (updateBadge_->styleSheet() != style) updateBadge_->setStyleSheet(style);
-}
-
 void SearchPanelController::reloadList() { list_->reload(); }
+
+PanelDocking& SearchPanelController::docking() const { return docking_->docking; }
+EdgeTabWindow& SearchPanelController::edgeTab() const { return docking_->tab; }
+bool SearchPanelController::openedFromTab() const { return docking_->docking.openedFromTab(); }
 
 }  // namespace cratel

@@ -1,33 +1,31 @@
 #include "main/panel/SearchPanelDockingHost.h"
 
+#include "main/panel/PanelVisibility.h"
 #include "main/panel/SearchPanel.h"
-#include "main/panel/SearchPanelController.h"
 
 namespace cratel {
 
-SearchPanelDockingHost::SearchPanelDockingHost(SearchPanelController& controller)
-    : controller_(controller), docking(*this, tab, screens) {}
+SearchPanelDockingHost::SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility)
+    : panel_(panel), visibility_(visibility), docking(*this, tab, screens) {}
 
-DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::frameOf(controller_.panel()); }
+DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::frameOf(panel_); }
 
-void SearchPanelDockingHost::setPanelTopLeft(DockPoint topLeft) {
-    QtDockScreens::moveTopLeft(controller_.panel(), topLeft);
-}
+void SearchPanelDockingHost::setPanelTopLeft(DockPoint topLeft) { QtDockScreens::moveTopLeft(panel_, topLeft); }
 
-bool SearchPanelDockingHost::panelVisible() const { return controller_.panel().isVisible(); }
+bool SearchPanelDockingHost::panelVisible() const { return panel_.isVisible(); }
 
-void SearchPanelDockingHost::setPanelOpacity(double opacity) { controller_.panel().setWindowOpacity(opacity); }
+void SearchPanelDockingHost::setPanelOpacity(double opacity) { panel_.setWindowOpacity(opacity); }
 
-void SearchPanelDockingHost::present() { controller_.present(); }
+void SearchPanelDockingHost::present() { visibility_.present(); }
 
-void SearchPanelDockingHost::hidePanel() { controller_.panel().hide(); }
+void SearchPanelDockingHost::hidePanel() { panel_.hide(); }
 
-void SearchPanelDockingHost::hide(bool keepText, bool force) { controller_.hide(keepText, force); }
+void SearchPanelDockingHost::hide(bool keepText, bool force) { visibility_.hide(keepText, force); }
 
-bool SearchPanelDockingHost::isDragging() const { return controller_.isDragging_; }
+bool SearchPanelDockingHost::isDragging() const { return visibility_.isDragging(); }
 
-bool SearchPanelDockingHost::userInteracted() const { return controller_.userInteracted_; }
+bool SearchPanelDockingHost::userInteracted() const { return visibility_.userInteracted(); }
 
-void SearchPanelDockingHost::setUserInteracted(bool value) { controller_.userInteracted_ = value; }
+void SearchPanelDockingHost::setUserInteracted(bool value) { visibility_.setUserInteracted(value); }
 
 }  // namespace cratel

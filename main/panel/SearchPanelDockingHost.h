@@ -1,7 +1,7 @@
 #pragma once
-// The search panel's controller as the docking logic sees it, together with the edge tab and the
-// screens that docking works with. The controller owns one and hands its docking moments to
-// `docking` (PanelDocking.h lists them).
+// The search panel as the docking logic sees it (its window and its showing and hiding),
+// together with the edge tab and the screens that docking works with. The controller owns one
+// and hands the docking moments to `docking` (PanelDocking.h lists them).
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/PanelDocking.h"
 #include "main/panel/PanelDockingHost.h"
@@ -9,11 +9,12 @@
 
 namespace cratel {
 
-class SearchPanelController;
+class PanelVisibility;
+class SearchPanel;
 
 class SearchPanelDockingHost final : public PanelDockingHost {
 public:
-    explicit SearchPanelDockingHost(SearchPanelController& controller);
+    SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility);
 
     DockRect panelFrame() const override;
     void setPanelTopLeft(DockPoint topLeft) override;
@@ -27,7 +28,8 @@ public:
     void setUserInteracted(bool value) override;
 
 private:
-    SearchPanelController& controller_;
+    SearchPanel& panel_;
+    PanelVisibility& visibility_;
 
 public:
     EdgeTabWindow tab;

@@ -22,6 +22,10 @@
 #include "main/input/ShortcutRecorderButton.h"
 #include "main/library/TempoFix.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
@@ -97,6 +101,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
         env.presses = &session.presses;
@@ -155,7 +160,7 @@ protected:
         controller->show();
         EXPECT_TRUE(waitFor([&] { return controller->panel().isVisible(); }, slowDesktop));
         const std::string text = controller->footer().text().toStdString();
-        controller->hide(false, true);
+        controller->visibility().hide(false, true);
         return text;
     }
     void screenshots(const std::string& stage) {
@@ -165,7 +170,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return controller->panel().isVisible(); }, slowDesktop));
         QTest::qWait(100);
         testing::saveScreenshot(controller->panel(), QString("firstrun-panel-%1-%2").arg(stage.c_str(), language));
-        controller->hide(false, true);
+        controller->visibility().hide(false, true);
         QMenu& menu = *delegate->menu();
         menu.popup(QPoint(900, 40));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));

@@ -15,6 +15,10 @@
 #include "main/library/TempoFix.h"
 #include "main/panel/EdgeTabWindow.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
@@ -59,6 +63,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &session.presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
@@ -94,7 +99,7 @@ protected:
     }
     // Opened by the shortcut and holding the keyboard.
     ::testing::AssertionResult opensByShortcut() {
-        controller->hide(false, true);
+        controller->visibility().hide(false, true);
         controller->show();
         if (waitFor([&] { return panel().isVisible() && panel().isActiveWindow(); }, slowDesktop))
             return ::testing::AssertionSuccess();

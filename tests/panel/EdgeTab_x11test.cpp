@@ -54,7 +54,7 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedToTheLeftEdgeDocksAndRestingOnTheTabOpens
     movePointer({5, 420});
     ASSERT_TRUE(waitFor([&] { return panel().isVisible(); }, slowDesktop));
     EXPECT_TRUE(controller->openedFromTab());
-    EXPECT_FALSE(controller->userInteracted());
+    EXPECT_FALSE(controller->visibility().userInteracted());
     EXPECT_FALSE(tab().isVisible());
     EXPECT_TRUE(shownAt(panel(), {22, 800 - 430})) << "beside the tab, the field level with its centre";
     testing::saveScreenshot("docking-opened-from-tab");
@@ -83,7 +83,7 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedAwayFromTheEdgeUndocksAndOpensWhereItWasL
     const DockPoint stored = QtDockScreens::toDock(left);
     EXPECT_EQ(Prefs::shared().panelTopLeft(), std::make_pair(stored.x, stored.y));
 
-    controller->hide(false, true);
+    controller->visibility().hide(false, true);
     EXPECT_FALSE(tab().isVisible());
     ASSERT_TRUE(opensByShortcut());
     EXPECT_TRUE(shownAt(panel(), left));
@@ -124,7 +124,7 @@ TEST_F(EdgeTabDesktopTest, TabOpenedPanelInHebrew) {
         ASSERT_TRUE(waitFor([&] { return panel().isVisible() && panel().isActiveWindow(); }, slowDesktop));
         for (const char* key : {"h", "o", "u", "s", "e"}) input.tap(key);
         ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 2; }));
-        EXPECT_TRUE(controller->userInteracted()) << "typing ends the pointer watch";
+        EXPECT_TRUE(controller->visibility().userInteracted()) << "typing ends the pointer watch";
         movePointer({200, 700});
         QTest::qWait(1000);
         EXPECT_TRUE(panel().isVisible());

@@ -27,6 +27,10 @@
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
@@ -94,6 +98,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &session.presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
@@ -112,7 +117,7 @@ protected:
     void openOnTheOddTrack() {
         controller->show(QString("feat"));
         ASSERT_TRUE(waitFor([&] { return isOpenAndTyping() && controller->results().size() == 1; }));
-        ASSERT_EQ(controller->selectedTracks().size(), 1u);
+        ASSERT_EQ(controller->commands().selectedTracks().size(), 1u);
     }
     std::string oddPath() const { return music + "/" + kOdd; }
     std::string oddUri() const {
@@ -200,7 +205,7 @@ TEST_F(HandOver, ARowDraggedOntoTheProgramDeliversItsFile) {
     hand.join();
     ASSERT_TRUE(dropped) << "no drop";
     EXPECT_EQ(traktor.drops().front().url.toStdString(), oddUri());
-    EXPECT_TRUE(waitFor([&] { return !controller->isDragging(); }));
+    EXPECT_TRUE(waitFor([&] { return !controller->visibility().isDragging(); }));
     EXPECT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "a staying panel takes the keyboard back";
 }
 
@@ -214,10 +219,10 @@ std::string clipboardAs(const char* type) {
 
 TEST_F(HandOver, CopiedFilesPasteAsTheirUris) {
     ASSERT_NO_FATAL_FAILURE(openOnTheOddTrack());
-    controller->copyFiles();
+    controller->commands().copyFiles();
     EXPECT_EQ(clipboardAs("text/uri-list"), oddUri() + "\r\n");
     EXPECT_EQ(clipboardAs("x-special/gnome-copied-files"), "copy\n" + oddUri());
-    controller->copyPaths();
+    controller->commands().copyPaths();
     EXPECT_EQ(clipboardAs("UTF8_STRING"), oddPath());
 }
 

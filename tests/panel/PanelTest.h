@@ -14,6 +14,10 @@
 #include "main/index/IndexStatus.h"
 #include "main/index/Indexer.h"
 #include "main/library/TempoFix.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "input/DeckFakes_ui.h"
 #include "main/search/Learning.h"
@@ -50,6 +54,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };

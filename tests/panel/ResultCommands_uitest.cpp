@@ -237,8 +237,8 @@ TEST_F(ResultCommands, RevealAndOpenHandTheSelectionToTheDesktop) {
     trigger(-1, "Always on Top");  // the panel opens, and now stays open
     panel().list().selectionModel()->clearSelection();
     workspace.revealed.clear();
-    panel().revealSelected();
-    panel().openSelected();
+    panel().commands().reveal();
+    panel().commands().open();
     EXPECT_TRUE(workspace.revealed.empty());
     EXPECT_EQ(workspace.opened.size(), 2u) << "nothing selected: nothing opened";
     EXPECT_TRUE(window().isVisible());
@@ -294,20 +294,20 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         Prefs::shared().learningEnabled = c.learning;
         Prefs::shared().learnThreshold = 1;
         showSelecting("song", {0});
-        panel().dragBegan({0, 7});
-        EXPECT_TRUE(panel().isDragging());
+        panel().handOver().dragBegan({0, 7});
+        EXPECT_TRUE(panel().visibility().isDragging());
         const QRect frame = window().frameGeometry();
-        panel().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
+        panel().handOver().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         settle();
-        EXPECT_FALSE(panel().isDragging());
+        EXPECT_FALSE(panel().visibility().isDragging());
         EXPECT_EQ(Learning::shared().learnedCount(), c.counted && c.learning ? 1 : 0);
         EXPECT_EQ(Pins::shared().contains(path), !c.counted);
         EXPECT_EQ(window().isVisible(), c.visible);
         EXPECT_EQ(panel().field().text().toStdString(), c.text);
         if (c.visible) {
-            EXPECT_GT(panel().keepFocusUntil(), clock.now()) << "the focus is kept for a moment";
+            EXPECT_GT(panel().visibility().keepFocusUntil(), clock.now()) << "the focus is kept for a moment";
         }
-        panel().hide(false, true);
+        panel().visibility().hide(false, true);
         panel().field().clear();
     }
 }
@@ -336,7 +336,7 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
     QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
     QApplication::sendEvent(&panel().field(), &shiftRight);
     EXPECT_FALSE(window().isVisible()) << "off the screen while the drag runs";
-    EXPECT_TRUE(panel().isDeckLoading());
+    EXPECT_TRUE(panel().visibility().isDeckLoading());
     EXPECT_EQ(dragSource.path, "/m/song b.mp3");
     EXPECT_EQ(dragSource.at, (x11::Point{850, 400})) << "the right deck";
     EXPECT_EQ(Learning::shared().learnedCount(), 1);
@@ -356,9 +356,9 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
     wait(0.05);
     EXPECT_FALSE(loader.busy());
     EXPECT_TRUE(window().isVisible());
-    EXPECT_FALSE(panel().isDeckLoading());
+    EXPECT_FALSE(panel().visibility().isDeckLoading());
     EXPECT_EQ(panel().field().text(), "song") << "text and results stay";
-    EXPECT_EQ(panel().keepFocusUntil(), clock.now() + dispatch::seconds(1.5));
+    EXPECT_EQ(panel().visibility().keepFocusUntil(), clock.now() + dispatch::seconds(1.5));
     EXPECT_EQ(mouse.position, (x11::Point{20, 30})) << "the pointer is back";
 }
 
@@ -366,9 +366,9 @@ TEST_F(DeckLoads, AClosingPanelCloses) {
     for (const int afterLoad : {1, 2}) {
         Prefs::shared().afterLoad = afterLoad;
         showSelecting("song", {});
-        panel().loadToDeck(0);
+        panel().handOver().loadToDeck(0);
         EXPECT_FALSE(window().isVisible());
-        EXPECT_FALSE(panel().isDeckLoading());
+        EXPECT_FALSE(panel().visibility().isDeckLoading());
         EXPECT_EQ(dragSource.path, "/m/song a.mp3") << "nothing selected: the first result";
         EXPECT_EQ(dragSource.at, (x11::Point{350, 400})) << "the left deck";
         EXPECT_EQ(panel().field().text(), afterLoad == 1 ? "song" : "");
@@ -386,7 +386,7 @@ TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
         Prefs::shared().afterLoad = afterLoad;
         dragSource.heldElsewhere = true;
         showSelecting("song", {0});
-        panel().loadToDeck(1);
+        panel().handOver().loadToDeck(1);
         EXPECT_FALSE(window().isVisible());
         wait(0.1);
         EXPECT_FALSE(loader.busy());
@@ -398,7 +398,7 @@ TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
     }
     Prefs::shared().language = "he";
     settle();
-    panel().loadToDeck(1);
+    panel().handOver().loadToDeck(1);
     wait(0.1);
     EXPECT_EQ(footerText(), "תוכנה אחרת תופסת את העכבר, ולכן לא נטען דבר");
     testing::saveScreenshot(window(), "panel-load-given-up-he");
@@ -429,7 +429,7 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         Prefs::shared().alwaysOnTop = true;  // the calibration closes the panel all the same
         Pins::shared().pin({"/m/song a.mp3"});
         showSelecting("song", {0});
-        panel().loadToDeck(1);
+        panel().handOver().loadToDeck(1);
         settle();
         EXPECT_EQ(window().isVisible(), c.visible);
         EXPECT_EQ(calibrations, c.calibrations);
@@ -440,7 +440,7 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
         EXPECT_TRUE(Pins::shared().contains("/m/song a.mp3")) << "nothing is recorded";
         EXPECT_EQ(Learning::shared().learnedCount(), 0);
         Prefs::shared().alwaysOnTop = false;
-        panel().hide(false, true);
+        panel().visibility().hide(false, true);
         calibrations = 0;
     }
 }

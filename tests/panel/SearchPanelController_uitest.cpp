@@ -61,7 +61,7 @@ TEST_F(ControllerTest, OnlyTheNewestSearchFillsTheList) {
     for (const auto& name : names) EXPECT_NE(name, "Techno Night");
     EXPECT_EQ(panel().list().model()->rowCount(), static_cast<int>(names.size()));
     EXPECT_EQ(panel().list().selectedRows(), std::vector<int>{0});
-    EXPECT_EQ(panel().displayTokens(), std::vector<std::string>{"house"});
+    EXPECT_EQ(panel().search().displayTokens(), std::vector<std::string>{"house"});
     EXPECT_EQ(footerText().rfind(std::to_string(names.size()) + " results", 0), 0u) << footerText();
 }
 
@@ -100,16 +100,16 @@ TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
         Prefs::shared().afterLoad = c.afterLoad;
         panel().show(QString("house"));
         settle();
-        panel().hide(c.keepText, c.force);
+        panel().visibility().hide(c.keepText, c.force);
         settle();
         const std::string label = std::to_string(c.alwaysOnTop) + std::to_string(c.force) +
                                   std::to_string(c.keepText) + std::to_string(c.afterLoad);
         EXPECT_EQ(window().isVisible(), c.staysOpen) << label;
         EXPECT_EQ(field().text().toStdString(), c.textAfter) << label;
-        EXPECT_EQ(panel().clickMonitorInstalled(), c.staysOpen) << label;
+        EXPECT_EQ(panel().visibility().clickMonitorInstalled(), c.staysOpen) << label;
         Prefs::shared().alwaysOnTop = false;
         settle();
-        panel().hide(false, true);
+        panel().visibility().hide(false, true);
         field().clear();
     }
 }
@@ -122,7 +122,7 @@ TEST_F(ControllerTest, TogglingClosesEvenAboveEverything) {
     EXPECT_FALSE(window().isVisible());
     panel().toggle();
     EXPECT_TRUE(window().isVisible());
-    EXPECT_TRUE(panel().userInteracted());
+    EXPECT_TRUE(panel().visibility().userInteracted());
 }
 
 TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
@@ -160,7 +160,7 @@ TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
     settle();
     ASSERT_TRUE(window().isActiveWindow());
 
-    panel().setKeepFocusUntil(clock.now() + dispatch::seconds(1.5));
+    panel().visibility().setKeepFocusUntil(clock.now() + dispatch::seconds(1.5));
     field().setCursorPosition(0);
     activateOther();
     wait(0.06);
@@ -209,7 +209,7 @@ TEST_F(ControllerTest, IndexChangesSearchAgainOnlyWhileTextIsShown) {
     const size_t before = panel().results().size();
     grown();
     EXPECT_EQ(panel().results().size(), before + 1);
-    panel().hide(false, false);
+    panel().visibility().hide(false, false);
     settle();
     grown();
     EXPECT_TRUE(panel().results().empty()) << "hidden: only the footer follows";
@@ -277,29 +277,29 @@ TEST_F(ControllerTest, ShiftArrowsLoadADeckOnlyWithResults) {
     settle();
     field().setCursorPosition(4);
     key(Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_FALSE(panel().footerFlashing());
+    EXPECT_FALSE(panel().search().footerFlashing());
     EXPECT_EQ(field().selectedText(), "z") << "without results Shift-Left selects text";
     field().selectAll();
     QTest::keyClicks(&field(), "house");
     settle();
     key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_FALSE(panel().footerFlashing()) << "Ctrl-Shift-Right is no deck load";
+    EXPECT_FALSE(panel().search().footerFlashing()) << "Ctrl-Shift-Right is no deck load";
     key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(footerText(), "Open Mixxx, Serato, Traktor or rekordbox to load to a deck");
 }
 
 TEST_F(ControllerTest, FlashesRestoreOnTheirOwnClock) {
     const std::string normal = footerText();
-    panel().flashFooter("one");
+    panel().search().flashFooter("one");
     EXPECT_EQ(footerText(), "one");
-    EXPECT_TRUE(panel().footerFlashing());
+    EXPECT_TRUE(panel().search().footerFlashing());
     wait(1.0);
-    panel().flashFooter("two");
+    panel().search().flashFooter("two");
     wait(0.79);
     EXPECT_EQ(footerText(), "two");
     wait(0.02);  // the first flash's restore replaces the second message
     EXPECT_EQ(footerText(), normal);
-    EXPECT_FALSE(panel().footerFlashing());
+    EXPECT_FALSE(panel().search().footerFlashing());
     EXPECT_EQ(panel().footer().palette().color(QPalette::WindowText),
               Theme::tertiaryLabel(window().palette()));
 }

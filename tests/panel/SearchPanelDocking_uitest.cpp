@@ -29,6 +29,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
@@ -58,7 +59,7 @@ TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
     EXPECT_FALSE(panel().openedFromTab());
     EXPECT_EQ(panelTopLeft(), (DockPoint{22, 330})) << "beside the tab";
 
-    panel().hide(false, false);
+    panel().visibility().hide(false, false);
     settle();
     EXPECT_FALSE(panel().panel().isVisible());
     EXPECT_TRUE(tab.isVisible());
@@ -68,9 +69,9 @@ TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
     settle();
     EXPECT_TRUE(panel().panel().isVisible());
     EXPECT_TRUE(panel().openedFromTab());
-    EXPECT_FALSE(panel().userInteracted());
+    EXPECT_FALSE(panel().visibility().userInteracted());
     type("h");
-    EXPECT_TRUE(panel().userInteracted());
+    EXPECT_TRUE(panel().visibility().userInteracted());
 }
 
 TEST_F(PanelDockingWiringTest, DropAtTheEdgeFadesIntoTheTabAndADropElsewhereUndocks) {

@@ -21,6 +21,10 @@
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
 #include "main/panel/SearchPanel.h"
+#include "main/panel/DeckHandOver.h"
+#include "main/panel/PanelSearch.h"
+#include "main/panel/PanelVisibility.h"
+#include "main/panel/ResultCommands.h"
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
@@ -64,6 +68,7 @@ protected:
         env.learning = &Learning::shared();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
+        env.prefs = &Prefs::shared();
         env.presses = &session.presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
@@ -142,7 +147,7 @@ TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
     EXPECT_TRUE(panel().isVisible());
 
     Prefs::shared().alwaysOnTop = false;
-    controller->reclaimFocus(false);
+    controller->visibility().reclaimFocus(false);
     ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }));
     typeKeys("disco");
     ASSERT_TRUE(waitFor([&] { return controller->results().size() == 1; }));
@@ -205,7 +210,7 @@ TEST_F(PanelOnDesktop, WindowManagerKeepsItOnEveryDesktopAndOutOfTheTaskbar) {
 
     // Closed and at once opened again (as a double press of the shortcut does), it stays open
     // and asks for the same.
-    controller->hide(false, true);
+    controller->visibility().hide(false, true);
     openWithKeyboard();
     QTest::qWait(200);
     EXPECT_TRUE(panel().isVisible());

@@ -57,7 +57,7 @@ protected:
     QMessageBox* ask() {
         panel().list().onFix(track);
         settle();
-        return panel().repairDialog();
+        return panel().handOver().repairDialog();
     }
     void press(QMessageBox* box, const QString& button) {
         for (QAbstractButton* b : box->buttons())
@@ -88,14 +88,14 @@ TEST_F(TagRepair, TheQuestionShowsEachChangeAndFixingLeavesTheTagsInReadingOrder
     EXPECT_EQ(box->defaultButton()->text(), "Fix");
     EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-dialog-en")));
 
-    panel().onDeactivated();
+    panel().visibility().deactivated();
     wait(0.1);
     EXPECT_TRUE(panel().panel().isVisible()) << "losing the keyboard to the dialog closes nothing";
 
     press(box, "Cancel");
     EXPECT_EQ(slurp(path), original);
     EXPECT_TRUE(retagged.empty());
-    EXPECT_FALSE(panel().repairDialog());
+    EXPECT_FALSE(panel().handOver().repairDialog());
 
     press(ask(), "Fix");
     EXPECT_EQ(mutagenTitle(path), "שלום עולם");
@@ -143,7 +143,7 @@ TEST_F(TagRepair, AFileThatCannotBeFixedSaysSo) {
     EXPECT_EQ(box->buttons()[0]->text(), "OK");
     EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*box, "repair-failed-en")));
     press(box, "OK");
-    EXPECT_FALSE(panel().repairDialog());
+    EXPECT_FALSE(panel().handOver().repairDialog());
     EXPECT_EQ(slurp(path), original);
 }
 
@@ -154,7 +154,7 @@ TEST_F(TagRepair, AFileChangedAfterTheQuestionIsLeftAloneAndTheFailureFollows) {
     const std::string changed = slurp(std::string(CRATEL_FIXTURES_DIR) + "/tagfix/plain.mp3");  // retagged elsewhere
     std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
     press(box, "Fix");
-    QMessageBox* failure = panel().repairDialog();
+    QMessageBox* failure = panel().handOver().repairDialog();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->text(), "Couldn't fix this file");
     EXPECT_EQ(slurp(path), changed);

@@ -1,20 +1,14 @@
-// The panel's keys: the search field's commands and the Ctrl shortcuts (Ctrl stands where the
-// Command key would); reveal and open; Always on Top and the settings button.
-#include <QAction>
+#include "main/panel/PanelKeys.h"
+
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <array>
 #include <optional>
 
-#include "main/core/L.h"
-#include "main/core/Prefs.h"
-#include "main/panel/PanelMenus.h"
 #include "main/panel/ResultsListView.h"
 #include "main/panel/SearchFieldEditor.h"
-#include "main/panel/SearchPanel.h"
-#include "main/panel/SearchPanelController.h"
-#include "platform/desktop/Workspace.h"
 #include "platform/x11/Keymap.h"
-#include "platform/x11/X11Keyboard.h"
 
 namespace cratel {
 
@@ -58,12 +52,22 @@ std::optional<Shortcut> shortcutFor(const QKeyEvent& event, const x11::Keymap& k
 
 }  // namespace
 
-const x11::Keymap& SearchPanelController::keymap() {
-    if (!keymap_) keymap_ = std::make_unique<x11::Keymap>(x11::X11Keyboard::applicationKeymap());
+PanelKeys::PanelKeys(Views views, Actions actions, std::function<x11::Keymap()> readKeymap)
+    : views_(views), actions_(std::move(actions)), readKeymap_(std::move(readKeymap)) {
+    connect(&views_.field, &SearchFieldEditor::keyOffered, this, [this](QKeyEvent* event) {
+        if (fieldCommand(*event)) event->accept();
+    });
+    qApp->installEventFilter(this);
+}
+
+PanelKeys::~PanelKeys() = default;
+
+const x11::Keymap& PanelKeys::keymap() {
+    if (!keymap_) keymap_ = std::make_unique<x11::Keymap>(readKeymap_());
     return *keymap_;
 }
 
-bool SearchPanelController::handleShortcutKey(const QKeyEvent& event) {
+bool PanelKeys::handleShortcutKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = heldModifiers(event);
     if (!mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier))
         return false;
@@ -71,50 +75,50 @@ bool SearchPanelController::handleShortcutKey(const QKeyEvent& event) {
     if (!shortcut) return false;
     switch (*shortcut) {
     case Shortcut::selectAll:
-        field_->setFocus();
-        field_->selectAll();
+        views_.field.setFocus();
+        views_.field.selectAll();
         return true;
     case Shortcut::copy:
         if (copySelectionIfNoText()) return true;
-        field_->setFocus();
-        field_->copy();
+        views_.field.setFocus();
+        views_.field.copy();
         return true;
     case Shortcut::paste:
-        field_->setFocus();
-        field_->paste();
+        views_.field.setFocus();
+        views_.field.paste();
         return true;
     case Shortcut::cut:
-        field_->setFocus();
-        field_->cut();
+        views_.field.setFocus();
+        views_.field.cut();
         return true;
     case Shortcut::undo:
-        mods.testFlag(Qt::ShiftModifier) ? field_->redo() : field_->undo();
+        mods.testFlag(Qt::ShiftModifier) ? views_.field.redo() : views_.field.undo();
         return true;
     case Shortcut::settings:
-        openSettings();
+        actions_.openSettings();
         return true;
     case Shortcut::reveal:
-        revealSelected();
+        actions_.reveal();
         return true;
     case Shortcut::open:
-        openSelected();
+        actions_.open();
         return true;
     case Shortcut::close:
-        hide(false, true);
+        actions_.close();
         return true;
     }
     return false;
 }
 
 // Text selected in the focused field is the field's to copy; otherwise the selected rows' files.
-bool SearchPanelController::copySelectionIfNoText() {
-    if (field_->hasSelectedText() && field_->hasFocus()) return false;
-    if (selectedTracks().empty()) return false;
-    copyFiles();
+bool PanelKeys::copySelectionIfNoText() {
+    if (views_.field.hasSelectedText() && views_.field.hasFocus()) return false;
+    if (views_.list.selectedTracks().empty()) return false;
+    actions_.copyFiles();
     return true;
 }
 
-bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
+bool PanelKeys::fieldCommand(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = heldModifiers(event);
     const bool plain = mods == Qt::NoModifier;
     switch (event.key()) {
@@ -140,58 +144,41 @@ bool SearchPanelController::fieldCommand(const QKeyEvent& event) {
     case Qt::Key_Left:
     case Qt::Key_Right:
         // With no results Shift-arrows extend the text selection as usual.
-        if (mods != Qt::ShiftModifier || results().empty()) return false;
-        loadToDeck(event.key() == Qt::Key_Left ? 0 : 1);
+        if (mods != Qt::ShiftModifier || views_.list.results().empty()) return false;
+        actions_.loadToDeck(event.key() == Qt::Key_Left ? 0 : 1);
         return true;
     case Qt::Key_Escape:
         if (!plain) return false;
-        clearTextOrHide();
+        actions_.escape();
         return true;
     default:
         if (!ResultsListView::isMenuKey(event)) return false;
-        menus_->openFromKeyboard();
+        actions_.openMenu();
         return true;
     }
 }
 
-void SearchPanelController::clearTextOrHide() {
-    if (field_->text().isEmpty()) return hide(false, false);
-    field_->clear();
-    runSearch();
+void PanelKeys::moveSelection(int step) {
+    if (!views_.list.results().empty()) views_.list.moveSelection(step);
 }
 
-void SearchPanelController::moveSelection(int step) {
-    if (!results().empty()) list_->moveSelection(step);
-}
+void PanelKeys::activateSelected(bool command) { command ? actions_.open() : actions_.reveal(); }
 
-std::vector<TrackPtr> SearchPanelController::selectedTracks() const { return list_->selectedTracks(); }
-
-void SearchPanelController::activateSelected(bool command) { command ? openSelected() : revealSelected(); }
-
-void SearchPanelController::revealSelected() {
-    const auto paths = pathsOf(selectedTracks());
-    if (paths.empty()) return;
-    workspace_.reveal(paths);
-    hide(false, false);
-}
-
-void SearchPanelController::openSelected() {
-    const auto paths = pathsOf(selectedTracks());
-    for (const std::string& path : paths) workspace_.open(path);
-    if (!paths.empty()) hide(false, false);
-}
-
-QAction* SearchPanelController::alwaysOnTopItem(QObject* parent) { return menus_->alwaysOnTopItem(parent); }
-
-void SearchPanelController::toggleAlwaysOnTop() {
-    Prefs& prefs = Prefs::shared();
-    prefs.alwaysOnTop = !prefs.alwaysOnTop.get();
-    if (prefs.alwaysOnTop.get()) flashFooter(QString::fromStdString(L("Always on Top is on: the search bar stays open above every app")));
-}
-
-void SearchPanelController::openSettings() {
-    hide(false, false);
-    Q_EMIT settingsRequested();
+// The panel's own watch on presses and keys: a press on an inactive panel takes the keyboard
+// back, and Ctrl shortcuts reach the panel's commands before any view.
+bool PanelKeys::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != &views_.panel) return false;
+    if (type == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if ((button == Qt::LeftButton || button == Qt::RightButton) && !views_.panel.isActiveWindow())
+            actions_.takeKeyboardBack();
+        return false;
+    }
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    return key.modifiers().testFlag(Qt::ControlModifier) && handleShortcutKey(key);
 }
 
 }  // namespace cratel
