@@ -95,7 +95,7 @@ void SearchPanelController::dragBegan(const std::vector<int>& rows) {
 // nothing. Anywhere else it counts as used, taken or not.
 void SearchPanelController::dragEnded(QPoint at, bool dropped) {
     isDragging_ = false;
-    const bool cancelled = !dropped && panel_->frameGeometry().contains(at);
+    const bool cancelled = !dropped && panel_->shownFrame().contains(at);
     const std::vector<std::string> paths = std::exchange(draggedPaths_, {});
     if (!cancelled) {
         recordPick(paths);

@@ -151,13 +151,15 @@ void SearchPanelController::removeClickMonitor() {
 // Presses on our own windows, and those that close one of our menus, are not elsewhere.
 bool SearchPanelController::isOwnWindowAt(const QPoint& global) const {
     if (QApplication::activePopupWidget()) return true;
-    return QApplication::topLevelAt(global) != nullptr;
+    // The panel's window reaches below its shape, where presses go to what lies underneath.
+    const QWidget* window = QApplication::topLevelAt(global);
+    return window && (window != panel_ || panel_->shownFrame().contains(global));
 }
 
 void SearchPanelController::pressedElsewhere() {
     if (!clickMonitor_ || !Prefs::shared().hideOnDeactivate.get() || isDragging_ || isDeckLoading_) return;
     const QPoint at = QCursor::pos();
-    if (panel_->frameGeometry().contains(at) || isOwnWindowAt(at)) return;
+    if (panel_->shownFrame().contains(at) || isOwnWindowAt(at)) return;
     hide(false, false);
 }
 

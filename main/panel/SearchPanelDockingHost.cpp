@@ -8,7 +8,8 @@ namespace cratel {
 SearchPanelDockingHost::SearchPanelDockingHost(SearchPanelController& controller)
     : controller_(controller), docking(*this, tab, screens) {}
 
-DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::frameOf(controller_.panel()); }
+// Only the part in use counts: the window reaches below it, unseen.
+DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::toDock(controller_.panel().shownFrame()); }
 
 void SearchPanelDockingHost::setPanelTopLeft(DockPoint topLeft) {
     QtDockScreens::moveTopLeft(controller_.panel(), topLeft);

@@ -296,7 +296,7 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         showSelecting("song", {0});
         panel().dragBegan({0, 7});
         EXPECT_TRUE(panel().isDragging());
-        const QRect frame = window().frameGeometry();
+        const QRect frame = window().shownFrame();
         panel().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         settle();
         EXPECT_FALSE(panel().isDragging());
