@@ -160,6 +160,22 @@ TEST_F(PanelOnDesktop, GrowsWithoutShowingAPartItHasNotDrawn) {
     if (frames.badLooks()) frames.firstBad().save(testing::saveScreenshot("panel-growing-unpainted"));
 }
 
+// Put near the screen's bottom, the window reaches past it unseen: neither the window manager
+// nor the growing rows move the panel up for that.
+TEST_F(PanelOnDesktop, NearTheScreensBottomThePanelStaysWhereItWasPut) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Prefs::shared().setPanelTopLeft(std::pair{200.0, 150.0});  // the docking space's y grows upwards
+    const QPoint put(200, screen.height() - 150);
+    openWithKeyboard();
+    QTest::qWait(700);
+    EXPECT_EQ(panel().geometry().topLeft(), put);
+    typeKeys("house");
+    ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+    QTest::qWait(300);
+    EXPECT_EQ(panel().geometry().topLeft(), put);
+    screenshot("panel-near-the-bottom");
+}
+
 TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
     Prefs::shared().alwaysOnTop = true;
     ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "turning the setting on opens the panel";
