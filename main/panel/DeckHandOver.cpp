@@ -97,7 +97,7 @@ void DeckHandOver::dragBegan(const std::vector<int>& rows) {
 // nothing. Anywhere else it counts as used, taken or not.
 void DeckHandOver::dragEnded(QPoint at, bool dropped) {
     visibility_.setDragging(false);
-    const bool cancelled = !dropped && views_.panel.frameGeometry().contains(at);
+    const bool cancelled = !dropped && views_.panel.shownFrame().contains(at);
     const std::vector<std::string> paths = std::exchange(draggedPaths_, {});
     if (!cancelled) handedOver(paths);
     const int afterLoad = static_cast<int>(prefs_.afterLoad.get());

@@ -1,6 +1,7 @@
 #include "main/panel/PanelBackgroundView.h"
 
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +38,16 @@ void PanelBackgroundView::setOpaque(bool opaque) {
     if (opaque_ == opaque) return;
     opaque_ = opaque;
     update();
+}
+
+QColor PanelBackgroundView::surface() const {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    QPainter p(&pixel);
+    p.fillRect(pixel.rect(), withAlpha(look_.material, opaque_ ? 1.0f : surfaceAlpha));
+    if (look_.tint) p.fillRect(pixel.rect(), *look_.tint);
+    p.end();
+    return pixel.pixelColor(0, 0);
 }
 
 // Dark surfaces take a light hairline and light ones a dark one, as the panel's two materials do.

@@ -38,6 +38,8 @@ public:
     // Without a compositor nothing can show through: the surface is painted fully opaque.
     void setOpaque(bool opaque);
     bool opaque() const { return opaque_; }
+    // The surface's colour where nothing is drawn on it: the material, the tint over it.
+    QColor surface() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

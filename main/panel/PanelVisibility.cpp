@@ -185,13 +185,15 @@ void PanelVisibility::removeClickMonitor() {
 // Presses on our own windows, and those that close one of our menus, are not elsewhere.
 bool PanelVisibility::isOwnWindowAt(const QPoint& global) const {
     if (QApplication::activePopupWidget()) return true;
-    return QApplication::topLevelAt(global) != nullptr;
+    // The panel's window reaches below its shape, where presses go to what lies underneath.
+    const QWidget* window = QApplication::topLevelAt(global);
+    return window && (window != &views_.panel || views_.panel.shownFrame().contains(global));
 }
 
 void PanelVisibility::pressedElsewhere() {
     if (!clickMonitor_ || !prefs_.hideOnDeactivate.get() || isDragging_ || isDeckLoading_) return;
     const QPoint at = QCursor::pos();
-    if (views_.panel.frameGeometry().contains(at) || isOwnWindowAt(at)) return;
+    if (views_.panel.shownFrame().contains(at) || isOwnWindowAt(at)) return;
     hide(false, false);
 }
 

@@ -5,10 +5,13 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
+
 #include "main/panel/PanelBackgroundView.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/x11/WindowHints.h"
+#include "platform/x11/WindowShape.h"
 
 namespace cratel {
 
@@ -21,6 +24,24 @@ SearchPanel::SearchPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint
     // An ARGB window from the start: whether a compositor blends it is decided at each showing.
     setAttribute(Qt::WA_TranslucentBackground);
     resize(Theme::width, Theme::topHeight + Theme::footerHeight);
+    shownHeight_ = height();
+}
+
+void SearchPanel::setShownHeight(int height) {
+    if (height == shownHeight_) return;
+    // The window manager may uncover a grown part after the panel has drawn it; the server then
+    // fills it with the surface's colour rather than black until the pixels are put again.
+    if (height > shownHeight_ && testAttribute(Qt::WA_WState_Created))
+        if (auto* background = findChild<PanelBackgroundView*>(QString(), Qt::FindDirectChildrenOnly))
+            x11::setUncoveredColor(winId(), background->surface(), true);
+    shownHeight_ = height;
+    updateMask();
+}
+
+QRect SearchPanel::shownFrame() const {
+    QRect frame = frameGeometry();
+    frame.setHeight(std::min(shownHeight_, height()) + frame.height() - height());
+    return frame;
 }
 
 // Runs before the window is mapped, while the window manager still reads its hints.
@@ -55,13 +76,20 @@ void SearchPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void SearchPanel::updateMask() {
+    const QRect shown(0, 0, width(), std::min(shownHeight_, height()));
     if (translucent_) {
-        clearMask();
+        shape_ = QRegion(shown);
+    } else {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(shown), Theme::corner, Theme::corner);
+        shape_ = QRegion(rounded.toFillPolygon().toPolygon());
+    }
+    // On X11 the shape is set behind Qt's back, or Qt would not paint a part before it shows.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (testAttribute(Qt::WA_WState_Created)) x11::setWindowShape(winId(), shape_);
         return;
     }
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), Theme::corner, Theme::corner);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    setMask(shape_);
 }
 
 void SearchPanel::changeEvent(QEvent* event) {

@@ -2,7 +2,10 @@
 // The floating search panel: a frameless tool window above every other, on every desktop, out
 // of the taskbar and the pager, with rounded corners. Where a compositor runs its corners are
 // translucent; without one a rounded mask cuts them and the surface is opaque. It stays managed
-// by the window manager (not override-redirect), so it can take the keyboard.
+// by the window manager (not override-redirect), so it can take the keyboard. The window keeps
+// the height of its fullest list and its shape shows only the part in use: growing then never
+// reallocates the backing store, and the grown part is painted before the shape uncovers it.
+#include <QRegion>
 #include <QWidget>
 
 #include "platform/dispatch/Clock.h"
@@ -16,6 +19,14 @@ public:
 
     // Whether the corners show what lies below (a compositor ran when the panel was last shown).
     bool translucent() const { return translucent_; }
+
+    // The part of the window that shows and takes the mouse, from its top; below it clicks reach
+    // what lies underneath.
+    int shownHeight() const { return shownHeight_; }
+    void setShownHeight(int height);
+    QRect shownFrame() const;
+    // What shows of the window: the part in use, its corners cut where nothing shows through.
+    const QRegion& shape() const { return shape_; }
 
 Q_SIGNALS:
     // The panel stopped being the active window.
@@ -36,6 +47,8 @@ private:
     void updateMask();
 
     bool translucent_ = true;
+    int shownHeight_ = 0;
+    QRegion shape_;
     QPoint shownAt_;
     dispatch::TimePoint holdPlaceUntil_{};
 };

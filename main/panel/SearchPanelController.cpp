@@ -19,6 +19,7 @@
 #include "main/panel/PanelLayout.h"
 #include "main/panel/PanelMenus.h"
 #include "main/panel/PanelSearch.h"
+#include "main/panel/PanelSizer.h"
 #include "main/panel/PanelVisibility.h"
 #include "main/panel/PassThroughImageView.h"
 #include "main/panel/PassThroughLabel.h"
@@ -324,21 +325,22 @@ void SearchPanelController::subscribe() {
 }
 
 void SearchPanelController::layoutPanel() {
-    const PanelLayout l = PanelLayout::compute(results().size(), Theme::rowHeight());
-    const QRect old = panel_->geometry();
-    panel_->setGeometry(old.x(), old.y(), Theme::width, l.height);
-    auto place = [](QWidget* view, const PanelRect& r) { view->setGeometry(r.x, r.y, r.width, r.height); };
-    place(background_, l.background);
-    place(searchIcon_, l.searchIcon);
-    place(field_, l.field);
-    place(gear_, l.gear);
-    place(updateBadge_, l.updateBadge);
-    place(separator_, l.separator);
-    place(list_, l.list);
-    place(footer_, l.footer);
-    separator_->setVisible(l.listShown);
-    list_->setVisible(l.listShown);
-    updateBadge_->raise();
+    const int rowHeight = Theme::rowHeight();
+    const PanelLayout l = PanelLayout::compute(results().size(), rowHeight);
+    PanelSizer::fit(*panel_, l.height, rowHeight, [&] {
+        auto place = [](QWidget* view, const PanelRect& r) { view->setGeometry(r.x, r.y, r.width, r.height); };
+        place(background_, l.background);
+        place(searchIcon_, l.searchIcon);
+        place(field_, l.field);
+        place(gear_, l.gear);
+        place(updateBadge_, l.updateBadge);
+        place(separator_, l.separator);
+        place(list_, l.list);
+        place(footer_, l.footer);
+        separator_->setVisible(l.listShown);
+        list_->setVisible(l.listShown);
+        updateBadge_->raise();
+    });
 }
 
 void SearchPanelController::toggle() { visibility_->toggle(); }

@@ -8,7 +8,8 @@ namespace cratel {
 SearchPanelDockingHost::SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility)
     : panel_(panel), visibility_(visibility), docking(*this, tab, screens) {}
 
-DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::frameOf(panel_); }
+// Only the part in use counts: the window reaches below it, unseen.
+DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::toDock(panel_.shownFrame()); }
 
 void SearchPanelDockingHost::setPanelTopLeft(DockPoint topLeft) { QtDockScreens::moveTopLeft(panel_, topLeft); }
 

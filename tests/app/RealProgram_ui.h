@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ inline QString run(const QString& program, const QStringList& args) {
 
 inline std::string readFile(const std::string& path) { return fileBytes(path); }
 
-// A window of another program: its id, size and place on the screen.
+// A window of another program: its id, size and place on the screen, and the height its shape
+// shows (the whole height for an unshaped window).
 struct ProgramWindow {
     QString id;
     int x = 0, y = 0, width = 0, height = 0;
+    int shownHeight = 0;
 };
 
 // xwininfo, unlike xdotool, reports the place of the window's own content, not of its frame.
@@ -37,13 +40,17 @@ struct ProgramWindow {
 inline ProgramWindow windowInfo(const QString& id) {
     ProgramWindow w{id};
     if (id.trimmed().isEmpty()) return w;
-    for (const QString& line : run("xwininfo", {"-id", id}).split('\n')) {
+    std::optional<int> shapeHeight;
+    for (const QString& line : run("xwininfo", {"-shape", "-id", id}).split('\n')) {
         const QString value = line.section(':', 1).trimmed();
         if (line.contains("Absolute upper-left X")) w.x = value.toInt();
         if (line.contains("Absolute upper-left Y")) w.y = value.toInt();
         if (line.trimmed().startsWith("Width:")) w.width = value.toInt();
         if (line.trimmed().startsWith("Height:")) w.height = value.toInt();
+        // "Window shape extents:  700x200+0+0"
+        if (line.contains("Window shape extents:")) shapeHeight = value.section('x', 1).section('+', 0, 0).toInt();
     }
+    w.shownHeight = shapeHeight.value_or(w.height);
     return w;
 }
 
@@ -54,10 +61,10 @@ inline std::vector<ProgramWindow> visibleWindows(qint64 pid) {
     return out;
 }
 
-// The search panel is the one window 700 wide; its height grows with its rows.
+// The search panel is the one window 700 wide; the height its shape shows grows with its rows.
 inline int panelHeight(qint64 pid) {
     for (const ProgramWindow& w : visibleWindows(pid))
-        if (w.width == 700) return w.height;
+        if (w.width == 700) return w.shownHeight;
     return 0;
 }
 

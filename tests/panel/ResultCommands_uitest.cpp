@@ -296,7 +296,7 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         showSelecting("song", {0});
         panel().handOver().dragBegan({0, 7});
         EXPECT_TRUE(panel().visibility().isDragging());
-        const QRect frame = window().frameGeometry();
+        const QRect frame = window().shownFrame();
         panel().handOver().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         settle();
         EXPECT_FALSE(panel().visibility().isDragging());

@@ -3,6 +3,7 @@
 // move only when the test says so.
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,16 +70,31 @@ TEST_F(ControllerTest, PanelSizesToItsResultsUnderAFixedTopEdge) {
     window().move(40, 120);
     panel().show();
     window().move(40, 120);
+    settle();
+    const QSize window9(700, PanelLayout::compute(Theme::maxVisibleRows, 46).height);
+    ASSERT_EQ(window().size(), window9);
+    const QSize store = window().backingStore()->size();
+    // The shape shows the part in use; the window and its backing store keep their size.
+    auto expectShown = [&](int height, const char* when) {
+        EXPECT_EQ(window().shownHeight(), height) << when;
+        EXPECT_EQ(window().mask().boundingRect(), QRect(0, 0, 700, height)) << when;
+        EXPECT_EQ(window().shape(), window().mask()) << when;
+        EXPECT_EQ(window().geometry().topLeft(), QPoint(40, 120)) << when;
+    };
+    expectShown(88, "empty");
     type("house");
     const size_t n = panel().results().size();
     ASSERT_GT(n, 0u);
-    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 46).height));
+    expectShown(PanelLayout::compute(n, 46).height, "grown");
+    EXPECT_EQ(window().size(), window9);
+    EXPECT_EQ(window().backingStore()->size(), store);
     EXPECT_TRUE(panel().list().isVisibleTo(&window()));
     Prefs::shared().showPaths = false;
     settle();
-    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, PanelLayout::compute(n, 34).height));
+    expectShown(PanelLayout::compute(n, 34).height, "shorter rows");
+    EXPECT_EQ(window().size(), QSize(700, PanelLayout::compute(Theme::maxVisibleRows, 34).height));
     type("zzzz");
-    EXPECT_EQ(window().geometry(), QRect(40, 120, 700, 88));
+    expectShown(88, "no results");
     EXPECT_FALSE(panel().list().isVisibleTo(&window()));
 }
 
@@ -129,7 +145,7 @@ TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
     panel().show();
     settle();
     ASSERT_TRUE(presses.running);
-    QCursor::setPos(window().geometry().center());
+    QCursor::setPos(window().shownFrame().center());
     presses.press();
     EXPECT_TRUE(window().isVisible()) << "a press on the panel itself";
     QCursor::setPos(2, 790);
@@ -144,6 +160,14 @@ TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
     presses.press(2);
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(presses.running) << "the watch ends with the panel";
+
+    // The window reaches below the part it shows; a press there lands on what lies underneath.
+    panel().show();
+    settle();
+    QCursor::setPos(window().shownFrame().center().x(), window().shownFrame().bottom() + 40);
+    ASSERT_TRUE(window().geometry().contains(QCursor::pos()));
+    presses.press();
+    EXPECT_FALSE(window().isVisible()) << "a press below the panel's shown part";
 }
 
 TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
@@ -188,8 +212,8 @@ TEST_F(ControllerTest, APressOnTheInactivePanelTakesTheKeyboardBack) {
     QApplication::processEvents();
     settle();
     ASSERT_FALSE(window().isActiveWindow());
-    QTest::mousePress(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
-    QTest::mouseRelease(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().height() - 14));
+    QTest::mousePress(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().shownHeight() - 14));
+    QTest::mouseRelease(&panel().background(), Qt::LeftButton, {}, QPoint(300, window().shownHeight() - 14));
     QApplication::processEvents();
     EXPECT_TRUE(window().isActiveWindow());
     EXPECT_TRUE(field().hasFocus());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
@@ -28,9 +29,11 @@
 #include "main/panel/SearchPanelController.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
+#include "main/ui/Theme.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "support/TempDir.h"
 #include "support/ui/FakeInput.h"
+#include "support/ui/ShownFrames.h"
 #include "support/ui/UiTest.h"
 #include "support/x11/SessionPresses.h"
 
@@ -107,7 +110,7 @@ protected:
     // The panel and a margin around it, as the screen shows it.
     void screenshot(const QString& name) {
         QTest::qWait(150);
-        const QRect r = panel().frameGeometry().adjusted(-24, -24, 24, 24);
+        const QRect r = panel().shownFrame().adjusted(-24, -24, 24, 24);
         QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
             .save(testing::saveScreenshot(name));
     }
@@ -128,13 +131,54 @@ TEST_F(PanelOnDesktop, TypingFillsTheRowsAndAClickOnTheDesktopClosesThePanel) {
     QTest::qWait(50);
     EXPECT_TRUE(controller->list().isVisible());
     EXPECT_EQ(controller->list().model()->rowCount(), static_cast<int>(controller->results().size()));
-    EXPECT_GT(panel().height(), 88);
+    EXPECT_GT(panel().shownHeight(), 88);
     screenshot("panel-typed-house");
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     input.click(screen.right() - 10, screen.bottom() - 10);
     EXPECT_TRUE(waitFor([&] { return !panel().isVisible(); })) << "a click on the bare desktop";
     EXPECT_TRUE(controller->field().text().isEmpty());
+}
+
+// Growing from the empty field to its rows and back, no frame the screen shows has a part of
+// the panel unpainted (black) or showing what lies behind it.
+TEST_F(PanelOnDesktop, GrowsWithoutShowingAPartItHasNotDrawn) {
+    openWithKeyboard();
+    QTest::qWait(300);
+    const int empty = panel().shownHeight();
+    testing::ShownFrames frames(panel().winId(), 0xFF00FF, Theme::corner);
+    frames.start();
+    int grown = 0;
+    for (int round = 0; round < 3; ++round) {
+        typeKeys("house");
+        ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+        QTest::qWait(250);
+        grown = panel().shownHeight();
+        input.tap("Escape");
+        ASSERT_TRUE(waitFor([&] { return controller->field().text().isEmpty(); }));
+        QTest::qWait(250);
+    }
+    frames.stop();
+    const std::set<int> heights = frames.heightsSeen();
+    EXPECT_TRUE(heights.count(empty) && heights.count(grown)) << "the looks missed the growth";
+    EXPECT_EQ(frames.badLooks(), 0) << "of " << frames.looks() << " looks";
+    if (frames.badLooks()) frames.firstBad().save(testing::saveScreenshot("panel-growing-unpainted"));
+}
+
+// Put near the screen's bottom, the window reaches past it unseen: neither the window manager
+// nor the growing rows move the panel up for that.
+TEST_F(PanelOnDesktop, NearTheScreensBottomThePanelStaysWhereItWasPut) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Prefs::shared().setPanelTopLeft(std::pair{200.0, 150.0});  // the docking space's y grows upwards
+    const QPoint put(200, screen.height() - 150);
+    openWithKeyboard();
+    QTest::qWait(700);
+    EXPECT_EQ(panel().geometry().topLeft(), put);
+    typeKeys("house");
+    ASSERT_TRUE(waitFor([&] { return controller->results().size() >= 5; }));
+    QTest::qWait(300);
+    EXPECT_EQ(panel().geometry().topLeft(), put);
+    screenshot("panel-near-the-bottom");
 }
 
 TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
@@ -204,9 +248,9 @@ TEST_F(PanelOnDesktop, WindowManagerKeepsItOnEveryDesktopAndOutOfTheTaskbar) {
         EXPECT_NE(std::find(states.begin(), states.end(), atom(state)), states.end()) << state;
     // No compositor runs here: the corners are cut by a mask instead of shown through.
     EXPECT_FALSE(panel().translucent());
-    EXPECT_FALSE(panel().mask().isEmpty());
-    EXPECT_FALSE(panel().mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(panel().mask().contains(QPoint(14, 14)));
+    EXPECT_FALSE(panel().shape().isEmpty());
+    EXPECT_FALSE(panel().shape().contains(QPoint(0, 0)));
+    EXPECT_TRUE(panel().shape().contains(QPoint(14, 14)));
 
     // Closed and at once opened again (as a double press of the shortcut does), it stays open
     // and asks for the same.
@@ -231,6 +275,7 @@ TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
         {"panel-tint", "light", "#7A2E8C", true, "en"},
         {"panel-light-no-paths", "light", "", false, "en"},
         {"panel-dark-hebrew", "dark", "", true, "he"},
+        {"panel-light-hebrew", "light", "", true, "he"},
         // Mid-tone colours, with the update badge: every text and the badge must still read.
         {"panel-red-badge", "light", "#D32F2F", true, "en"},
         {"panel-orange-badge-hebrew", "dark", "#F57C00", true, "he"},
