@@ -15,6 +15,7 @@
 #include "main/panel/PanelVisibility.h"
 #include "main/panel/QueuedStep.h"
 #include "main/panel/ResultsListView.h"
+#include "main/panel/SearchPanel.h"
 #include "main/search/Learning.h"
 #include "main/ui/PlainText.h"
 #include "main/ui/Theme.h"

@@ -15,7 +15,6 @@
 #include "main/search/SearchResult.h"
 
 class QMessageBox;
-class QWidget;
 
 namespace cratel {
 
@@ -24,12 +23,13 @@ class Learning;
 class PanelVisibility;
 class Prefs;
 class ResultsListView;
+class SearchPanel;
 
 class DeckHandOver final : public QObject {
     Q_OBJECT
 public:
     struct Views {
-        QWidget& panel;  // a drop back on it cancels a drag; the repair's dialogs sit on it
+        SearchPanel& panel;  // a drop back on what it shows cancels a drag; the repair's dialogs sit on it
         ResultsListView& list;
     };
     // The DJ program's side and the index's.
