@@ -83,7 +83,7 @@ TEST_F(DeckHandOverOnItsOwn, ADragCountsUnlessDroppedBackAndTheAfterLoadSettingD
         showWith({{.path = "/m/a.mp3"}, {.path = "/m/b.mp3"}});
         handOver->dragBegan({1, 7});
         EXPECT_TRUE(visibility->isDragging());
-        const QRect frame = panel.frameGeometry();
+        const QRect frame = panel.shownFrame();
         handOver->dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         EXPECT_FALSE(visibility->isDragging());
         EXPECT_EQ(learning.learnedCount(), c.counted ? 1 : 0);
