@@ -88,7 +88,7 @@ void SearchPanelController::dragBegan(const std::vector<int>& rows) {
     draggedPaths_.clear();
     for (const int row : rows)
         if (row >= 0 && static_cast<size_t>(row) < results().size())
-            draggedPaths_.push_back(results()[static_cast<size_t>(row)].track()->path());
+            draggedPaths_.emplace_back(results()[static_cast<size_t>(row)].track()->path());
 }
 
 // A drag that nobody took and that ended over the panel was dropped back: it counts for
@@ -121,7 +121,7 @@ void SearchPanelController::loadToDeck(int side) {
     const DeckLoader::Check check = loader.check(side == 0 ? DeckLoader::Side::left : DeckLoader::Side::right);
     switch (check.kind) {
         case DeckLoader::Check::Kind::ready: {
-            const std::string path = track->path();
+            const std::string path(track->path());
             recordPick({path});
             notePlayed({path});
             const int afterLoad = Prefs::shared().afterLoad.get();
@@ -180,7 +180,7 @@ QMessageBox* SearchPanelController::repairDialog() const { return repairDialog_.
 
 void SearchPanelController::fixReversedTags(const TrackPtr& track) {
     if (!track || repairDialog_) return;
-    const std::string path = track->path();
+    const std::string path(track->path());
     std::vector<TagFixer::Change> changes = TagFixer::plan(path);
     if (changes.empty()) return showRepairFailure();
     const QString details = repairDetails(changes);

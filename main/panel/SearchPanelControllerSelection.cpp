@@ -32,13 +32,13 @@ bool any(const std::vector<std::string>& paths, Pred pred) {
 
 std::vector<std::string> SearchPanelController::pathsOf(const std::vector<TrackPtr>& tracks) {
     std::vector<std::string> paths;
-    for (const TrackPtr& track : tracks) paths.push_back(track->path());
+    for (const TrackPtr& track : tracks) paths.emplace_back(track->path());
     return paths;
 }
 
 // The tempo the corrections apply to: the DJ libraries' when they know one, else the file's.
 uint16_t SearchPanelController::baseTempo(const Track& track) const {
-    const LibraryNames::Tempo library = list_->resultsModel().sources().libraryTempo(track.path());
+    const LibraryNames::Tempo library = list_->resultsModel().sources().libraryTempo(std::string(track.path()));
     return library.bpm != 0 ? library.bpm : track.bpm();
 }
 
@@ -63,7 +63,7 @@ void SearchPanelController::halfTime() { changeTempo(-1); }
 
 void SearchPanelController::changeTempo(int steps) {
     for (const TrackPtr& track : selectedTracks())
-        if (const uint16_t base = baseTempo(*track); base != 0) tempoFix_.change(track->path(), base, steps);
+        if (const uint16_t base = baseTempo(*track); base != 0) tempoFix_.change(std::string(track->path()), base, steps);
     reloadList();  // keeps the rows and their selection
 }
 
