@@ -133,9 +133,8 @@ TrackPtr decodeLine(std::string_view line) {
     const int64_t mtime = count == 2 ? 0 : parseInteger(fields[1]).value_or(0);
     const auto format = FolderWalk::pathFormat(path);
     if (!format) return nullptr;
-    if (count < 7) return Track::make(std::string(path), *format, *size, mtime);
-    return Track::make(std::string(path), *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]),
-                       std::string(fields[6]));
+    if (count < 7) return Track::make(path, *format, *size, mtime);
+    return Track::make(path, *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]), fields[6]);
 }
 
 // The end of the line that starts at `from`: a line feed, unless a carriage return
