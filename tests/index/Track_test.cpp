@@ -104,6 +104,7 @@ TEST(Track, KeysEqualTheFoldsOfNameAndParent) {
             EXPECT_EQ(t->keySize(), fold(name).size()) << path;
             EXPECT_EQ(t->dirKeySize(), fold(parent).size()) << path;
             EXPECT_EQ(t->path(), path);
+            EXPECT_EQ(t->path().data()[t->path().size()], '\0') << path;
         }
         EXPECT_EQ(Track::make(path, 0, 1, 2, "Tag Text", 0, 0, "Am")->tagKey(), "tag text");
         EXPECT_EQ(Track::make(*Track::make(path, 0, 1, 2), read)->musicKey(), "8A");
