@@ -21,7 +21,7 @@ struct Track::Texts {
 
 namespace {
 
-enum Kept : uint8_t { kKey = 1, kDirKey = 2 };
+enum Kept : uint8_t { kKey = 1, kDirKey = 2, kInBlock = 4 };
 
 bool isAscii(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -89,20 +89,30 @@ Track::Track(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bo
 }
 
 TrackPtr Track::make(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged, uint16_t quality,
-                     uint16_t bpm) {
+                     uint16_t bpm, TrackBlock::Carver* carver) {
     size_t bytes = sizeof(Track) + texts.path.size() + 1 + texts.tags.size() + texts.musicKey.size();
     if (texts.key) bytes += keptSize(*texts.key);
     if (texts.dirKey) bytes += keptSize(*texts.dirKey);
-    void* block = ::operator new(bytes);
-    return TrackPtr(new (block) Track(texts, format, size, mtime, tagged, quality, bpm));
+    void* carved = carver ? carver->carve(bytes) : nullptr;
+    Track* track = new (carved ? carved : ::operator new(bytes)) Track(texts, format, size, mtime, tagged, quality, bpm);
+    if (carved) track->kept_ |= kInBlock;
+    return TrackPtr(track);
 }
 
 void Track::destroy(const Track* track) {
+    const bool inBlock = track->kept_ & kInBlock;
     track->~Track();
-    ::operator delete(const_cast<Track*>(track));
+    if (inBlock) TrackBlock::release(track);
+    else ::operator delete(const_cast<Track*>(track));
 }
 
 TrackPtr Track::make(std::string_view path, uint8_t format, int64_t size, int64_t mtime,
+                     std::optional<std::string_view> tags, uint16_t quality, uint16_t bpm,
+                     std::string_view musicKey) {
+    return make(static_cast<TrackBlock::Carver*>(nullptr), path, format, size, mtime, tags, quality, bpm, musicKey);
+}
+
+TrackPtr Track::make(TrackBlock::Carver* carver, std::string_view path, uint8_t format, int64_t size, int64_t mtime,
                      std::optional<std::string_view> tags, uint16_t quality, uint16_t bpm,
                      std::string_view musicKey) {
     const auto [name, parent] = split(path);
@@ -112,7 +122,7 @@ TrackPtr Track::make(std::string_view path, uint8_t format, int64_t size, int64_
     Texts texts{path, tagKey, musicKey, std::nullopt, std::nullopt};
     if (!isAscii(name)) texts.key = key;
     if (!isAscii(parent)) texts.dirKey = dirKey;
-    return make(texts, format, size, mtime, tags.has_value(), quality, bpm);
+    return make(texts, format, size, mtime, tags.has_value(), quality, bpm, carver);
 }
 
 TrackPtr Track::make(const Track& old, const TagReader::Result& read) {

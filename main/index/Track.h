@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "main/index/TagReaderResult.h"
+#include "main/index/TrackBlock.h"
 #include "main/index/TrackPtr.h"
 
 namespace cratel {
@@ -29,6 +30,11 @@ public:
                          uint16_t bpm = 0, std::string_view musicKey = {});
     // The same file with its tags read: keeps path, format, size, time and the name keys.
     static TrackPtr make(const Track& old, const TagReader::Result& read);
+    // The same as the first, carved from `carver`'s blocks (for the many tracks of a cache
+    // read) unless it is null.
+    static TrackPtr make(TrackBlock::Carver* carver, std::string_view path, uint8_t format, int64_t size,
+                         int64_t mtime, std::optional<std::string_view> tags = std::nullopt, uint16_t quality = 0,
+                         uint16_t bpm = 0, std::string_view musicKey = {});
 
     // (name, parent): the file name without extension, and the last two parent folders "A/B".
     static std::pair<std::string_view, std::string_view> split(std::string_view path);
@@ -66,7 +72,7 @@ private:
     Track(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged, uint16_t quality,
           uint16_t bpm);
     static TrackPtr make(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged,
-                         uint16_t quality, uint16_t bpm);
+                         uint16_t quality, uint16_t bpm, TrackBlock::Carver* carver = nullptr);
     static void destroy(const Track* track);
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
@@ -84,7 +90,7 @@ private:
     uint32_t musicKeySize_;
     uint8_t format_;
     bool tagged_;
-    uint8_t kept_ = 0;  // which folded keys follow the texts
+    uint8_t kept_ = 0;  // which folded keys follow the texts, and whether a TrackBlock holds it
 };
 
 }  // namespace cratel

@@ -183,7 +183,12 @@ TEST(IndexCache, AFailedWriteLeavesTheOldFile) {
 TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
     TrackTable table;
     constexpr int kTracks = 150'000;
-    for (int i = 0; i < kTracks; ++i) table.put(Track::make("/m/" + std::to_string(i) + ".mp3", 0, i, 1));
+    // Tagged and untagged lines mixed: a large cache's tagged tracks are made another way.
+    for (int i = 0; i < kTracks; ++i) {
+        const std::string path = "/m/" + std::to_string(i) + ".mp3";
+        const std::string tags = path + " tags";
+        table.put(i % 2 ? Track::make(path, 0, i, 1) : Track::make(path, 0, i, 1, tags, 320, 1280, "8A"));
+    }
     TempDir dir;
     const std::string file = dir.file("index.txt");
     ASSERT_TRUE(IndexCache::save(table, file));
