@@ -59,7 +59,7 @@ size_t keptSize(std::string_view key) { return sizeof(uint32_t) + key.size(); }
 char* putKept(char* at, std::string_view key) {
     const auto length = static_cast<uint32_t>(key.size());
     std::memcpy(at, &length, sizeof length);
-    std::memcpy(at + sizeof length, key.data(), key.size());
+    if (!key.empty()) std::memcpy(at + sizeof length, key.data(), key.size());
     return at + keptSize(key);
 }
 std::string_view getKept(const char* at) {
@@ -68,8 +68,9 @@ std::string_view getKept(const char* at) {
     return {at + sizeof length, length};
 }
 
+// An empty view may have no data at all, which memcpy must not be given.
 char* put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 
