@@ -234,8 +234,8 @@ void childLoad(const std::string& root, const std::string& support, size_t expec
     b.waitForScans(1);
 }
 
-// What no restart can go below: reading the cache on every core, and the same with the two
-// heap blocks each line needs at least (a track and its path) made and kept.
+// What no restart can go below: reading the cache on every core, and the same with the one
+// heap block each line needs at least (a track holding its path) made and kept.
 void childFloor(const std::string& support) {
     const std::string file = support + "/" + IndexCache::kFileName;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -246,7 +246,7 @@ void childFloor(const std::string& support) {
     const size_t pieces = (size + piece - 1) / piece;
     const auto pass = [&](bool allocate) {
         std::atomic<size_t> next{0};
-        std::vector<std::vector<std::pair<std::unique_ptr<char[]>, std::string>>> kept(pieces);
+        std::vector<std::vector<std::unique_ptr<char[]>>> kept(pieces);
         std::vector<std::thread> threads;
         const auto t = Clock::now();
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
@@ -260,7 +260,9 @@ void childFloor(const std::string& support) {
                         const std::string_view line = bytes.substr(at, end - at);
                         const size_t path = line.find('\t', line.find('\t') + 1);  // the bench trees' lines have 3 fields
                         if (allocate && path != std::string_view::npos) {
-                            kept[p].emplace_back(std::make_unique<char[]>(sizeof(Track)), line.substr(path + 1));
+                            const std::string_view name = line.substr(path + 1);
+                            auto& track = kept[p].emplace_back(new char[sizeof(Track) + name.size() + 1]);
+                            std::memcpy(track.get() + sizeof(Track), name.data(), name.size());
                         }
                         at = end + 1;
                     }
@@ -382,7 +384,7 @@ void benchTree(const std::string& base, const char* label, const TreeShape& shap
                 median(peak), median(peak) / median(settled), median(wholeRatio));
     std::printf("  restart: searchable after   %7.3f s  (%.0f B per track resident then, %.2f s of processor time)\n",
                 median(load), median(loadMemory), median(loadCpu));
-    std::printf("    floor: reading the cache   %7.3f s  (every core; %.3f s with a track's and a path's heap block per line)\n",
+    std::printf("    floor: reading the cache   %7.3f s  (every core; %.3f s with a track's heap block per line)\n",
                 median(floorRead), median(floorMade));
 }
 

@@ -11,6 +11,7 @@
 
 #include "main/index/FolderWalk.h"
 #include "main/index/LargeBuffer.h"
+#include "main/index/TrackBlock.h"
 #include "platform/dispatch/ParallelFor.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
@@ -115,7 +116,7 @@ uint16_t parseU16(std::string_view s) {
     return static_cast<uint16_t>(*v);
 }
 
-TrackPtr decodeLine(std::string_view line) {
+TrackPtr decodeLine(std::string_view line, TrackBlock::Carver* carver) {
     std::string_view fields[7];
     size_t count = 0;
     size_t start = 0;
@@ -133,9 +134,11 @@ TrackPtr decodeLine(std::string_view line) {
     const int64_t mtime = count == 2 ? 0 : parseInteger(fields[1]).value_or(0);
     const auto format = FolderWalk::pathFormat(path);
     if (!format) return nullptr;
-    if (count < 7) return Track::make(std::string(path), *format, *size, mtime);
-    return Track::make(std::string(path), *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]),
-                       std::string(fields[6]));
+    // An untagged track is soon replaced by one with its tags read: a heap block of its own
+    // then goes at once, where a carved one would keep its block's other tracks' room.
+    if (count < 7) return Track::make(path, *format, *size, mtime);
+    return Track::make(carver, path, *format, *size, mtime, fields[3], parseU16(fields[4]), parseU16(fields[5]),
+                       fields[6]);
 }
 
 // The end of the line that starts at `from`: a line feed, unless a carriage return
@@ -212,7 +215,7 @@ size_t firstLineStart(std::string_view bytes, size_t from, size_t begin, size_t 
 
 // Decodes the lines that start in [begin, end) of the source, wherever they end: false
 // when the source cannot be read or those lines are not valid UTF-8.
-bool decodePiece(Window& window, size_t begin, size_t end, std::vector<Decoded>& out) {
+bool decodePiece(Window& window, TrackBlock::Carver* carver, size_t begin, size_t end, std::vector<Decoded>& out) {
     constexpr size_t kSlack = 64 << 10;  // read past the piece for the line that crosses its end
     size_t from = begin - std::min<size_t>(begin, 2);
     size_t span = end - from + kSlack;
@@ -234,7 +237,7 @@ bool decodePiece(Window& window, size_t begin, size_t end, std::vector<Decoded>&
             const size_t next = lineEnds == std::string_view::npos ? bytes.size() : lineEnds + 1;
             const std::string_view line = bytes.substr(pos, next - pos - (lineEnds != std::string_view::npos));
             if (!line.empty()) {
-                if (TrackPtr t = decodeLine(line)) {
+                if (TrackPtr t = decodeLine(line, carver)) {
                     const uint64_t hash = TrackTable::hashOf(t->path());
                     out.push_back({std::move(t), hash});
                 }
@@ -257,15 +260,19 @@ bool decodeSource(const Source& source, TrackTable& tracks, size_t pieceBytes) {
     std::vector<std::vector<Decoded>> found(pieces);
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};
-    // One worker per thread, each with its own window, taking the next piece in turn.
+    // One worker per thread, each with its own window, taking the next piece in turn. The
+    // tracks of a large cache are carved from blocks: a small one would leave most of a block empty.
+    const bool large = source.size >= kBytesPerPiece;
     const size_t workers = std::min<size_t>(pieces, readHelpers() + 1);
     dispatch::forChunks(
         workers, 1,
         [&](size_t, size_t) {
             Window window(source);
+            TrackBlock::Carver carver;
             for (size_t p = next++; p < pieces && ok.load(std::memory_order_relaxed); p = next++) {
                 const size_t begin = p * pieceBytes;
-                if (!decodePiece(window, begin, std::min(source.size, begin + pieceBytes), found[p])) ok = false;
+                if (!decodePiece(window, large ? &carver : nullptr, begin, std::min(source.size, begin + pieceBytes), found[p]))
+                    ok = false;
             }
         },
         static_cast<unsigned>(workers == 0 ? 0 : workers - 1), dispatch::WorkerPool::userInitiated());

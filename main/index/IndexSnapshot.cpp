@@ -20,7 +20,7 @@ SearchKeys::SparseKeys foldedPerTrack(const std::vector<TrackPtr>& tracks, const
     dispatch::parallelFor(chunks, [&](size_t c) {
         const size_t end = std::min(tracks.size(), (c + 1) * kChunk);
         for (size_t i = c * kChunk; i < end; ++i) {
-            auto it = map.find(tracks[i]->path());
+            auto it = map.find(std::string(tracks[i]->path()));
             if (it == map.end()) continue;
             std::string key = fold(it->second);
             if (!key.empty()) perChunk[c].emplace_back(static_cast<uint32_t>(i), std::move(key));

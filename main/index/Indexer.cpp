@@ -246,7 +246,7 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
                     const TrackPtr* old = hadTracks ? tracks_.find(f.path()) : nullptr;
                     if (old) std::atomic_ref<uint8_t>(seen[tracks_.slotOf(old)]).store(1, std::memory_order_relaxed);
                     if (old && (*old)->size() == f.size && (*old)->mtime() == f.mtime) continue;
-                    made[w][i] = Track::make(std::string(f.path()), f.format, f.size, f.mtime);
+                    made[w][i] = Track::make(f.path(), f.format, f.size, f.mtime);
                 }
             },
             kWalkThreads - 1, dispatch::WorkerPool::utility());
@@ -347,7 +347,7 @@ void Indexer::queueTagging() {
         dispatch::forChunks(
             batch.size(), 1,
             [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i) results[i] = self->readTags_(batch[i]->path());
+                for (size_t i = begin; i < end; ++i) results[i] = self->readTags_(std::string(batch[i]->path()));
             },
             1, dispatch::WorkerPool::background());
         self->q_.async([self, batch = std::move(batch), results = std::move(results)] {

@@ -10,14 +10,18 @@
 
 namespace cratel {
 
-struct Track::TagText {
-    std::string tagKey;
-    std::string musicKey;
+// The variable part of a track, in the order it is stored.
+struct Track::Texts {
+    std::string_view path;
+    std::string_view tags;
+    std::string_view musicKey;
+    std::optional<std::string_view> key;     // only when the name is not ASCII
+    std::optional<std::string_view> dirKey;  // only when the parent is not ASCII
 };
 
 namespace {
 
-enum Kept : uint8_t { kTags = 1, kKey = 2, kDirKey = 4 };
+enum Kept : uint8_t { kKey = 1, kDirKey = 2, kInBlock = 4 };
 
 bool isAscii(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -55,7 +59,7 @@ size_t keptSize(std::string_view key) { return sizeof(uint32_t) + key.size(); }
 char* putKept(char* at, std::string_view key) {
     const auto length = static_cast<uint32_t>(key.size());
     std::memcpy(at, &length, sizeof length);
-    std::memcpy(at + sizeof length, key.data(), key.size());
+    if (!key.empty()) std::memcpy(at + sizeof length, key.data(), key.size());
     return at + keptSize(key);
 }
 std::string_view getKept(const char* at) {
@@ -64,108 +68,101 @@ std::string_view getKept(const char* at) {
     return {at + sizeof length, length};
 }
 
-const std::string& emptyText() {
-    static const std::string* empty = new std::string;
-    return *empty;
+// An empty view may have no data at all, which memcpy must not be given.
+char* put(char* at, std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 }  // namespace
 
-Track::Track(std::string path, uint8_t format, int64_t size, int64_t mtime, std::optional<std::string_view> tags,
-             uint16_t quality, uint16_t bpm, std::string_view musicKey)
-    : quality_(quality), bpm_(bpm), size_(size), mtime_(mtime), path_(std::move(path)), format_(format),
-      tagged_(tags.has_value()) {
-    const auto [name, parent] = split(path_);
+Track::Track(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged, uint16_t quality,
+             uint16_t bpm)
+    : quality_(quality), bpm_(bpm), size_(size), mtime_(mtime), pathSize_(static_cast<uint32_t>(texts.path.size())),
+      tagSize_(static_cast<uint32_t>(texts.tags.size())), musicKeySize_(static_cast<uint32_t>(texts.musicKey.size())),
+      format_(format), tagged_(tagged), kept_((texts.key ? kKey : 0) | (texts.dirKey ? kDirKey : 0)) {
+    char* at = put(bytes(), texts.path);
+    *at++ = '\0';
+    at = put(at, texts.tags);
+    at = put(at, texts.musicKey);
+    if (texts.key) at = putKept(at, *texts.key);
+    if (texts.dirKey) putKept(at, *texts.dirKey);
+}
+
+TrackPtr Track::make(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged, uint16_t quality,
+                     uint16_t bpm, TrackBlock::Carver* carver) {
+    size_t bytes = sizeof(Track) + texts.path.size() + 1 + texts.tags.size() + texts.musicKey.size();
+    if (texts.key) bytes += keptSize(*texts.key);
+    if (texts.dirKey) bytes += keptSize(*texts.dirKey);
+    void* carved = carver ? carver->carve(bytes) : nullptr;
+    Track* track = new (carved ? carved : ::operator new(bytes)) Track(texts, format, size, mtime, tagged, quality, bpm);
+    if (carved) track->kept_ |= kInBlock;
+    return TrackPtr(track);
+}
+
+void Track::destroy(const Track* track) {
+    const bool inBlock = track->kept_ & kInBlock;
+    track->~Track();
+    if (inBlock) TrackBlock::release(track);
+    else ::operator delete(const_cast<Track*>(track));
+}
+
+TrackPtr Track::make(std::string_view path, uint8_t format, int64_t size, int64_t mtime,
+                     std::optional<std::string_view> tags, uint16_t quality, uint16_t bpm,
+                     std::string_view musicKey) {
+    return make(static_cast<TrackBlock::Carver*>(nullptr), path, format, size, mtime, tags, quality, bpm, musicKey);
+}
+
+TrackPtr Track::make(TrackBlock::Carver* carver, std::string_view path, uint8_t format, int64_t size, int64_t mtime,
+                     std::optional<std::string_view> tags, uint16_t quality, uint16_t bpm,
+                     std::string_view musicKey) {
+    const auto [name, parent] = split(path);
     const std::string key = isAscii(name) ? std::string() : fold(name);
     const std::string dirKey = isAscii(parent) ? std::string() : fold(parent);
-    if (!isAscii(name)) kept_ |= kKey;
-    if (!isAscii(parent)) kept_ |= kDirKey;
-    const TagReader::Result read{tags ? fold(*tags) : std::string(), 0, 0, std::string(musicKey)};
-    setExtra(&read, key, dirKey);
+    const std::string tagKey = tags ? fold(*tags) : std::string();
+    Texts texts{path, tagKey, musicKey, std::nullopt, std::nullopt};
+    if (!isAscii(name)) texts.key = key;
+    if (!isAscii(parent)) texts.dirKey = dirKey;
+    return make(texts, format, size, mtime, tags.has_value(), quality, bpm, carver);
 }
 
-Track::Track(const Track& old, const TagReader::Result& read)
-    : quality_(read.quality), bpm_(read.bpm), size_(old.size_), mtime_(old.mtime_), path_(old.path_),
-      format_(old.format_), tagged_(true), kept_(old.kept_ & (kKey | kDirKey)) {
-    const TagReader::Result folded{fold(read.tags), 0, 0, read.key};
-    setExtra(&folded, old.storedKey(), old.storedDirKey());
-}
-
-Track::~Track() {
-    if (!extra_) return;
-    if (kept_ & kTags) reinterpret_cast<TagText*>(extra_)->~TagText();
-    ::operator delete(extra_);
-}
-
-// `tags` holds the folded tag text and the musical key; `kept_` already says which keys to keep.
-void Track::setExtra(const TagReader::Result* tags, std::string_view key, std::string_view dirKey) {
-    const bool hasTags = tags && !(tags->tags.empty() && tags->key.empty());
-    if (hasTags) kept_ |= kTags;
-    size_t bytes = hasTags ? sizeof(TagText) : 0;
-    if (kept_ & kKey) bytes += keptSize(key);
-    if (kept_ & kDirKey) bytes += keptSize(dirKey);
-    if (bytes == 0) return;
-    extra_ = static_cast<char*>(::operator new(bytes));
-    char* at = extra_;
-    if (hasTags) {
-        new (at) TagText{tags->tags, tags->key};
-        at += sizeof(TagText);
-    }
-    if (kept_ & kKey) at = putKept(at, key);
-    if (kept_ & kDirKey) putKept(at, dirKey);
-}
-
-const Track::TagText* Track::tagText() const {
-    return (kept_ & kTags) ? reinterpret_cast<const TagText*>(extra_) : nullptr;
+TrackPtr Track::make(const Track& old, const TagReader::Result& read) {
+    const std::string tagKey = fold(read.tags);
+    Texts texts{old.path(), tagKey, read.key, std::nullopt, std::nullopt};
+    if (old.kept_ & kKey) texts.key = old.storedKey();
+    if (old.kept_ & kDirKey) texts.dirKey = old.storedDirKey();
+    return make(texts, old.format_, old.size_, old.mtime_, true, read.quality, read.bpm);
 }
 
 std::string_view Track::storedKey() const {
     if (!(kept_ & kKey)) return {};
-    return getKept(extra_ + ((kept_ & kTags) ? sizeof(TagText) : 0));
+    return getKept(bytes() + pathSize_ + 1 + tagSize_ + musicKeySize_);
 }
 
 std::string_view Track::storedDirKey() const {
     if (!(kept_ & kDirKey)) return {};
-    const char* at = extra_ + ((kept_ & kTags) ? sizeof(TagText) : 0);
+    const char* at = bytes() + pathSize_ + 1 + tagSize_ + musicKeySize_;
     if (kept_ & kKey) at += keptSize(getKept(at));
     return getKept(at);
 }
 
-TrackPtr Track::make(std::string path, uint8_t format, int64_t size, int64_t mtime,
-                     std::optional<std::string_view> tags, uint16_t quality, uint16_t bpm,
-                     std::string_view musicKey) {
-    return TrackPtr(new Track(std::move(path), format, size, mtime, tags, quality, bpm, musicKey));
-}
-
-TrackPtr Track::make(const Track& old, const TagReader::Result& read) { return TrackPtr(new Track(old, read)); }
-
-const std::string& Track::tagKey() const {
-    const TagText* t = tagText();
-    return t ? t->tagKey : emptyText();
-}
-
-const std::string& Track::musicKey() const {
-    const TagText* t = tagText();
-    return t ? t->musicKey : emptyText();
-}
-
 size_t Track::keySize() const {
-    return (kept_ & kKey) ? storedKey().size() : foldedAsciiSize(split(path_).first);
+    return (kept_ & kKey) ? storedKey().size() : foldedAsciiSize(split(path()).first);
 }
 
 char* Track::copyKey(char* out) const {
-    if (!(kept_ & kKey)) return foldAscii(split(path_).first, out);
+    if (!(kept_ & kKey)) return foldAscii(split(path()).first, out);
     const std::string_view key = storedKey();
     std::memcpy(out, key.data(), key.size());
     return out + key.size();
 }
 
 size_t Track::dirKeySize() const {
-    return (kept_ & kDirKey) ? storedDirKey().size() : foldedAsciiSize(split(path_).second);
+    return (kept_ & kDirKey) ? storedDirKey().size() : foldedAsciiSize(split(path()).second);
 }
 
 char* Track::copyDirKey(char* out) const {
-    if (!(kept_ & kDirKey)) return foldAscii(split(path_).second, out);
+    if (!(kept_ & kDirKey)) return foldAscii(split(path()).second, out);
     const std::string_view key = storedDirKey();
     std::memcpy(out, key.data(), key.size());
     return out + key.size();
@@ -205,18 +202,20 @@ std::pair<int64_t, int64_t> Track::fileInfo(const std::string& path) {
     return {st.st_size, st.st_mtim.tv_sec};
 }
 
-std::string Track::name() const { return std::string(split(path_).first); }
+std::string Track::name() const { return std::string(split(path()).first); }
 
 std::string Track::dir() const {
-    const size_t last = path_.rfind('/');
-    if (last == std::string::npos) return {};
+    const std::string_view path = this->path();
+    const size_t last = path.rfind('/');
+    if (last == std::string_view::npos) return {};
     if (last == 0) return "/";
-    return path_.substr(0, last);
+    return std::string(path.substr(0, last));
 }
 
 std::string Track::ext() const {
-    const size_t last = path_.rfind('/');
-    std::string_view file = last == std::string::npos ? std::string_view(path_) : std::string_view(path_).substr(last + 1);
+    const std::string_view path = this->path();
+    const size_t last = path.rfind('/');
+    std::string_view file = last == std::string_view::npos ? path : path.substr(last + 1);
     const size_t dot = file.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     std::string e(file.substr(dot + 1));

@@ -2,9 +2,10 @@
 // One indexed audio file, never changed after it is made: a track whose tags are read,
 // or whose file changed, is replaced by a new instance. Shared read-only across threads.
 //
-// A million of these stay in memory, so a track keeps little beyond its path: the keys of
-// an ASCII name and folder are derived from the path when asked for (folding ASCII is a
-// byte-wise lower-casing); only folded non-ASCII keys and read tags take a second block.
+// A million of these stay in memory, so a track is one heap block: a small header, then its
+// path, folded tag text, musical key and, only for non-ASCII names, the folded name and
+// parent. The keys of an ASCII name and folder are derived from the path when asked for
+// (folding ASCII is a byte-wise lower-casing).
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -13,39 +14,42 @@
 #include <utility>
 
 #include "main/index/TagReaderResult.h"
+#include "main/index/TrackBlock.h"
 #include "main/index/TrackPtr.h"
 
 namespace cratel {
 
 class Track {
 public:
-    // `path` is raw bytes and the identity; it need not be valid UTF-8.
-    Track(std::string path, uint8_t format, int64_t size, int64_t mtime, std::optional<std::string_view> tags,
-          uint16_t quality = 0, uint16_t bpm = 0, std::string_view musicKey = {});
-    // The same file with its tags read: keeps path, format, size, time and the name keys.
-    Track(const Track& old, const TagReader::Result& read);
-    ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
-    static TrackPtr make(std::string path, uint8_t format, int64_t size, int64_t mtime,
+    // `path` is raw bytes and the identity; it need not be valid UTF-8.
+    static TrackPtr make(std::string_view path, uint8_t format, int64_t size, int64_t mtime,
                          std::optional<std::string_view> tags = std::nullopt, uint16_t quality = 0,
                          uint16_t bpm = 0, std::string_view musicKey = {});
+    // The same file with its tags read: keeps path, format, size, time and the name keys.
     static TrackPtr make(const Track& old, const TagReader::Result& read);
+    // The same as the first, carved from `carver`'s blocks (for the many tracks of a cache
+    // read) unless it is null.
+    static TrackPtr make(TrackBlock::Carver* carver, std::string_view path, uint8_t format, int64_t size,
+                         int64_t mtime, std::optional<std::string_view> tags = std::nullopt, uint16_t quality = 0,
+                         uint16_t bpm = 0, std::string_view musicKey = {});
 
     // (name, parent): the file name without extension, and the last two parent folders "A/B".
     static std::pair<std::string_view, std::string_view> split(std::string_view path);
     // (size, mtime) from stat, following links; (0, 0) when stat fails.
     static std::pair<int64_t, int64_t> fileInfo(const std::string& path);
 
-    const std::string& path() const { return path_; }
+    // Followed by a NUL, so data() may be handed to calls that want a C string.
+    std::string_view path() const { return {bytes(), pathSize_}; }
     std::string key() const;     // fold of the name
     std::string dirKey() const;  // fold of the parent
-    const std::string& tagKey() const;
+    std::string_view tagKey() const { return {bytes() + pathSize_ + 1, tagSize_}; }
     bool tagged() const { return tagged_; }
     uint16_t quality() const { return quality_; }
     uint16_t bpm() const { return bpm_; }
-    const std::string& musicKey() const;
+    std::string_view musicKey() const { return {bytes() + pathSize_ + 1 + tagSize_, musicKeySize_}; }
     int64_t size() const { return size_; }
     int64_t mtime() const { return mtime_; }
     uint8_t format() const { return format_; }
@@ -63,10 +67,16 @@ public:
 
 private:
     friend class TrackPtr;
-    struct TagText;
+    struct Texts;
 
-    void setExtra(const TagReader::Result* tags, std::string_view key, std::string_view dirKey);
-    const TagText* tagText() const;
+    Track(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged, uint16_t quality,
+          uint16_t bpm);
+    static TrackPtr make(const Texts& texts, uint8_t format, int64_t size, int64_t mtime, bool tagged,
+                         uint16_t quality, uint16_t bpm, TrackBlock::Carver* carver = nullptr);
+    static void destroy(const Track* track);
+
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
     std::string_view storedKey() const;
     std::string_view storedDirKey() const;
 
@@ -75,12 +85,12 @@ private:
     uint16_t bpm_;
     int64_t size_;
     int64_t mtime_;
-    std::string path_;
-    // Tag texts, then the folded name, then the folded parent, each only when kept.
-    char* extra_ = nullptr;
+    uint32_t pathSize_;
+    uint32_t tagSize_;
+    uint32_t musicKeySize_;
     uint8_t format_;
     bool tagged_;
-    uint8_t kept_ = 0;  // which parts `extra_` holds
+    uint8_t kept_ = 0;  // which folded keys follow the texts, and whether a TrackBlock holds it
 };
 
 }  // namespace cratel

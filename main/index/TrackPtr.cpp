@@ -9,7 +9,7 @@ TrackPtr::TrackPtr(const Track* track) : track_(track) {
 }
 
 TrackPtr::~TrackPtr() {
-    if (track_ && track_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete track_;
+    if (track_ && track_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Track::destroy(track_);
 }
 
 }  // namespace cratel

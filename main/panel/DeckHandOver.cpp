@@ -91,7 +91,7 @@ void DeckHandOver::dragBegan(const std::vector<int>& rows) {
     const std::vector<SearchResult>& results = views_.list.results();
     for (const int row : rows)
         if (row >= 0 && static_cast<size_t>(row) < results.size())
-            draggedPaths_.push_back(results[static_cast<size_t>(row)].track()->path());
+            draggedPaths_.emplace_back(results[static_cast<size_t>(row)].track()->path());
 }
 
 // A drag that nobody took and that ended over the panel was dropped back: it counts for
@@ -121,7 +121,7 @@ void DeckHandOver::loadToDeck(int side) {
     const DeckLoader::Check check = loader.check(side == 0 ? DeckLoader::Side::left : DeckLoader::Side::right);
     switch (check.kind) {
         case DeckLoader::Check::Kind::ready: {
-            const std::string path = track->path();
+            const std::string path(track->path());
             handedOver({path});
             const int afterLoad = static_cast<int>(prefs_.afterLoad.get());
             const QPointer<DeckHandOver> self(this);
@@ -163,7 +163,7 @@ QMessageBox* DeckHandOver::repairDialog() const { return repairDialog_.data(); }
 
 void DeckHandOver::fixReversedTags(const TrackPtr& track) {
     if (!track || repairDialog_) return;
-    const std::string path = track->path();
+    const std::string path(track->path());
     std::vector<TagFixer::Change> changes = TagFixer::plan(path);
     if (changes.empty()) return showRepairFailure();
     const QString details = repairDetails(changes);

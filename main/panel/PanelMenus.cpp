@@ -30,12 +30,12 @@ QMenu* newMenu(QWidget& parent, const QString& name) {
 
 template <typename Pred>
 bool any(const std::vector<TrackPtr>& tracks, Pred pred) {
-    return std::any_of(tracks.begin(), tracks.end(), [&](const TrackPtr& t) { return pred(t->path()); });
+    return std::any_of(tracks.begin(), tracks.end(), [&](const TrackPtr& t) { return pred(std::string(t->path())); });
 }
 
 template <typename Pred>
 bool all(const std::vector<TrackPtr>& tracks, Pred pred) {
-    return std::all_of(tracks.begin(), tracks.end(), [&](const TrackPtr& t) { return pred(t->path()); });
+    return std::all_of(tracks.begin(), tracks.end(), [&](const TrackPtr& t) { return pred(std::string(t->path())); });
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void PanelMenus::addTempoItems(QMenu& menu, const std::vector<TrackPtr>& tracks)
     item(menu, "Double Time (×2)", commands_.doubleTime);
     item(menu, "Half Time (÷2)", commands_.halfTime);
     if (std::any_of(withTempo.begin(), withTempo.end(), [&](const Track* t) {
-            return marks_.tempoFix.isFixed(t->path(), marks_.baseTempo(*t));
+            return marks_.tempoFix.isFixed(std::string(t->path()), marks_.baseTempo(*t));
         }))
         item(menu, "Back to Original BPM", commands_.originalTime);
 }

@@ -31,14 +31,14 @@ ResultCommands::ResultCommands(Views views, Marks marks, desktop::Workspace& wor
 
 std::vector<std::string> ResultCommands::pathsOf(const std::vector<TrackPtr>& tracks) {
     std::vector<std::string> paths;
-    for (const TrackPtr& track : tracks) paths.push_back(track->path());
+    for (const TrackPtr& track : tracks) paths.emplace_back(track->path());
     return paths;
 }
 
 std::vector<TrackPtr> ResultCommands::selectedTracks() const { return views_.list.selectedTracks(); }
 
 uint16_t ResultCommands::baseTempo(const Track& track) const {
-    const LibraryNames::Tempo library = views_.list.resultsModel().sources().libraryTempo(track.path());
+    const LibraryNames::Tempo library = views_.list.resultsModel().sources().libraryTempo(std::string(track.path()));
     return library.bpm != 0 ? library.bpm : track.bpm();
 }
 
@@ -77,7 +77,7 @@ void ResultCommands::halfTime() { changeTempo(-1); }
 
 void ResultCommands::changeTempo(int steps) {
     for (const TrackPtr& track : selectedTracks())
-        if (const uint16_t base = baseTempo(*track); base != 0) marks_.tempoFix.change(track->path(), base, steps);
+        if (const uint16_t base = baseTempo(*track); base != 0) marks_.tempoFix.change(std::string(track->path()), base, steps);
     views_.list.reload();  // keeps the rows and their selection
 }
 

@@ -82,7 +82,7 @@ QMimeData* ResultsModel::mimeData(const QModelIndexList& indexes) const {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::string> paths;
-    for (int r : rows) paths.push_back(results_[static_cast<size_t>(r)].track()->path());
+    for (int r : rows) paths.emplace_back(results_[static_cast<size_t>(r)].track()->path());
     return desktop::FileUrls::forDrag(paths);
 }
 

@@ -45,12 +45,13 @@ TempoAndKey tempoAndKey(const Track& track, const RowSources& sources) {
     const Prefs& prefs = *sources.prefs;
     const bool showBPM = prefs.showBPM.get(), showKey = prefs.showKey.get();
     TempoAndKey out;
+    const std::string path(track.path());
     LibraryNames::Tempo library;
-    if (showBPM || showKey) library = sources.libraryTempo(track.path());
+    if (showBPM || showKey) library = sources.libraryTempo(path);
     out.base = library.bpm != 0 ? library.bpm : track.bpm();
     if (showBPM) {
-        out.fixed = sources.tempoFix->isFixed(track.path(), out.base);
-        out.tempo = TagReader::bpmText(sources.tempoFix->apply(out.base, track.path()));
+        out.fixed = sources.tempoFix->isFixed(path, out.base);
+        out.tempo = TagReader::bpmText(sources.tempoFix->apply(out.base, path));
     }
     if (showKey) out.key = text::visibleText(library.key.empty() ? track.musicKey() : library.key);
     return out;
@@ -102,8 +103,8 @@ TrackCellContent TrackCellContent::make(const SearchResult& result, const std::v
 
     setTempo(cell, tempoAndKey(track, sources), prefs);
 
-    cell.star = result.learned() || sources.learning->isStarred(track.path());
-    cell.pin = result.pinned || sources.pins->contains(track.path());
+    cell.star = result.learned() || sources.learning->isStarred(std::string(track.path()));
+    cell.pin = result.pinned || sources.pins->contains(std::string(track.path()));
     cell.fix = TagFixer::canFix(track) && HebrewFlip::isReversed(text::lossyUtf8(track.tagKey()));
     cell.toolTip = text::visibleText(track.path());
     return cell;

@@ -38,7 +38,7 @@ protected:
     FileEvents::Outcome apply(fswatch::FsBatch batch) { return FileEvents::apply(batch, tracks, scope, &touched); }
     std::set<std::string> paths() const {
         std::set<std::string> out;
-        tracks.forEach([&](const TrackPtr& t) { out.insert(t->path()); });
+        tracks.forEach([&](const TrackPtr& t) { out.emplace(t->path()); });
         return out;
     }
 
@@ -91,7 +91,7 @@ TEST_F(FileEventsTest, ChangesOutsideTheWalksScopeAreIgnored) {
 }
 
 TEST_F(FileEventsTest, RenamedAndDeletedFoldersAreWalkedAgain) {
-    const std::string kept = indexed(file("Keep/Song.mp3", "k"))->path();
+    const std::string kept(indexed(file("Keep/Song.mp3", "k"))->path());
     const TrackPtr keptTrack = *tracks.find(kept);
     indexed(file("Old Name/One.mp3", "1"));
     indexed(file("Old Name/Sub/Two.flac", "2"));
@@ -133,8 +133,8 @@ TEST_F(FileEventsTest, LostEventsStopTheBatchButKeepWhatCameBefore) {
 // excluded folder, so a root inside one keeps what its own scan found.
 TEST_F(FileEventsTest, ANestedRootKeepsItsTracksWhenTheOuterFolderIsWalkedAgain) {
     scope.roots = {root, root + "/Private"};
-    const std::string inner = indexed(file("Private/Set.mp3"))->path();
-    const std::string outer = indexed(file("Outer.mp3"))->path();
+    const std::string inner(indexed(file("Private/Set.mp3"))->path());
+    const std::string outer(indexed(file("Outer.mp3"))->path());
     EXPECT_TRUE(apply({{root, Flag::mustScanSubDirs}}).changed);
     EXPECT_EQ(paths(), (std::set<std::string>{inner, outer}));
     EXPECT_TRUE((*tracks.find(inner))->tagged());

@@ -23,12 +23,12 @@ TrackTable decoded(std::string_view text) {
 }
 
 // "size mtime tagged quality bpm key|tags", or "-" when the path is not in the table.
-std::string describe(const TrackTable& table, const std::string& path) {
+std::string describe(const TrackTable& table, std::string_view path) {
     const TrackPtr* t = table.find(path);
     if (!t) return "-";
     const Track& x = **t;
     return std::to_string(x.size()) + " " + std::to_string(x.mtime()) + " " + (x.tagged() ? "T" : "U") + " " +
-           std::to_string(x.quality()) + " " + std::to_string(x.bpm()) + " " + x.musicKey() + "|" + x.tagKey() +
+           std::to_string(x.quality()) + " " + std::to_string(x.bpm()) + " " + std::string(x.musicKey()) + "|" + std::string(x.tagKey()) +
            " f" + std::to_string(x.format());
 }
 
@@ -183,7 +183,12 @@ TEST(IndexCache, AFailedWriteLeavesTheOldFile) {
 TEST(IndexCache, LargeTablesAreWrittenPieceByPiece) {
     TrackTable table;
     constexpr int kTracks = 150'000;
-    for (int i = 0; i < kTracks; ++i) table.put(Track::make("/m/" + std::to_string(i) + ".mp3", 0, i, 1));
+    // Tagged and untagged lines mixed: a large cache's tagged tracks are made another way.
+    for (int i = 0; i < kTracks; ++i) {
+        const std::string path = "/m/" + std::to_string(i) + ".mp3";
+        const std::string tags = path + " tags";
+        table.put(i % 2 ? Track::make(path, 0, i, 1) : Track::make(path, 0, i, 1, tags, 320, 1280, "8A"));
+    }
     TempDir dir;
     const std::string file = dir.file("index.txt");
     ASSERT_TRUE(IndexCache::save(table, file));
@@ -236,7 +241,7 @@ TEST(IndexCache, EveryLineIsReadOnceWhereverThePiecesEnd) {
         TrackTable table;
         ASSERT_TRUE(IndexCache::decode(text, table, piece)) << piece;
         std::set<std::string> paths;
-        table.forEach([&](const TrackPtr& t) { paths.insert(t->path()); });
+        table.forEach([&](const TrackPtr& t) { paths.emplace(t->path()); });
         EXPECT_EQ(paths, expected) << "pieces of " << piece;
         for (const auto& path : expected) EXPECT_EQ(describe(table, path), describe(whole, path)) << piece;
         EXPECT_EQ(describe(table, "/m/twice.mp3"), "2 2 U 0 0 | f0") << "the later line wins, in another piece";

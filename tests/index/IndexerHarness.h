@@ -105,7 +105,7 @@ public:
     }
     std::set<std::string> paths() const {
         std::set<std::string> out;
-        for (const auto& t : snapshot()->tracks()) out.insert(t->path());
+        for (const auto& t : snapshot()->tracks()) out.emplace(t->path());
         return out;
     }
     std::vector<std::string> readsSoFar() {

@@ -28,7 +28,7 @@ TEST(TrackTable, UntaggedBatchesGoRoundTheWholeTable) {
     for (int round = 0; round < 3; ++round) {
         const auto batch = table.untagged(256);
         for (const auto& t : batch) {
-            EXPECT_TRUE(seen.insert(t->path()).second) << "offered again while still untagged after tagging";
+            EXPECT_TRUE(seen.emplace(t->path()).second) << "offered again while still untagged after tagging";
             table.put(Track::make(*t, TagReader::Result{"tags", 0, 0, ""}));
         }
     }
@@ -67,7 +67,7 @@ TEST(TrackTable, AgreesWithAMapThroughPutsErasesAndGrowth) {
               static_cast<size_t>(std::count_if(model.begin(), model.end(), [](const auto& e) { return e.second % 2 == 0; })));
     std::erase_if(model, [](const auto& e) { return e.second % 2 == 0; });
     std::set<std::string> left;
-    table.forEach([&](const TrackPtr& t) { EXPECT_TRUE(left.insert(t->path()).second); });
+    table.forEach([&](const TrackPtr& t) { EXPECT_TRUE(left.emplace(t->path()).second); });
     EXPECT_EQ(left.size(), model.size());
     for (const auto& [path, size] : model) EXPECT_NE(table.find(path), nullptr) << path;
 }

@@ -54,34 +54,34 @@ TEST(Track, SplitNameAndParent) {
 }
 
 TEST(Track, KeysTagsAndComputedMembers) {
-    const Track untagged("/Music/Deep House/Ünder - Dark.MP3", 0, 5, 6, std::nullopt);
-    EXPECT_EQ(untagged.key(), "under - dark");
-    EXPECT_EQ(untagged.dirKey(), "music/deep house");
-    EXPECT_FALSE(untagged.tagged());
-    EXPECT_EQ(untagged.tagKey(), "");
-    EXPECT_EQ(untagged.ext(), "mp3");
-    EXPECT_EQ(untagged.dir(), "/Music/Deep House");
-    EXPECT_EQ(untagged.name(), "Ünder - Dark");
+    const TrackPtr untagged = Track::make("/Music/Deep House/Ünder - Dark.MP3", 0, 5, 6);
+    EXPECT_EQ(untagged->key(), "under - dark");
+    EXPECT_EQ(untagged->dirKey(), "music/deep house");
+    EXPECT_FALSE(untagged->tagged());
+    EXPECT_EQ(untagged->tagKey(), "");
+    EXPECT_EQ(untagged->ext(), "mp3");
+    EXPECT_EQ(untagged->dir(), "/Music/Deep House");
+    EXPECT_EQ(untagged->name(), "Ünder - Dark");
 
-    const Track emptyTags("/a/b.mp3", 0, 0, 0, std::string_view(""));
-    EXPECT_TRUE(emptyTags.tagged());
-    EXPECT_EQ(emptyTags.tagKey(), "");
+    const TrackPtr emptyTags = Track::make("/a/b.mp3", 0, 0, 0, std::string_view(""));
+    EXPECT_TRUE(emptyTags->tagged());
+    EXPECT_EQ(emptyTags->tagKey(), "");
 
     TagReader::Result read;
     read.tags = "Ärtist TITLE";
     read.quality = 320;
     read.bpm = 1285;
     read.key = "Am";
-    const Track tagged(untagged, read);
-    EXPECT_EQ(tagged.key(), untagged.key());
-    EXPECT_EQ(tagged.dirKey(), untagged.dirKey());
-    EXPECT_EQ(tagged.tagKey(), "artist title");
-    EXPECT_TRUE(tagged.tagged());
-    EXPECT_EQ(tagged.quality(), 320);
-    EXPECT_EQ(tagged.bpm(), 1285);
-    EXPECT_EQ(tagged.musicKey(), "Am");
-    EXPECT_EQ(tagged.size(), 5);
-    EXPECT_TRUE(Track(untagged, TagReader::Result{}).tagged());
+    const TrackPtr tagged = Track::make(*untagged, read);
+    EXPECT_EQ(tagged->key(), untagged->key());
+    EXPECT_EQ(tagged->dirKey(), untagged->dirKey());
+    EXPECT_EQ(tagged->tagKey(), "artist title");
+    EXPECT_TRUE(tagged->tagged());
+    EXPECT_EQ(tagged->quality(), 320);
+    EXPECT_EQ(tagged->bpm(), 1285);
+    EXPECT_EQ(tagged->musicKey(), "Am");
+    EXPECT_EQ(tagged->size(), 5);
+    EXPECT_TRUE(Track::make(*untagged, TagReader::Result{})->tagged());
 }
 
 // Keys of ASCII names and folders are derived from the path, others kept folded; both
@@ -104,6 +104,7 @@ TEST(Track, KeysEqualTheFoldsOfNameAndParent) {
             EXPECT_EQ(t->keySize(), fold(name).size()) << path;
             EXPECT_EQ(t->dirKeySize(), fold(parent).size()) << path;
             EXPECT_EQ(t->path(), path);
+            EXPECT_EQ(t->path().data()[t->path().size()], '\0') << path;
         }
         EXPECT_EQ(Track::make(path, 0, 1, 2, "Tag Text", 0, 0, "Am")->tagKey(), "tag text");
         EXPECT_EQ(Track::make(*Track::make(path, 0, 1, 2), read)->musicKey(), "8A");
@@ -112,9 +113,9 @@ TEST(Track, KeysEqualTheFoldsOfNameAndParent) {
 
 TEST(Track, RawBytePathsStayUsable) {
     const std::string path = "/music/caf\xE9 - mix.mp3";  // Latin-1 byte, not UTF-8
-    const Track t(path, 0, 0, 0, std::nullopt);
-    EXPECT_EQ(t.path(), path);
-    EXPECT_EQ(t.key(), "caf\xEF\xBF\xBD - mix");
+    const TrackPtr t = Track::make(path, 0, 0, 0);
+    EXPECT_EQ(t->path(), path);
+    EXPECT_EQ(t->key(), "caf\xEF\xBF\xBD - mix");
 }
 
 TEST(Track, FileInfo) {

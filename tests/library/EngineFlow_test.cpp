@@ -76,7 +76,7 @@ protected:
     std::vector<std::string> search(const std::string& query) {
         std::vector<std::string> paths;
         engine->search(query, [&](std::vector<SearchResult> results) {
-            for (const auto& r : results) paths.push_back(r.track()->path());
+            for (const auto& r : results) paths.emplace_back(r.track()->path());
         });
         pumpAll();
         return paths;

@@ -78,10 +78,10 @@ struct PlanCase {
 }  // namespace
 
 TEST(TagFixerPlan, CanFixOnlyMp3InAnyCase) {
-    EXPECT_TRUE(TagFixer::canFix(Track("/m/a.mp3", 0, 0, 0, std::nullopt)));
-    EXPECT_TRUE(TagFixer::canFix(Track("/m/B.MP3", 0, 0, 0, std::nullopt)));
-    EXPECT_FALSE(TagFixer::canFix(Track("/m/c.flac", 0, 0, 0, std::nullopt)));
-    EXPECT_FALSE(TagFixer::canFix(Track("/m/mp3", 0, 0, 0, std::nullopt)));
+    EXPECT_TRUE(TagFixer::canFix(*Track::make("/m/a.mp3", 0, 0, 0)));
+    EXPECT_TRUE(TagFixer::canFix(*Track::make("/m/B.MP3", 0, 0, 0)));
+    EXPECT_FALSE(TagFixer::canFix(*Track::make("/m/c.flac", 0, 0, 0)));
+    EXPECT_FALSE(TagFixer::canFix(*Track::make("/m/mp3", 0, 0, 0)));
 }
 
 TEST(TagFixerPlan, IsWorthFixingOnlyCleanlyReversibleHebrew) {

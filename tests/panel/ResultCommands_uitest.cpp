@@ -62,7 +62,7 @@ protected:
     }
     std::vector<std::string> resultPaths() {
         std::vector<std::string> paths;
-        for (const auto& r : panel().results()) paths.push_back(r.track()->path());
+        for (const auto& r : panel().results()) paths.emplace_back(r.track()->path());
         return paths;
     }
     int rowOf(const std::string& path) {

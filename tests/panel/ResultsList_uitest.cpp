@@ -44,7 +44,7 @@ protected:
         };
         table->onReveal = [this] { log.push_back("reveal"); };
         table->onOpen = [this] { log.push_back("open"); };
-        table->onFix = [this](const TrackPtr& t) { log.push_back("fix " + t->path()); };
+        table->onFix = [this](const TrackPtr& t) { log.push_back("fix " + std::string(t->path())); };
     }
     void show(const std::vector<Made>& rows, std::vector<std::string> tokens = {}) {
         host->showResults(made(rows), std::move(tokens));
@@ -264,7 +264,7 @@ TEST_F(ResultsList, SelectedTracksComeInRowOrder) {
     table->selectionModel()->clearSelection();
     for (int row : {3, 0, 2}) table->selectionModel()->select(table->model()->index(row, 0), QItemSelectionModel::Select);
     std::vector<std::string> paths;
-    for (const TrackPtr& t : table->selectedTracks()) paths.push_back(t->path());
+    for (const TrackPtr& t : table->selectedTracks()) paths.emplace_back(t->path());
     EXPECT_EQ(paths, (std::vector<std::string>{"/m/Track 0.mp3", "/m/Track 2.mp3", "/m/Track 3.mp3"}));
 }
 

@@ -279,7 +279,7 @@ TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
     panel().show(QString("house"));
     settle();
     ASSERT_FALSE(panel().results().empty());
-    const std::string first = panel().results()[0].track()->path();
+    const std::string first(panel().results()[0].track()->path());
     key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     key(Qt::Key_R, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_TRUE(revealed.empty()) << "with Alt or Super it is not the panel's";

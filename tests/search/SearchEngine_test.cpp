@@ -236,7 +236,7 @@ TEST_F(SearchEngineTest, AnEmptyQueryListsThePinsInPinOrder) {
         const auto r = search(q);
         Names paths;
         for (const auto& row : r) {
-            paths.push_back(row.track()->path());
+            paths.emplace_back(row.track()->path());
             EXPECT_TRUE(row.pinned);
             EXPECT_EQ(row.score(), 0);
             EXPECT_FALSE(row.learned());

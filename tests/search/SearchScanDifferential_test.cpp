@@ -129,7 +129,7 @@ std::unordered_map<std::string, double> randomBoosts(Generator& g, const IndexSn
     std::unordered_map<std::string, double> boosts;
     if (g.chance(0.3)) return boosts;
     for (size_t n = g.below(12); n > 0; --n) {
-        boosts[snap.tracks()[g.below(snap.size())]->path()] = g.pick(std::vector<double>{-5, 0, 100, 100, 250.5, 7e8});
+        boosts[std::string(snap.tracks()[g.below(snap.size())]->path())] = g.pick(std::vector<double>{-5, 0, 100, 100, 250.5, 7e8});
     }
     boosts["/not/in/the/index.mp3"] = 1000;
     return boosts;
