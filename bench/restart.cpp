@@ -9,6 +9,7 @@
 //   bench_restart [base folder] [250k|1m ...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -41,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // The cache a settled index of `root` leaves, written by the index's own writer: every file
-// with its size and mtime as the rescan will find them, and one in thirty tagged "house".
+// with its size and mtime as the rescan will find them, its tags read (these files have none),
+// and one in thirty tagged "house".
 size_t writeCache(const std::string& root, const std::string& file) {
     fs::create_directories(fs::path(file).parent_path());
     cratel::TrackTable tracks;
@@ -52,7 +54,7 @@ size_t writeCache(const std::string& root, const std::string& file) {
         const auto [size, mtime] = cratel::Track::fileInfo(path);
         const bool house = tracks.size() % 30 == 0;
         tracks.put(cratel::Track::make(path, *format, size, mtime,
-                                       house ? std::optional<std::string_view>("Deep House Groove") : std::nullopt));
+                                       std::optional<std::string_view>(house ? "Deep House Groove" : "")));
     }
     cratel::IndexCache::save(tracks, file);
     return tracks.size();
@@ -82,7 +84,8 @@ double processorSeconds(pid_t pid) {
     return (utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
-// The height of the program's visible 700-pixel-wide window (the panel), else 0.
+// The height the program's visible 700-pixel-wide window (the panel) shows, else 0: the panel's
+// window keeps its full height and shows the part in use through its shape.
 class PanelProbe {
 public:
     explicit PanelProbe(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
@@ -101,7 +104,7 @@ private:
     int search(Window window, pid_t pid, int depth) {
         if (depth > 0 && ownedBy(window, pid)) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(x_, window, &a) && a.map_state == IsViewable && a.width == 700) return a.height;
+            if (XGetWindowAttributes(x_, window, &a) && a.map_state == IsViewable && a.width == 700) return shown(window, a.height);
         }
         if (depth > 2) return 0;
         Window root = 0, parent = 0, *children = nullptr;
@@ -111,6 +114,14 @@ private:
         for (unsigned i = 0; i < count && found == 0; ++i) found = search(children[i], pid, depth + 1);
         if (children) XFree(children);
         return found;
+    }
+    int shown(Window window, int height) {
+        Bool shaped = False, clipShaped = False;
+        int x = 0, y = 0, cx = 0, cy = 0;
+        unsigned w = 0, h = 0, cw = 0, ch = 0;
+        if (!XShapeQueryExtents(x_, window, &shaped, &x, &y, &w, &h, &clipShaped, &cx, &cy, &cw, &ch) || !shaped)
+            return height;
+        return static_cast<int>(h);
     }
     bool ownedBy(Window window, pid_t pid) {
         Atom type = 0;
