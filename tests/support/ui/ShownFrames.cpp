@@ -18,6 +18,27 @@ struct Look {
     XImage* image = nullptr;
 };
 
+// The bottom (in root coordinates) of what `w`'s shape lets show, `y` being its top there.
+int shapedBottom(Display* d, Window w, int y, int height) {
+    Bool shaped = False, clipShaped = False;
+    int bx = 0, by = 0, cx = 0, cy = 0;
+    unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+    XShapeQueryExtents(d, w, &shaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
+    return y + (shaped ? std::min(int(bh) + by, height) : height);
+}
+
+// The window manager's frame around `w`: the ancestor that is a child of the root.
+Window frameOf(Display* d, Window w) {
+    for (Window at = w;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, at, &root, &parent, &children, &count)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return at;
+        at = parent;
+    }
+}
+
 Look lookAt(Display* d, Window w) {
     Look look;
     XWindowAttributes a;
@@ -25,12 +46,18 @@ Look lookAt(Display* d, Window w) {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    Bool shaped = False, clipShaped = False;
-    int bx = 0, by = 0, cx = 0, cy = 0;
-    unsigned bw = 0, bh = 0, cw = 0, ch = 0;
-    XShapeQueryExtents(d, w, &shaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy, &cw, &ch);
     look.viewable = true;
-    look.shownHeight = shaped ? std::min(int(bh) + by, a.height) : a.height;
+    int bottom = shapedBottom(d, w, y, a.height);
+    // The frame takes the window's new shape only once it has heard of it; until then it still
+    // clips the window to the old one, and the screen shows the panel as it was.
+    if (const Window frame = frameOf(d, w); frame != w) {
+        XWindowAttributes f;
+        int fx = 0, fy = 0;
+        if (XGetWindowAttributes(d, frame, &f) &&
+            XTranslateCoordinates(d, frame, DefaultRootWindow(d), 0, 0, &fx, &fy, &child))
+            bottom = std::min(bottom, shapedBottom(d, frame, fy, f.height));
+    }
+    look.shownHeight = bottom - y;
     const Screen* screen = DefaultScreenOfDisplay(d);
     const int width = std::min(a.width, WidthOfScreen(screen) - x);
     const int height = std::min(look.shownHeight, HeightOfScreen(screen) - y);

@@ -1,7 +1,8 @@
 #pragma once
 // Watches what the screen shows of one window while it changes, on a connection and a thread
 // of its own: each look holds the server still while it reads the window's place, the height
-// its shape shows and the pixels there, so a frame is seen as the screen had it. A look fails
+// its shape (and its frame's, which follows it a moment later) shows and the pixels there, so
+// a frame is seen as the screen had it. A look fails
 // when a pixel inside the shape (the rounded corners aside) is the backdrop that lies behind,
 // or a whole line of it is black: the window let the screen show a part it had not drawn.
 #include <QImage>
