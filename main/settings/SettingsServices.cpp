@@ -58,22 +58,25 @@ DesktopShortcutControls desktopShortcutControls() {
 
 }  // namespace
 
-SettingsServices SettingsServices::standard() {
+SettingsServices SettingsServices::wiredTo(const Parts& p) {
     return {
-        .rescan = [] { Indexer::shared().rescan(); },
-        .rekordboxStatus = [] { return LibraryNames::shared().rekordboxStatus(); },
-        .mixxxStatus = [] { return LibraryNames::shared().mixxxStatus(); },
-        .refreshLibraries = [] { LibraryNames::shared().refresh(); },
+        .rescan = [&indexer = p.indexer] { indexer.rescan(); },
+        .rekordboxStatus = [&libraries = p.libraries] { return libraries.rekordboxStatus(); },
+        .mixxxStatus = [&libraries = p.libraries] { return libraries.mixxxStatus(); },
+        .refreshLibraries = [&libraries = p.libraries] { libraries.refresh(); },
         .librariesChanged = []() -> Signal<>& { return LibraryNames::changed(); },
         .isRekordboxXML = [](const std::string& path) { return LibraryNames::isRekordboxXML(path); },
         .chooseFolders = runFolderChooser,
         .chooseExport = runExportChooser,
-        .decks = {.hasPermission = [] { return DeckLoader::shared().hasPermission(); },
-                  .missingInput = [] { return DeckLoader::shared().missingInput(); },
-                  .forgetPositions = [] { DeckLoader::shared().forgetPositions(); },
-                  .startCalibration = [] { DeckCalibration::shared().start(); }},
-        .general = {.learnedCount = [] { return Learning::shared().learnedCount(); },
-                    .forgetLearning = [] { Learning::shared().reset(); },
+        .decks = {.hasPermission = [&loader = p.deckLoader] { return loader.hasPermission(); },
+                  .missingInput = [&loader = p.deckLoader] { return loader.missingInput(); },
+                  .forgetPositions = [&loader = p.deckLoader] { loader.forgetPositions(); },
+                  .startCalibration = [&calibration = p.calibration] { calibration.start(); }},
+        .general = {.hotkeys = &p.hotkeys,
+                    .updater = &p.updater,
+                    .colorWheel = &p.colorWheel,
+                    .learnedCount = [&learning = p.learning] { return learning.learnedCount(); },
+                    .forgetLearning = [&learning = p.learning] { learning.reset(); },
                     .loginState = [] { return LoginItem::state(); },
                     .setLogin = [](bool on) { return LoginItem::set(on); },
                     .loginError = [] { return LoginItem::lastError(); },
