@@ -135,7 +135,8 @@ std::unique_ptr<QWidget> newSettingsWindow() {
                                                                        .learning = Learning::shared(),
                                                                        .hotkeys = AppParts::hotKeys(),
                                                                        .updater = AppParts::updater(),
-                                                                       .colorWheel = AppParts::colorWheel()}));
+                                                                       .colorWheel = AppParts::colorWheel(),
+                                                                       .store = Defaults::standard()}));
 }
 
 }  // namespace
@@ -148,11 +149,11 @@ AppDelegate::Services AppDelegate::Services::standard() {
 
     // No window of ours is the program: closing the last one must not end it.
     s.becomeAccessory = [] { QApplication::setQuitOnLastWindowClosed(false); };
-    s.offerMove = [] { return AppMover::offerIfNeeded(); };
+    s.offerMove = [] { return AppMover::offerIfNeeded(Defaults::standard()); };
     s.joinRunningCopies = [](std::function<void()> reopen, std::function<void()> quit) {
         dbus::RunningCopies::shared().join({.quit = std::move(quit), .reopen = std::move(reopen)});
     };
-    s.closeOtherCopies = [] { closingCopies() = AppMover::closeOtherCopies(); };
+    s.closeOtherCopies = [] { closingCopies() = AppMover::closeOtherCopies(dbus::RunningCopies::shared()); };
     s.handOverToRunningCopy = handOver;
     s.makePanel = [](std::function<void()> openSettings) -> std::unique_ptr<Panel> {
         return std::make_unique<ControllerPanel>(std::move(openSettings));
@@ -161,7 +162,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
     s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    s.repairLoginItem = LoginItem::repairAtLaunch;
+    s.repairLoginItem = [] { LoginItem::repairAtLaunch(Defaults::standard()); };
     s.loginItemError = LoginItem::lastError;
     s.watchSettingsWrites = [](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
         Defaults& store = Defaults::standard();

@@ -78,7 +78,7 @@ SettingsServices SettingsServices::wiredTo(const Parts& p) {
                     .learnedCount = [&learning = p.learning] { return learning.learnedCount(); },
                     .forgetLearning = [&learning = p.learning] { learning.reset(); },
                     .loginState = [] { return LoginItem::state(); },
-                    .setLogin = [](bool on) { return LoginItem::set(on); },
+                    .setLogin = [&store = p.store](bool on) { return LoginItem::set(store, on); },
                     .loginError = [] { return LoginItem::lastError(); },
                     .inApplications = [] { return LoginItem::inApplications(); },
                     .moveToApplications = [] { AppMover::moveNow(); },

@@ -15,6 +15,7 @@
 namespace cratel {
 
 class ColorWheel;
+class Defaults;
 class DeckCalibration;
 class DeckLoader;
 class HotKeyManager;
@@ -86,6 +87,7 @@ struct SettingsServices {
         HotKeyManager& hotkeys;
         Updater& updater;
         ColorWheel& colorWheel;
+        Defaults& store;  // the program's settings file
     };
     // The parts, the file dialogs, the login item and the mover.
     static SettingsServices wiredTo(const Parts& parts);
