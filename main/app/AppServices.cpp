@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "main/app/AppDelegate.h"
+#include "main/app/AppParts.h"
 #include "main/core/AppLanguage.h"
 #include "main/core/AppResources.h"
 #include "main/core/L.h"
@@ -36,7 +37,6 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/dispatch/Queue.h"
-#include "platform/shortcuts/PortalGlobalShortcuts.h"
 #include "platform/text/VisibleText.h"
 #include "platform/volumes/MountWatcher.h"
 #include "platform/x11/X11ButtonPresses.h"
@@ -68,12 +68,12 @@ private:
         env.tempoFix = &TempoFix::shared();
         env.prefs = &Prefs::shared();
         env.presses = &presses;
-        env.availableVersion = &Updater::shared().availableVersion;
+        env.availableVersion = &AppParts::updater().availableVersion;
         env.currentVersion = AppVersion::currentVersion;
         env.workspace = &desktop::DesktopWorkspace::shared();
-        env.deckLoader = []() -> DeckLoader& { return DeckLoader::shared(); };
-        env.startCalibration = [] { DeckCalibration::shared().start(); };
-        env.shortcutWorks = [] { return HotKeyManager::shared().working(); };
+        env.deckLoader = []() -> DeckLoader& { return AppParts::deckLoader(); };
+        env.startCalibration = [] { AppParts::deckCalibration().start(); };
+        env.shortcutWorks = [] { return AppParts::hotKeys().working(); };
         return env;
     }
 
@@ -127,16 +127,17 @@ bool handOver() {
     return false;
 }
 
-// In a Wayland session the grab reaches X programs only: the desktop's own global shortcuts,
-// where it offers them, carry the shortcut everywhere else.
-HotKeyManager& hotKeys() {
-    static HotKeyManager& manager = []() -> HotKeyManager& {
-        HotKeyManager& m = HotKeyManager::shared();
-        if (x11::XConnection::isWaylandSession())
-            m.useDesktopShortcuts(new shortcuts::PortalGlobalShortcuts(QDBusConnection::sessionBus()));
-        return m;
-    }();
-    return manager;
+std::unique_ptr<QWidget> newSettingsWindow() {
+    return std::make_unique<SettingsWindow>(Prefs::shared(), AppParts::settingsNav(), IndexStatus::shared(),
+                                            SettingsServices::wiredTo({.indexer = Indexer::shared(),
+                                                                       .libraries = LibraryNames::shared(),
+                                                                       .deckLoader = AppParts::deckLoader(),
+                                                                       .calibration = AppParts::deckCalibration(),
+                                                                       .learning = Learning::shared(),
+                                                                       .hotkeys = AppParts::hotKeys(),
+                                                                       .updater = AppParts::updater(),
+                                                                       .colorWheel = AppParts::colorWheel(),
+                                                                       .store = Defaults::standard()}));
 }
 
 }  // namespace
@@ -149,11 +150,11 @@ AppDelegate::Services AppDelegate::Services::standard() {
 
     // No window of ours is the program: closing the last one must not end it.
     s.becomeAccessory = [] { QApplication::setQuitOnLastWindowClosed(false); };
-    s.offerMove = [] { return AppMover::offerIfNeeded(); };
+    s.offerMove = [] { return AppMover::offerIfNeeded(Defaults::standard()); };
     s.joinRunningCopies = [](std::function<void()> reopen, std::function<void()> quit) {
         dbus::RunningCopies::shared().join({.quit = std::move(quit), .reopen = std::move(reopen)});
     };
-    s.closeOtherCopies = [] { closingCopies() = AppMover::closeOtherCopies(); };
+    s.closeOtherCopies = [] { closingCopies() = AppMover::closeOtherCopies(dbus::RunningCopies::shared()); };
     s.handOverToRunningCopy = handOver;
     s.makePanel = [](std::function<void()> openSettings) -> std::unique_ptr<Panel> {
         return std::make_unique<ControllerPanel>(std::move(openSettings));
@@ -162,7 +163,7 @@ AppDelegate::Services AppDelegate::Services::standard() {
         return new QSystemTrayIcon(QIcon(QString::fromStdString(AppResources::file("icons/cratel.svg"))), owner);
     };
     s.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    s.repairLoginItem = LoginItem::repairAtLaunch;
+    s.repairLoginItem = [] { LoginItem::repairAtLaunch(Defaults::standard()); };
     s.loginItemError = LoginItem::lastError;
     s.watchSettingsWrites = [](std::function<void(bool saved)> told) -> std::shared_ptr<void> {
         Defaults& store = Defaults::standard();
@@ -171,16 +172,16 @@ AppDelegate::Services AppDelegate::Services::standard() {
         });
         return std::shared_ptr<void>(nullptr, [&store](void*) { store.setWriteObserver(nullptr); });
     };
-    s.setShortcutHandler = [](std::function<void()> handler) { hotKeys().handler = std::move(handler); };
-    s.registerShortcut = [](const HotKeyCombo& combo) { hotKeys().registerCombo(combo); };
-    s.shortcutWorks = [] { return hotKeys().working(); };
+    s.setShortcutHandler = [](std::function<void()> handler) { AppParts::hotKeys().handler = std::move(handler); };
+    s.registerShortcut = [](const HotKeyCombo& combo) { AppParts::hotKeys().registerCombo(combo); };
+    s.shortcutWorks = [] { return AppParts::hotKeys().working(); };
     s.startIndexer = [] {
         wireEngine();
         Indexer::shared().start();
     };
     s.startLibraries = [] { LibraryNames::shared().start(); };
-    s.syncLanguage = [] { Updater::syncLanguage(); };
-    s.startUpdater = [] { Updater::shared().start(); };
+    s.syncLanguage = [] { Updater::syncLanguage(Prefs::shared(), Defaults::standard()); };
+    s.startUpdater = [] { AppParts::updater().start(); };
     s.watchVolumes = [](PathHandler mounted, PathHandler unmounted) -> std::shared_ptr<void> {
         return std::make_shared<volumes::MountWatcher>(dispatch::mainQueue(), std::move(mounted), std::move(unmounted));
     };
@@ -191,9 +192,9 @@ AppDelegate::Services AppDelegate::Services::standard() {
         const bool panel = member == QLatin1String("toggle") || member == QLatin1String("search");
         observer->observe(member, std::move(handler), panel ? QStringLiteral("panel") : member);
     };
-    s.setWelcomeTry = [](std::function<void()> onTry) { WelcomeWindowController::shared().onTry = std::move(onTry); };
-    s.showIfUpdated = [] { (void)UpdatedWindowController::shared().showIfUpdated(); };
-    s.showWelcome = [] { WelcomeWindowController::shared().show(); };
+    s.setWelcomeTry = [](std::function<void()> onTry) { AppParts::welcome().onTry = std::move(onTry); };
+    s.showIfUpdated = [] { (void)AppParts::whatsNew().showIfUpdated(); };
+    s.showWelcome = [] { AppParts::welcome().show(); };
     s.unreadableSettingsKeptAt = [] { return Defaults::standard().unusableFileKeptAt(); };
     s.tellSettingsUnreadable = showSettingsUnreadable;
 
@@ -201,8 +202,8 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.reloadRoots = [] { Indexer::shared().reloadRoots(); };
     s.volumeUnmounted = [](const std::string& volume) { Indexer::shared().volumeUnmounted(volume); };
     s.refreshLibraries = [] { LibraryNames::shared().refresh(); };
-    s.checkForUpdates = [] { Updater::shared().checkForUpdates(); };
-    s.makeSettingsWindow = [] { return std::make_unique<SettingsWindow>(); };
+    s.checkForUpdates = [] { AppParts::updater().checkForUpdates(); };
+    s.makeSettingsWindow = newSettingsWindow;
     s.openSettingsWindow = [](QWidget& window) { static_cast<SettingsWindow&>(window).open(); };
     s.quit = [] { QCoreApplication::quit(); };
     return s;

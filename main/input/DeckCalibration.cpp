@@ -5,16 +5,8 @@
 
 #include "main/core/HotKeyCombo.h"
 #include "main/core/L.h"
-#include "platform/x11/X11RawButtonEvents.h"
 
 namespace cratel {
-
-// Kept for the whole run and never destroyed: its banner must not outlive the application object.
-DeckCalibration& DeckCalibration::shared() {
-    static DeckCalibration* calibration =
-        new DeckCalibration({DeckLoader::shared(), *new x11::X11RawButtonEvents, dispatch::mainQueue(), isOwnWindow});
-    return *calibration;
-}
 
 DeckCalibration::DeckCalibration(Services services) : services_(std::move(services)) {}
 

@@ -30,7 +30,6 @@ public:
 
     static constexpr double closeAfterDone = 2.2;  // seconds the done message stays
 
-    static DeckCalibration& shared();
     explicit DeckCalibration(Services services);
     ~DeckCalibration();
     DeckCalibration(const DeckCalibration&) = delete;

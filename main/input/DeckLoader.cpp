@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "main/core/L.h"
-#include "main/input/DragSourceView.h"
-#include "platform/x11/X11SyntheticMouse.h"
-#include "platform/x11/X11WindowList.h"
 
 namespace cratel {
 
@@ -90,15 +87,6 @@ std::optional<DeckLoader::Target> DeckLoader::chooseWindow(const std::vector<x11
         return Target{*app, w.pid, w.frame, w.id};
     }
     return std::nullopt;
-}
-
-// Kept for the whole run and never destroyed: its windows must not outlive the application object.
-DeckLoader& DeckLoader::shared() {
-    static DeckLoader* loader = new DeckLoader({*new x11::X11WindowList, *new x11::X11SyntheticMouse, *new DragSourceView,
-                                                Defaults::standard(),
-                                                [] { return Defaults::domain(DeckPoints::seratoDomain); },
-                                                dispatch::mainQueue()});
-    return *loader;
 }
 
 DeckLoader::DeckLoader(Services services)

@@ -6,10 +6,10 @@
 // it on the deck. Main thread only.
 //
 // The search panel's Shift-Left/Right:
-//     const DeckLoader::Check c = DeckLoader::shared().check(DeckLoader::Side::right);
-//     ready            -> DeckLoader::shared().load(path, *c.target, c.point, done), and when
+//     const DeckLoader::Check c = loader.check(DeckLoader::Side::right);
+//     ready            -> loader.load(path, *c.target, c.point, done), and when
 //                         done tells of a load given up, its footer message
-//     needsCalibration -> DeckCalibration::shared().start()
+//     needsCalibration -> calibration.start()
 //     needsPermission  -> the footer message naming what missingInput() says
 //     noDJApp          -> the footer message
 // The settings window: hasPermission(), missingInput(), forgetPositions(). On X11 the
@@ -67,8 +67,6 @@ public:
         dispatch::Queue& queue;  // the timed steps of a load
     };
 
-    // The one loader, on the X server, the program's settings and the main queue.
-    static DeckLoader& shared();
     explicit DeckLoader(Services services);
     ~DeckLoader();
     DeckLoader(const DeckLoader&) = delete;

@@ -8,18 +8,11 @@
 #include "platform/shortcuts/ShortcutText.h"
 #include "platform/x11/KeyGrabber.h"
 #include "platform/x11/RawKeyEvents.h"
-#include "platform/x11/X11Keyboard.h"
 
 namespace cratel {
 
 namespace {
 constexpr auto retryInterval = dispatch::seconds(2.0);
-}
-
-HotKeyManager& HotKeyManager::shared() {
-    static HotKeyManager* manager =
-        new HotKeyManager(x11::X11Keyboard::shared().grabber(), x11::X11Keyboard::shared().rawEvents());
-    return *manager;
 }
 
 HotKeyManager::HotKeyManager(x11::KeyGrabber& grabber, x11::RawKeyEvents& rawEvents)

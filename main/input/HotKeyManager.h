@@ -33,7 +33,6 @@ class GlobalShortcuts;
 class HotKeyManager {
 public:
     // The program's manager, on the X11 keyboard layer; created on first use, kept for the run.
-    static HotKeyManager& shared();
     HotKeyManager(x11::KeyGrabber& grabber, x11::RawKeyEvents& rawEvents);
     ~HotKeyManager();
     HotKeyManager(const HotKeyManager&) = delete;

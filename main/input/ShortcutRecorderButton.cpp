@@ -47,7 +47,7 @@ std::string charactersOf(const QKeyEvent& key) {
 }  // namespace
 
 ShortcutRecorderButton::ShortcutRecorderButton(QWidget* parent, HotKeyManager* manager)
-    : QPushButton(parent), manager_(manager ? *manager : HotKeyManager::shared()) {
+    : QPushButton(parent), manager_(manager) {
     setFont(SystemFont::regular(15, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QPushButton::clicked, this, [this] { clicked(); });
@@ -56,7 +56,7 @@ ShortcutRecorderButton::ShortcutRecorderButton(QWidget* parent, HotKeyManager* m
 
 ShortcutRecorderButton::~ShortcutRecorderButton() {
     // Qt drops the event filter with the object; the pause must not outlive the recording.
-    if (recording_) manager_.resume();
+    if (recording_ && manager_) manager_->resume();
 }
 
 void ShortcutRecorderButton::setCombo(const HotKeyCombo& combo) {
@@ -92,7 +92,7 @@ void ShortcutRecorderButton::start() {
     recording_ = true;
     refresh();
     if (onError) onError(std::nullopt);
-    manager_.pause();
+    if (manager_) manager_->pause();
     session_.emplace();
     heldKeys_.clear();
     keymap_ = x11::X11Keyboard::applicationKeymap();
@@ -111,7 +111,7 @@ void ShortcutRecorderButton::stop(const std::optional<HotKeyCombo>& recorded) {
     if (recorded) {
         if (onChange) onChange(*recorded);
     } else {
-        manager_.resume();
+        if (manager_) manager_->resume();
     }
 }
 

@@ -24,7 +24,7 @@ class HotKeyManager;
 class ShortcutRecorderButton final : public QPushButton {
     Q_OBJECT
 public:
-    // `manager`: the one whose shortcut is paused while recording; HotKeyManager::shared() by default.
+    // `manager`: the one whose shortcut is paused while recording; none: nothing is paused.
     explicit ShortcutRecorderButton(QWidget* parent = nullptr, HotKeyManager* manager = nullptr);
     ~ShortcutRecorderButton() override;
 
@@ -57,7 +57,7 @@ private:
     void otherKey(const QKeyEvent& key);
     void apply(ShortcutRecording::Step step);
 
-    HotKeyManager& manager_;
+    HotKeyManager* manager_;
     HotKeyCombo combo_ = HotKeyCombo::defaultCombo();
     bool recording_ = false;
     std::optional<ShortcutRecording> session_;

@@ -176,10 +176,9 @@ bool moveNow() {
     return false;
 }
 
-bool offerIfNeeded() {
+bool offerIfNeeded(Defaults& store) {
     const AppBundle bundle = AppBundle::running();
     if (bundle.inApplications(files::homeFolder())) return false;
-    auto& store = Defaults::standard();
     if (store.boolValue(declinedKey) && !bundle.onVolume()) return false;
     if (hooks().askToMove && hooks().askToMove()) return moveNow();
     store.set(declinedKey, true);
@@ -201,8 +200,6 @@ std::vector<std::string> closeOtherCopies(dbus::RunningCopies& copies) {
     }
     return closing;
 }
-
-std::vector<std::string> closeOtherCopies() { return closeOtherCopies(dbus::RunningCopies::shared()); }
 
 void waitForPreviousCopy() {
     const char* value = std::getenv(waitForEnv);

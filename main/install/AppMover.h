@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace cratel {
+class Defaults;
+}
+
 namespace cratel::dbus {
 class RunningCopies;
 }
@@ -33,15 +37,14 @@ struct Hooks {
 Hooks& hooks();
 
 // Once at start: offers the move when this copy runs from elsewhere. True when the move
-// succeeded and the program is about to quit.
-bool offerIfNeeded();
+// succeeded and the program is about to quit. `store` keeps a declined offer.
+bool offerIfNeeded(Defaults& store);
 // Moves now; shows the failure. True on success.
 bool moveNow();
 // Once at start: when this copy runs from an Applications folder, asks the copies that run
 // from other places to quit, and ends those that refuse at once, or that still run 2 s later.
 // The bus names of the copies it ends.
 std::vector<std::string> closeOtherCopies(dbus::RunningCopies& copies);
-std::vector<std::string> closeOtherCopies();
 
 // Where the moved copy goes: /opt/Cratel when /opt is writable, else ~/Applications/Cratel.
 std::string destination();

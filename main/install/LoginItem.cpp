@@ -50,8 +50,8 @@ std::optional<std::string>& lastWriteError() {
 
 std::string entryPath() { return files::configHome() + "/autostart/com.cratel.app.desktop"; }
 
-bool wanted() { return Defaults::standard().boolValue(wantedKey); }
-void setWanted(bool on) { Defaults::standard().set(wantedKey, on); }
+bool wanted(const Defaults& store) { return store.boolValue(wantedKey); }
+void setWanted(Defaults& store, bool on) { store.set(wantedKey, on); }
 
 bool inApplications() { return AppBundle::running().inApplications(files::homeFolder()); }
 
@@ -75,8 +75,8 @@ State state() {
     return ::access(program.c_str(), X_OK) == 0 ? State::on : State::off;
 }
 
-std::optional<std::string> set(bool on) {
-    setWanted(on);
+std::optional<std::string> set(Defaults& store, bool on) {
+    setWanted(store, on);
     lastWriteError().reset();
     if (!on) {
         removeEntry();
@@ -96,23 +96,22 @@ std::optional<std::string> set(bool on) {
 
 std::optional<std::string> lastError() { return lastWriteError(); }
 
-void repairAtLaunch() {
+void repairAtLaunch(Defaults& store) {
     const auto entry = readEntryFile();
     if (entry && !entry->enabled) {
         // Switched off in the desktop's own list of startup programs: that is the user's answer.
-        setWanted(false);
+        setWanted(store, false);
         return;
     }
-    if (entry) setWanted(true);
-    if (!wanted() || !inApplications()) return;
-    auto& store = Defaults::standard();
+    if (entry) setWanted(store, true);
+    if (!wanted(store) || !inApplications()) return;
     if (store.string(madeForKey) != tag()) {
         removeEntry();
-        (void)set(true);
+        (void)set(store, true);
         store.set(madeForKey, tag());
         return;
     }
-    if (!entry || !pointsHere(*entry)) (void)set(true);
+    if (!entry || !pointsHere(*entry)) (void)set(store, true);
 }
 
 }  // namespace cratel::LoginItem

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace cratel {
+class Defaults;
+}
+
 namespace cratel::LoginItem {
 
 // What the entry on disk does at the next login. The desktop asks no one to allow an
@@ -22,9 +26,9 @@ inline constexpr const char* madeForKey = "loginEntryMadeFor";
 
 std::string entryPath();
 
-// The user wants the program opened at login.
-bool wanted();
-void setWanted(bool on);
+// The user wants the program opened at login, as `store` keeps it.
+bool wanted(const Defaults& store);
+void setWanted(Defaults& store, bool on);
 bool inApplications();
 // The entry is there and the desktop has not switched it off.
 bool entryInstalled();
@@ -35,12 +39,12 @@ State state();
 
 // Turns opening at login on or off; the error text to show (the entry's path and the
 // system's words), or nothing on success.
-std::optional<std::string> set(bool on);
+std::optional<std::string> set(Defaults& store, bool on);
 // The error of the last write of the entry this run (from the switch or at start), until one
 // succeeds or opening at login is turned off.
 std::optional<std::string> lastError();
 // Once at start: a working entry counts as the wish; a wished-for entry made for another
 // copy or version, or missing, is written again.
-void repairAtLaunch();
+void repairAtLaunch(Defaults& store);
 
 }  // namespace cratel::LoginItem

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "main/core/Prefs.h"
-#include "main/index/Indexer.h"
 #include "main/search/Learning.h"
 #include "main/index/PathKey.h"
 #include "main/search/PathLookup.h"
@@ -13,7 +12,6 @@
 #include "main/search/QueryWords.h"
 #include "main/index/SearchKeys.h"
 #include "main/search/Spellings.h"
-#include "platform/dispatch/SerialQueue.h"
 
 namespace cratel {
 
@@ -56,12 +54,6 @@ ScanQuery settingsQuery(const Prefs& prefs, std::vector<Alternatives> tokens, st
 }
 
 }  // namespace
-
-SearchEngine::SearchEngine()
-    : snapshots_([] { return Indexer::shared().snapshot(); }), main_(nullptr), q_(nullptr),
-      ownQueue_(std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated)) {
-    q_ = ownQueue_.get();
-}
 
 SearchEngine::SearchEngine(SnapshotSource snapshots, dispatch::Queue& searchQueue, dispatch::Queue* mainQueue)
     : snapshots_(std::move(snapshots)), main_(mainQueue), q_(&searchQueue) {}

@@ -25,19 +25,13 @@
 
 namespace cratel {
 
-namespace dispatch {
-class SerialQueue;
-}
-
 class SearchEngine {
 public:
     using Completion = std::function<void(std::vector<SearchResult>)>;
     using SnapshotSource = std::function<SnapshotPtr()>;
 
-    // Searches the indexer's current snapshot on a queue of its own ("cratel.search") and
-    // answers on the application's main queue.
-    SearchEngine();
-    // Tests bring their snapshots and queues; `mainQueue` null means dispatch::mainQueue().
+    // Searches the snapshots `snapshots` hands out on `searchQueue` and answers on `mainQueue`
+    // (null: dispatch::mainQueue()).
     SearchEngine(SnapshotSource snapshots, dispatch::Queue& searchQueue, dispatch::Queue* mainQueue = nullptr);
     ~SearchEngine();
     SearchEngine(const SearchEngine&) = delete;
@@ -88,8 +82,6 @@ private:
     std::weak_ptr<const IndexSnapshot> narrowedSnapshot_;
     dispatch::Queue* main_;
     dispatch::Queue* q_;
-    // Last, so it goes first: the scans still queued finish while the rest is intact.
-    std::unique_ptr<dispatch::SerialQueue> ownQueue_;
 };
 
 }  // namespace cratel

@@ -6,10 +6,8 @@
 
 namespace cratel {
 
-ColorWheel& ColorWheel::shared() {
-    static ColorWheel* wheel = new ColorWheel;  // lives until the program ends, like its panel
-    return *wheel;
-}
+// The panel has no parent widget: it outlives the settings window, not its wheel.
+ColorWheel::~ColorWheel() { delete panel_.data(); }
 
 QColorDialog& ColorWheel::ensurePanel() {
     if (!panel_) {

@@ -13,7 +13,10 @@ namespace cratel {
 
 class ColorWheel : public QObject {
 public:
-    static ColorWheel& shared();
+    ColorWheel() = default;
+    ~ColorWheel() override;
+    ColorWheel(const ColorWheel&) = delete;
+    ColorWheel& operator=(const ColorWheel&) = delete;
 
     // Replaces the closure; sets the panel to `current` when it reads as "#RRGGBB", else leaves
     // the panel's colour as it was; shows the panel in front.

@@ -23,7 +23,7 @@ class WordChips;
 
 class FiltersTab : public QWidget {
 public:
-    explicit FiltersTab(Prefs& prefs = Prefs::shared(), QWidget* parent = nullptr);
+    explicit FiltersTab(Prefs& prefs, QWidget* parent = nullptr);
 
     static const std::vector<std::string>& suggestions();
     // The suggestions no excluded word equals, letter case aside, in their order.

@@ -21,7 +21,7 @@ class RowToggle;
 
 class FormatsTab : public QWidget {
 public:
-    explicit FormatsTab(Prefs& prefs = Prefs::shared(), IndexStatus& status = IndexStatus::shared(), QWidget* parent = nullptr);
+    FormatsTab(Prefs& prefs, IndexStatus& status, QWidget* parent = nullptr);
 
     // ".aiff .aif .aifc", then " — " and the translated note.
     static std::string extensions(const AudioFormat& format);

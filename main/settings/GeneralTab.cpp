@@ -110,8 +110,8 @@ GeneralTab::GeneralTab(Prefs& prefs, SettingsServices services, QWidget* parent)
     : QWidget(parent),
       prefs_(prefs),
       services_(std::move(services)),
-      hotkeys_(services_.general.hotkeys ? *services_.general.hotkeys : HotKeyManager::shared()),
-      updater_(services_.general.updater ? *services_.general.updater : Updater::shared()),
+      hotkeys_(*services_.general.hotkeys),
+      updater_(*services_.general.updater),
       redraw_(*this, [this] { refresh(); }) {
     readLearnedCount();
     auto* outer = new QVBoxLayout(this);
@@ -192,7 +192,7 @@ SectionBox* GeneralTab::languageAndLook() {
     section->addRow(text(L("Auto follows the desktop — it turns dark when the desktop's style is dark."), Style::caption,
                          Tone::secondary));
     section->addRow(divider());
-    colorPicker_ = new PanelColorPicker(bind(prefs_.panelColor));
+    colorPicker_ = new PanelColorPicker(bind(prefs_.panelColor), *services_.general.colorWheel);
     section->addRow(colorPicker_);
     return section;
 }

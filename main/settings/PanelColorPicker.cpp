@@ -106,7 +106,8 @@ bool PanelColorPicker::wheelRinged(const std::string& color) {
     return true;
 }
 
-PanelColorPicker::PanelColorPicker(Binding<std::string> color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+PanelColorPicker::PanelColorPicker(Binding<std::string> color, ColorWheel& colorWheel, QWidget* parent)
+    : QWidget(parent), color_(std::move(color)), wheel_(colorWheel) {
     using namespace SettingsText;
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +140,7 @@ PanelColorPicker::PanelColorPicker(Binding<std::string> color, QWidget* parent) 
     }
     auto* wheel = new Swatch(std::nullopt);
     connect(wheel, &QAbstractButton::clicked, this, [this] {
-        ColorWheel::shared().open(color_.get(), [color = color_](const std::string& picked) { color.set(picked); });
+        wheel_.open(color_.get(), [color = color_](const std::string& picked) { color.set(picked); });
     });
     swatches_.push_back(wheel);
     swatchRow->addWidget(wheel);

@@ -13,10 +13,12 @@
 namespace cratel {
 
 class ChoiceButton;
+class ColorWheel;
 
 class PanelColorPicker : public QWidget {
 public:
-    explicit PanelColorPicker(Binding<std::string> color, QWidget* parent = nullptr);
+    // `wheel`: the one colour panel, shared with every other picker.
+    PanelColorPicker(Binding<std::string> color, ColorWheel& wheel, QWidget* parent = nullptr);
 
     static constexpr size_t presetCount = 14;
     static const std::array<std::string, presetCount>& presets();
@@ -36,6 +38,7 @@ public:
 private:
     class Swatch;
     Binding<std::string> color_;
+    ColorWheel& wheel_;
     std::vector<ChoiceButton*> choices_;
     std::vector<QWidget*> swatches_;
 };

@@ -9,8 +9,6 @@ class SettingsNav {
 public:
     enum Tab { general = 0, fileTypes = 1, filters = 2, whereToSearch = 3, rekordbox = 4 };
 
-    static SettingsNav& shared();
-
     Published<int> tab{general};
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the settings window asks of the rest of the program: the indexer's rescan, the
-// DJ-library reader's rekordbox and Mixxx status, the file choosers and the deck loader. standard()
-// wires the real ones; tests replace any member, so no modal dialog opens in a test.
+// DJ-library reader's rekordbox and Mixxx status, the file choosers and the deck loader. wiredTo()
+// reaches the parts it is given; tests fill the members themselves, so no modal dialog opens.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,7 +14,13 @@
 
 namespace cratel {
 
+class ColorWheel;
+class Defaults;
+class DeckCalibration;
+class DeckLoader;
 class HotKeyManager;
+class Indexer;
+class Learning;
 class Updater;
 namespace shortcuts {
 class CustomShortcuts;
@@ -42,8 +48,9 @@ struct DesktopShortcutControls {
 // What the General tab drives besides the settings: the global shortcut, the updater,
 // learning, opening at login and the move into Applications.
 struct GeneralControls {
-    HotKeyManager* hotkeys = nullptr;  // null: the program's own
-    Updater* updater = nullptr;        // null: the program's own
+    HotKeyManager* hotkeys = nullptr;
+    Updater* updater = nullptr;
+    ColorWheel* colorWheel = nullptr;
     std::function<int64_t()> learnedCount;
     std::function<void()> forgetLearning;
     std::function<LoginItem::State()> loginState;
@@ -70,9 +77,20 @@ struct SettingsServices {
     DeckControls decks;
     GeneralControls general;
 
-    // The indexer, the DJ-library reader, the file dialogs, the deck loader and its calibration,
-    // learning, the login item and the mover.
-    static SettingsServices standard();
+    // What the real services reach; each must outlive every settings window.
+    struct Parts {
+        Indexer& indexer;
+        LibraryNames& libraries;
+        DeckLoader& deckLoader;
+        DeckCalibration& calibration;
+        Learning& learning;
+        HotKeyManager& hotkeys;
+        Updater& updater;
+        ColorWheel& colorWheel;
+        Defaults& store;  // the program's settings file
+    };
+    // The parts, the file dialogs, the login item and the mover.
+    static SettingsServices wiredTo(const Parts& parts);
 };
 
 }  // namespace cratel

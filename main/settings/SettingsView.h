@@ -17,9 +17,8 @@ namespace cratel {
 
 class SettingsView : public QWidget {
 public:
-    explicit SettingsView(Prefs& prefs = Prefs::shared(), SettingsNav& nav = SettingsNav::shared(),
-                          SettingsServices services = SettingsServices::standard(),
-                          IndexStatus& status = IndexStatus::shared(), QWidget* parent = nullptr);
+    SettingsView(Prefs& prefs, SettingsNav& nav, SettingsServices services, IndexStatus& status,
+                 QWidget* parent = nullptr);
 
     static constexpr int width = 640;
     static constexpr int height = 660;

@@ -11,13 +11,14 @@
 
 namespace cratel {
 
-SettingsWindow::SettingsWindow(Prefs& prefs, SettingsServices services, QWidget* parent)
+SettingsWindow::SettingsWindow(Prefs& prefs, SettingsNav& nav, IndexStatus& status, SettingsServices services,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       prefs_(prefs) {
     setObjectName("settingsWindow");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new SettingsView(prefs, SettingsNav::shared(), std::move(services), IndexStatus::shared());
+    view_ = new SettingsView(prefs, nav, std::move(services), status);
     layout->addWidget(view_);
     setFixedSize(view_->size());
     retitle();

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "main/core/Prefs.h"
+#include "main/index/IndexStatus.h"
+#include "main/settings/SettingsNav.h"
 #include "main/settings/SettingsServices.h"
 
 namespace cratel {
@@ -13,8 +15,8 @@ class SettingsView;
 
 class SettingsWindow : public QWidget {
 public:
-    explicit SettingsWindow(Prefs& prefs = Prefs::shared(), SettingsServices services = SettingsServices::standard(),
-                            QWidget* parent = nullptr);
+    SettingsWindow(Prefs& prefs, SettingsNav& nav, IndexStatus& status, SettingsServices services,
+                   QWidget* parent = nullptr);
 
     // Shows the window in front and gives it the focus; centred on the screen the first time.
     void open();

@@ -3,20 +3,10 @@
 #include <QUrl>
 
 #include "main/install/AppVersion.h"
-#include "main/update/UpdateDialog.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
-#include "platform/update/FeedUpdateController.h"
 
 namespace cratel {
-
-Updater& Updater::shared() {
-    static UpdateDialog dialog(Prefs::shared());
-    static update::FeedUpdateController controller(Defaults::standard(), dialog, AppVersion::currentVersion(),
-                                                   downloadPage);
-    static Updater updater(controller, Prefs::shared(), Defaults::standard());
-    return updater;
-}
 
 Updater::Updater(update::UpdateController& controller, Prefs& prefs, Defaults& store, std::string base)
     : automaticallyChecks(objectWillChange, {true,

@@ -24,7 +24,6 @@ public:
     static constexpr double firstCheckSeconds = 20;
     static constexpr double checkIntervalSeconds = 21'600;
 
-    static Updater& shared();
     // The program uses shared(); tests give their own checker, settings, store and server.
     Updater(update::UpdateController& controller, Prefs& prefs, Defaults& store, std::string base = feedBase);
     ~Updater();
@@ -45,7 +44,7 @@ public:
     // The feed asked for now: a usable "UpdateFeedTestURL", else the language's feed.
     std::string feedAddress() const;
     // Writes the interface language as the program's one-element preferred-language list.
-    static void syncLanguage(Prefs& prefs = Prefs::shared(), Defaults& store = Defaults::standard());
+    static void syncLanguage(Prefs& prefs, Defaults& store);
     // https, or http to 127.0.0.1 for a feed served by a test.
     static bool acceptableTestFeed(const std::string& address);
 

@@ -13,11 +13,6 @@
 
 namespace cratel {
 
-UpdatedWindowController& UpdatedWindowController::shared() {
-    static UpdatedWindowController controller(Prefs::shared());
-    return controller;
-}
-
 UpdatedWindowController::UpdatedWindowController(Prefs& prefs) : prefs_(prefs) {}
 
 UpdatedWindowController::~UpdatedWindowController() {

@@ -16,8 +16,6 @@ class UpdatedWindowController {
 public:
     static constexpr double delaySeconds = 0.8;
 
-    static UpdatedWindowController& shared();
-    // The program uses shared(); tests give their own settings.
     explicit UpdatedWindowController(Prefs& prefs);
     ~UpdatedWindowController();
 

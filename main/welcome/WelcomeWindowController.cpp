@@ -1,7 +1,6 @@
 #include "main/welcome/WelcomeWindowController.h"
 
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
 
 #include "main/core/Prefs.h"
 #include "main/input/HotKeyManager.h"
@@ -10,12 +9,6 @@
 #include "platform/dispatch/Queue.h"
 
 namespace cratel {
-
-WelcomeWindowController& WelcomeWindowController::shared() {
-    static WelcomeWindowController controller(Prefs::shared(), &HotKeyManager::shared(),
-                                              [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    return controller;
-}
 
 WelcomeWindowController::WelcomeWindowController(Prefs& prefs, HotKeyManager* hotkeys,
                                                  std::function<bool()> trayAvailable)

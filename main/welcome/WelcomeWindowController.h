@@ -17,8 +17,6 @@ class WelcomeWindowController {
 public:
     static constexpr double tryDelaySeconds = 0.25;
 
-    static WelcomeWindowController& shared();
-    // The program uses shared(); tests give their own settings, shortcut manager and tray.
     explicit WelcomeWindowController(Prefs& prefs, HotKeyManager* hotkeys = nullptr,
                                      std::function<bool()> trayAvailable = {});
     ~WelcomeWindowController();

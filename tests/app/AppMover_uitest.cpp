@@ -87,6 +87,7 @@ protected:
     }
 
     testing::IsolatedHome home;
+    Defaults store{home.dir().file("defaults.json")};
     AppMover::Hooks saved;
     dispatch::ManualQueue main;
     bool agree = true;
@@ -101,7 +102,7 @@ TEST_F(AppMoverTest, ACompletedMoveLeavesTheOldCopiesInTheTrashAndRelaunches) {
     install(applications + "/Cratel", "old");
     const std::string target = applications + "/Cratel";
 
-    EXPECT_TRUE(AppMover::offerIfNeeded());
+    EXPECT_TRUE(AppMover::offerIfNeeded(store));
     EXPECT_EQ(offers, 1);
     EXPECT_EQ(read(target + "/bin/cratel"), "new" + std::string(3 << 20, 'x'));
     EXPECT_EQ(fs::status(target + "/bin/cratel").permissions() & fs::perms::all, static_cast<fs::perms>(0755));
@@ -123,7 +124,7 @@ TEST_F(AppMoverTest, ACopyThatFailsHalfWayLeavesEveryCopyAsItWas) {
     testing::DiskFull full;  // after the first megabyte written
     {
         files::ScopedFileApi scoped(full);
-        EXPECT_FALSE(AppMover::offerIfNeeded());
+        EXPECT_FALSE(AppMover::offerIfNeeded(store));
     }
     EXPECT_EQ(read(target + "/bin/cratel"), "old" + std::string(3 << 20, 'x'));
     EXPECT_EQ(read(downloads + "/bin/cratel"), "new" + std::string(3 << 20, 'x'));
@@ -135,20 +136,20 @@ TEST_F(AppMoverTest, ACopyThatFailsHalfWayLeavesEveryCopyAsItWas) {
     main.runUntilIdle();
     EXPECT_EQ(quits, 0);
     // A failed move is no refusal: the offer comes again.
-    EXPECT_FALSE(Defaults::standard().boolValue(AppMover::declinedKey));
+    EXPECT_FALSE(store.boolValue(AppMover::declinedKey));
 }
 
 TEST_F(AppMoverTest, NotNowIsRememberedExceptForACopyOnADrive) {
     agree = false;
     runFrom(install(downloads, "new"));
-    EXPECT_FALSE(AppMover::offerIfNeeded());
-    EXPECT_TRUE(Defaults::standard().boolValue(AppMover::declinedKey));
-    EXPECT_FALSE(AppMover::offerIfNeeded());
+    EXPECT_FALSE(AppMover::offerIfNeeded(store));
+    EXPECT_TRUE(store.boolValue(AppMover::declinedKey));
+    EXPECT_FALSE(AppMover::offerIfNeeded(store));
     EXPECT_EQ(offers, 1);
 
     AppBundle::setRunningForTesting(
         AppBundle{"/media/dj/USB/Cratel/bin/cratel", "/media/dj/USB/Cratel", AppBundle::Kind::ownTree});
-    EXPECT_FALSE(AppMover::offerIfNeeded());
+    EXPECT_FALSE(AppMover::offerIfNeeded(store));
     EXPECT_EQ(offers, 2);
     EXPECT_TRUE(fs::exists(downloads));
 }
@@ -157,7 +158,7 @@ TEST_F(AppMoverTest, NoOfferForACopyThatIsInstalledAlready) {
     for (const std::string& root : {applications + "/Cratel", home.dir().file("build")}) {
         home.dir().write("build/CMakeCache.txt", "");
         AppBundle::setRunningForTesting(AppBundle::at(install(root, "x", 1) + "/bin/cratel"));
-        EXPECT_FALSE(AppMover::offerIfNeeded());
+        EXPECT_FALSE(AppMover::offerIfNeeded(store));
     }
     EXPECT_EQ(offers, 0);
 }

@@ -53,6 +53,7 @@ protected:
     std::string entryText() const { return home.dir().read(fs::relative(LoginItem::entryPath(), home.dir().path())); }
 
     testing::IsolatedHome home;
+    Defaults store{home.dir().file("defaults.json")};
     std::string ranAs = home.dir().file("ran-as");
 };
 
@@ -62,7 +63,7 @@ TEST_F(LoginItemTest, TheDesktopStartsExactlyThisCopyWhateverItsPath) {
           "Cratel \\back\\slash", "Cratel קרייטל", "Cratel `x`;&|<>*?#~()"}) {
         SCOPED_TRACE(name);
         runFrom(applications(name));
-        ASSERT_EQ(LoginItem::set(true), std::nullopt);
+        ASSERT_EQ(LoginItem::set(store, true), std::nullopt);
         EXPECT_EQ(LoginItem::state(), State::on);
         EXPECT_TRUE(LoginItem::entryPointsHere());
 
@@ -81,9 +82,9 @@ TEST_F(LoginItemTest, TheDesktopStartsExactlyThisCopyWhateverItsPath) {
 TEST_F(LoginItemTest, StatesFollowTheEntryOnDisk) {
     runFrom(applications("Cratel"));
     EXPECT_EQ(LoginItem::state(), State::off);
-    EXPECT_FALSE(LoginItem::wanted());
-    ASSERT_EQ(LoginItem::set(true), std::nullopt);
-    EXPECT_TRUE(LoginItem::wanted());
+    EXPECT_FALSE(LoginItem::wanted(store));
+    ASSERT_EQ(LoginItem::set(store, true), std::nullopt);
+    EXPECT_TRUE(LoginItem::wanted(store));
     EXPECT_EQ(LoginItem::state(), State::on);
 
     // A copy run from elsewhere does not make the working entry any less on.
@@ -95,28 +96,28 @@ TEST_F(LoginItemTest, StatesFollowTheEntryOnDisk) {
     fs::remove_all(applications("Cratel"));
     EXPECT_EQ(LoginItem::state(), State::off);
 
-    EXPECT_EQ(LoginItem::set(false), std::nullopt);
-    EXPECT_FALSE(LoginItem::wanted());
+    EXPECT_EQ(LoginItem::set(store, false), std::nullopt);
+    EXPECT_FALSE(LoginItem::wanted(store));
     EXPECT_FALSE(fs::exists(LoginItem::entryPath()));
     EXPECT_EQ(LoginItem::state(), State::off);
-    EXPECT_EQ(LoginItem::set(false), std::nullopt);  // nothing to remove is no failure
+    EXPECT_EQ(LoginItem::set(store, false), std::nullopt);  // nothing to remove is no failure
 }
 
 TEST_F(LoginItemTest, AnEntrySwitchedOffByTheDesktopIsOff) {
     runFrom(applications("Cratel"));
-    ASSERT_EQ(LoginItem::set(true), std::nullopt);
+    ASSERT_EQ(LoginItem::set(store, true), std::nullopt);
     home.dir().write(fs::relative(LoginItem::entryPath(), home.dir().path()), entryText() + "Hidden=true\n");
     EXPECT_EQ(LoginItem::state(), State::off);
-    LoginItem::repairAtLaunch();
-    EXPECT_FALSE(LoginItem::wanted());
+    LoginItem::repairAtLaunch(store);
+    EXPECT_FALSE(LoginItem::wanted(store));
     EXPECT_NE(entryText().find("Hidden=true"), std::string::npos);  // the desktop's switch is left alone
 }
 
 TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesItsPathAndTheSystemsWords) {
     runFrom(applications("Cratel"));
     home.dir().write("config/autostart", "a file where the folder should be");
-    EXPECT_EQ(LoginItem::set(true), "Could not write the autostart entry " + LoginItem::entryPath() + ": Not a directory");
-    EXPECT_TRUE(LoginItem::wanted());
+    EXPECT_EQ(LoginItem::set(store, true), "Could not write the autostart entry " + LoginItem::entryPath() + ": Not a directory");
+    EXPECT_TRUE(LoginItem::wanted(store));
     EXPECT_EQ(LoginItem::state(), State::off);
 }
 
@@ -124,14 +125,14 @@ TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenGivesItsPathAndTheSystemsWords) 
 // failure is kept for the shell and the settings window to tell.
 TEST_F(LoginItemTest, AnEntryThatCannotBeWrittenAtStartIsKeptToBeTold) {
     runFrom(applications("Cratel\nTwo"));
-    Defaults::standard().set(LoginItem::wantedKey, true);
-    LoginItem::repairAtLaunch();
+    store.set(LoginItem::wantedKey, true);
+    LoginItem::repairAtLaunch(store);
     EXPECT_FALSE(fs::exists(LoginItem::entryPath()));
     EXPECT_EQ(LoginItem::lastError(),
               "Could not write the autostart entry " + LoginItem::entryPath() + ": " + std::strerror(EILSEQ));
 
     runFrom(applications("Cratel"));
-    EXPECT_EQ(LoginItem::set(true), std::nullopt);
+    EXPECT_EQ(LoginItem::set(store, true), std::nullopt);
     EXPECT_EQ(LoginItem::lastError(), std::nullopt) << "a write that works clears it";
 }
 
@@ -167,7 +168,6 @@ TEST_F(LoginItemTest, RepairAtLaunch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto& store = Defaults::standard();
         store.remove(LoginItem::wantedKey);
         store.remove(LoginItem::madeForKey);
         fs::remove(LoginItem::entryPath());
@@ -176,8 +176,8 @@ TEST_F(LoginItemTest, RepairAtLaunch) {
         if (c.entry) home.dir().write(fs::relative(LoginItem::entryPath(), home.dir().path()), *c.entry);
         runFrom(c.root);
 
-        LoginItem::repairAtLaunch();
-        EXPECT_EQ(LoginItem::wanted(), c.wantedAfter);
+        LoginItem::repairAtLaunch(store);
+        EXPECT_EQ(LoginItem::wanted(store), c.wantedAfter);
         if (!c.entryAfter) {
             EXPECT_FALSE(fs::exists(LoginItem::entryPath()));
         } else if (*c.entryAfter == "written") {

@@ -91,7 +91,7 @@ protected:
             },
             30'000);
         ASSERT_TRUE(opened) << "the settings window did not open";
-        twin = std::make_unique<SettingsWindow>(prefs, services());
+        twin = std::make_unique<SettingsWindow>(prefs, nav, status, services());
         twin->setAttribute(Qt::WA_DontShowOnScreen);
         twin->show();
         settle();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "main/core/Prefs.h"
@@ -8,6 +9,7 @@
 #include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
 #include "platform/dispatch/ManualQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "support/TempDir.h"
 
 namespace cratel {
@@ -270,7 +272,9 @@ TEST(SearchEngineQuality, RankByFormatKindAndQualityCode) {
     EXPECT_EQ(SearchEngine::formatKind()[9], 0);  // wma
 }
 
-TEST(SearchEngineDefault, AnswersOnTheApplicationMainQueue) {
+// As the panel runs it: a serial queue of its own, given up before the engine, and no main
+// queue named.
+TEST(SearchEngineOnASerialQueue, AnswersOnTheApplicationMainQueue) {
     testing::IsolatedHome home;
     Learning::resetShared();
     Pins::resetShared();
@@ -278,13 +282,15 @@ TEST(SearchEngineDefault, AnswersOnTheApplicationMainQueue) {
     dispatch::setMainQueue(&main);
     bool answered = false;
     {
-        SearchEngine engine;
-        engine.search("anything", [&](std::vector<SearchResult> r) { answered = r.empty(); });
+        std::optional<SearchEngine> engine;
+        dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
+        engine.emplace([] { return IndexSnapshot::empty(); }, searchQueue);
+        engine->search("anything", [&](std::vector<SearchResult> r) { answered = r.empty(); });
         for (int i = 0; i < 500 && !answered; ++i) {
             main.runUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        engine.search("queued while the engine goes away", [](auto) {});
+        engine->search("queued while the engine goes away", [](auto) {});
     }
     main.runUntilIdle();
     dispatch::setMainQueue(nullptr);

@@ -74,7 +74,7 @@ TEST_F(SettingsOnScreen, EveryTextFitsItsBoxInHebrewAtTheWindowsSize) {
     loginRefusal = L("Could not write the autostart entry %@: %@", "/home/dj/.config/autostart/com.cratel.app.desktop",
                      "Permission denied");
     inApplications = false;
-    SettingsWindow window(prefs, services());
+    SettingsWindow window(prefs, nav, status, services());
     window.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     SettingsView& view = *window.view();

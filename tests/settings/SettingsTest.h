@@ -17,7 +17,9 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/input/HotKeyManager.h"
+#include "main/settings/ColorWheel.h"
 #include "main/settings/SectionBox.h"
+#include "main/settings/SettingsNav.h"
 #include "main/settings/SettingsServices.h"
 #include "main/ui/Theme.h"
 #include "main/update/Updater.h"
@@ -75,6 +77,7 @@ protected:
                    .startCalibration = [this] { deckCalls.push_back("calibrate"); }};
         s.general = {.hotkeys = &hotkeys,
                      .updater = &updater,
+                     .colorWheel = &colorWheel,
                      .learnedCount = [this] { return learnedCount(); },
                      .forgetLearning = [this] {
                          picks.clear();
@@ -100,6 +103,7 @@ protected:
     Defaults defaults{dir.file("defaults.json")};
     Prefs prefs{defaults, {"en_US"}, home.home()};
     IndexStatus status;
+    SettingsNav nav;
     desktop::FakeColorScheme desktopScheme;
 
     int rescans = 0;
@@ -131,6 +135,7 @@ protected:
     std::optional<std::string> loginError;  // of the last write, the one at start included
     bool inApplications = true;
     std::vector<std::string> generalCalls;
+    ColorWheel colorWheel;
 };
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }

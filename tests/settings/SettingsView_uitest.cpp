@@ -22,10 +22,7 @@ namespace {
 
 using testing::q;
 
-class Settings : public testing::SettingsTest {
-protected:
-    SettingsNav nav;
-};
+class Settings : public testing::SettingsTest {};
 
 std::vector<QString> tabTitles(const SettingsView& view) {
     std::vector<QString> titles;
@@ -82,7 +79,7 @@ TEST_F(Settings, TheChosenTabOutlivesTheView) {
 }
 
 TEST_F(Settings, WindowHidesOnCloseAndIsRetitled) {
-    SettingsWindow window(prefs, services());
+    SettingsWindow window(prefs, nav, status, services());
     window.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "Cratel Settings");
@@ -162,7 +159,7 @@ TEST_P(SettingsPictures, EveryTab) {
     auto* pickerLayout = new QVBoxLayout(&pickerWindow);
     auto* section = new SectionBox(q(L("Language & Look")));
     prefs.panelColor = "#EB4AE4";
-    section->addRow(new PanelColorPicker(bind(prefs.panelColor)));
+    section->addRow(new PanelColorPicker(bind(prefs.panelColor), colorWheel));
     pickerLayout->addWidget(section);
     pickerWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pickerWindow));
@@ -185,7 +182,7 @@ namespace {
 
 TEST_F(Settings, SecondaryTextsFollowTheLook) {
     prefs.appearance = "light";
-    SettingsWindow window(prefs, services());
+    SettingsWindow window(prefs, nav, status, services());
     window.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QLabel& footer = *window.view()->footer();

@@ -48,7 +48,7 @@ TEST_F(SharedControls, ColourPickerSelectsExactlyWhatTheStoredTextSays) {
         {"system", -1, {}},
         {"EB4AE4", -1, {}},
     };
-    PanelColorPicker picker(color());
+    PanelColorPicker picker(color(), colorWheel);
     for (const auto& c : cases) {
         prefs.panelColor = c.color;
         picker.refresh();
@@ -62,7 +62,7 @@ TEST_F(SharedControls, ColourPickerSelectsExactlyWhatTheStoredTextSays) {
 }
 
 TEST_F(SharedControls, ClicksWriteTheChoiceAndThePresetAsSpelled) {
-    PanelColorPicker picker(color());
+    PanelColorPicker picker(color(), colorWheel);
     picker.show();
     QTest::mouseClick(picker.swatches()[3], Qt::LeftButton);
     EXPECT_EQ(prefs.panelColor.get(), "#EB4AE4");
@@ -79,10 +79,10 @@ TEST_F(SharedControls, ClicksWriteTheChoiceAndThePresetAsSpelled) {
 
 TEST_F(SharedControls, ColourWheelWritesEveryPickLiveInUpperCaseHex) {
     prefs.panelColor = "#123456";
-    PanelColorPicker picker(color());
+    PanelColorPicker picker(color(), colorWheel);
     picker.show();
     QTest::mouseClick(picker.swatches().back(), Qt::LeftButton);
-    QColorDialog* panel = ColorWheel::shared().panel();
+    QColorDialog* panel = colorWheel.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->isModal());
@@ -109,12 +109,12 @@ TEST_F(SharedControls, ColourWheelWritesEveryPickLiveInUpperCaseHex) {
 
 TEST_F(SharedControls, ColourWheelReportsOnlyToTheLastOpener) {
     std::vector<std::string> first, second;
-    ColorWheel::shared().open("dark", [&](const std::string& v) { first.push_back(v); });
-    ColorWheel::shared().open("", [&](const std::string& v) { second.push_back(v); });
-    ColorWheel::shared().changed(QColor(0, 0, 255));
+    colorWheel.open("dark", [&](const std::string& v) { first.push_back(v); });
+    colorWheel.open("", [&](const std::string& v) { second.push_back(v); });
+    colorWheel.changed(QColor(0, 0, 255));
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(second, std::vector<std::string>{"#0000FF"});
-    ColorWheel::shared().panel()->hide();
+    colorWheel.panel()->hide();
 }
 
 TEST_F(SharedControls, ChoiceButtonRunsItsActionOnEveryClick) {

@@ -1,0 +1,88 @@
+#include "main/app/AppParts.h"
+
+#include <QDBusConnection>
+#include <QSystemTrayIcon>
+
+#include "main/core/Prefs.h"
+#include "main/input/DeckCalibration.h"
+#include "main/input/DeckLoader.h"
+#include "main/input/DragSourceView.h"
+#include "main/input/HotKeyManager.h"
+#include "main/install/AppVersion.h"
+#include "main/settings/ColorWheel.h"
+#include "main/settings/SettingsNav.h"
+#include "main/update/UpdateDialog.h"
+#include "main/update/Updater.h"
+#include "main/welcome/UpdatedWindowController.h"
+#include "main/welcome/WelcomeWindowController.h"
+#include "platform/defaults/Defaults.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/shortcuts/PortalGlobalShortcuts.h"
+#include "platform/update/FeedUpdateController.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11RawButtonEvents.h"
+#include "platform/x11/X11SyntheticMouse.h"
+#include "platform/x11/X11WindowList.h"
+#include "platform/x11/XConnection.h"
+
+namespace cratel::AppParts {
+
+// The parts with windows are never destroyed: their windows must not outlive the application
+// object.
+
+DeckLoader& deckLoader() {
+    static DeckLoader* const loader =
+        new DeckLoader({*new x11::X11WindowList, *new x11::X11SyntheticMouse, *new DragSourceView, Defaults::standard(),
+                        [] { return Defaults::domain(DeckPoints::seratoDomain); }, dispatch::mainQueue()});
+    return *loader;
+}
+
+DeckCalibration& deckCalibration() {
+    static DeckCalibration* const calibration = new DeckCalibration(
+        {deckLoader(), *new x11::X11RawButtonEvents, dispatch::mainQueue(), DeckCalibration::isOwnWindow});
+    return *calibration;
+}
+
+// In a Wayland session the grab reaches X programs only: the desktop's own global shortcuts,
+// where it offers them, carry the shortcut everywhere else.
+HotKeyManager& hotKeys() {
+    static HotKeyManager* const manager = [] {
+        x11::X11Keyboard& keyboard = x11::X11Keyboard::shared();
+        auto* m = new HotKeyManager(keyboard.grabber(), keyboard.rawEvents());
+        if (x11::XConnection::isWaylandSession())
+            m->useDesktopShortcuts(new shortcuts::PortalGlobalShortcuts(QDBusConnection::sessionBus()));
+        return m;
+    }();
+    return *manager;
+}
+
+Updater& updater() {
+    static UpdateDialog dialog(Prefs::shared());
+    static update::FeedUpdateController controller(Defaults::standard(), dialog, AppVersion::currentVersion(),
+                                                   Updater::downloadPage);
+    static Updater updater(controller, Prefs::shared(), Defaults::standard());
+    return updater;
+}
+
+WelcomeWindowController& welcome() {
+    static WelcomeWindowController controller(Prefs::shared(), &hotKeys(),
+                                              [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    return controller;
+}
+
+UpdatedWindowController& whatsNew() {
+    static UpdatedWindowController controller(Prefs::shared());
+    return controller;
+}
+
+SettingsNav& settingsNav() {
+    static SettingsNav nav;
+    return nav;
+}
+
+ColorWheel& colorWheel() {
+    static ColorWheel* const wheel = new ColorWheel;  // its panel outlives every settings window
+    return *wheel;
+}
+
+}  // namespace cratel::AppParts

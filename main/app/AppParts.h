@@ -1,0 +1,29 @@
+#pragma once
+// The program's long-lived parts above the engine, each made once on first use with the parts
+// it needs and kept for the whole run. Only the composition root reaches them.
+namespace cratel {
+
+class ColorWheel;
+class DeckCalibration;
+class DeckLoader;
+class HotKeyManager;
+class SettingsNav;
+class UpdatedWindowController;
+class Updater;
+class WelcomeWindowController;
+
+namespace AppParts {
+
+DeckLoader& deckLoader();
+DeckCalibration& deckCalibration();
+// In a Wayland session with the desktop's own global shortcuts besides the grab.
+HotKeyManager& hotKeys();
+Updater& updater();
+WelcomeWindowController& welcome();
+UpdatedWindowController& whatsNew();
+SettingsNav& settingsNav();
+ColorWheel& colorWheel();
+
+}  // namespace AppParts
+
+}  // namespace cratel
