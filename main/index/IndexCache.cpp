@@ -4,6 +4,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -319,20 +321,76 @@ bool encode(const TrackTable& tracks, const files::PieceWriter& write) {
 }
 
 namespace {
-// The file already holds exactly the text: compared piece by piece as it is made, so
-// neither ever sits whole in memory.
+uint64_t mixed(uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+// The lines of a text, whatever their order: a table visits its slots in an order that depends
+// on how it grew, so the same tracks may come out in another order after a restart.
+class LineSet {
+public:
+    // Whole lines, each with its line break.
+    void addLines(std::string_view text) {
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            const size_t length = end == std::string_view::npos ? text.size() : end + 1;
+            add(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    // Text cut anywhere; finish() takes what is left.
+    void addPiece(std::string_view piece) {
+        pending_.append(piece);
+        const size_t last = pending_.rfind('\n');
+        if (last == std::string::npos) return;
+        addLines(std::string_view(pending_).substr(0, last + 1));
+        pending_.erase(0, last + 1);
+    }
+    void finish() {
+        addLines(pending_);
+        pending_.clear();
+    }
+    bool operator==(const LineSet& other) const {
+        return lines_ == other.lines_ && bytes_ == other.bytes_ && sum_ == other.sum_ && mixedSum_ == other.mixedSum_;
+    }
+
+private:
+    void add(std::string_view line) {
+        const uint64_t h = std::hash<std::string_view>{}(line);
+        ++lines_;
+        bytes_ += line.size();
+        sum_ += h;
+        mixedSum_ += mixed(h);
+    }
+
+    std::string pending_;
+    uint64_t lines_ = 0, bytes_ = 0, sum_ = 0, mixedSum_ = 0;
+};
+
+// The file already holds the lines the table would write, in any order. Neither text ever sits
+// whole in memory.
 bool holds(const std::string& file, const TrackTable& tracks) {
     const files::ReadFile reader(file);
     if (!reader.isOpen()) return false;
-    int64_t offset = 0;
-    std::string stored;
-    const bool same = encode(tracks, [&](std::string_view piece) {
-        stored.resize(piece.size());
-        if (!reader.readExact(offset, stored.data(), piece.size()) || stored != piece) return false;
-        offset += static_cast<int64_t>(piece.size());
+    LineSet table;
+    encode(tracks, [&](std::string_view piece) {
+        table.addLines(piece);
         return true;
     });
-    return same && offset == reader.size();
+    LineSet stored;
+    std::string block(size_t{1} << 22, '\0');
+    for (int64_t offset = 0; offset < reader.size();) {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), reader.size() - offset));
+        if (!reader.readExact(offset, block.data(), count)) return false;
+        stored.addPiece(std::string_view(block.data(), count));
+        offset += static_cast<int64_t>(count);
+    }
+    stored.finish();
+    return table == stored;
 }
 }  // namespace
 

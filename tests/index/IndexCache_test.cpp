@@ -75,6 +75,16 @@ TEST(IndexCache, AFileHoldingTheSameTextIsNotRewritten) {
     ASSERT_TRUE(IndexCache::save(table, file));
     EXPECT_EQ(inode(), written);  // a rewrite renames a new file in
 
+    // The same lines in another order: a table that grew otherwise writes them so.
+    const size_t split = text.find('\n') + 1;
+    const std::string reordered = text.substr(split) + text.substr(0, split);
+    ASSERT_NE(reordered, text);
+    dir.write("index.txt", reordered);
+    const ino_t reorderedInode = inode();
+    ASSERT_TRUE(IndexCache::save(table, file));
+    EXPECT_EQ(inode(), reorderedInode);
+    EXPECT_EQ(dir.read("index.txt"), reordered);
+
     // Whatever differs, however little, is written again.
     std::string shorter = text, longer = text, changed = text;
     shorter.pop_back();
@@ -83,7 +93,11 @@ TEST(IndexCache, AFileHoldingTheSameTextIsNotRewritten) {
     struct Case {
         const char* what;
         std::string stored;
-    } cases[] = {{"cut short", shorter}, {"a line more", longer}, {"one byte changed", changed}, {"empty", ""}};
+    } cases[] = {{"cut short", shorter},
+                 {"a line more", longer},
+                 {"one byte changed", changed},
+                 {"empty", ""},
+                 {"a line twice, another left out", text.substr(0, split) + text.substr(0, split)}};
     for (const Case& c : cases) {
         dir.write("index.txt", c.stored);
         const ino_t before = inode();
