@@ -29,6 +29,7 @@
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
 #include "support/x11/SessionPresses.h"
+#include "tests/panel/DesktopEnvironment.h"
 #include "tests/panel/PanelTest.h"
 
 namespace cratel::testing {
@@ -57,17 +58,8 @@ protected:
 
     // The controller as the program makes it at start, reading the docked state back.
     SearchPanelController& start() {
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
         env.engine = engine.get();
-        env.status = &IndexStatus::shared();
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
-        env.presses = &session.presses;
-        env.availableVersion = &version;
-        env.currentVersion = AppVersion::currentVersion;
-        env.workspace = &desktop::DesktopWorkspace::shared();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         return *controller;
     }

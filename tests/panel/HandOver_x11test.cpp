@@ -37,6 +37,7 @@
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/x11/Keymap.h"
 #include "support/TempDir.h"
+#include "tests/panel/DesktopEnvironment.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/UiTest.h"
 #include "support/x11/SessionPresses.h"
@@ -92,17 +93,8 @@ protected:
         indexer = std::make_unique<Indexer>();
         indexer->start();
         ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == 2; }, 20000));
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
         env.indexer = indexer.get();
-        env.status = &IndexStatus::shared();
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
-        env.presses = &session.presses;
-        env.availableVersion = &version;
-        env.currentVersion = AppVersion::currentVersion;
-        env.workspace = &desktop::DesktopWorkspace::shared();
         env.deckLoader = [this]() -> DeckLoader& { return deck.loader; };
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());

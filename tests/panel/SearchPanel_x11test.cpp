@@ -32,6 +32,7 @@
 #include "main/ui/Theme.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "support/TempDir.h"
+#include "tests/panel/DesktopEnvironment.h"
 #include "support/ui/FakeInput.h"
 #include "support/ui/ShownFrames.h"
 #include "support/ui/UiTest.h"
@@ -65,17 +66,8 @@ protected:
         indexer->start();
         ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == int64_t(std::size(trackNames)); }, 20000))
             << IndexStatus::shared().count.get();
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
         env.indexer = indexer.get();
-        env.status = &IndexStatus::shared();
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
-        env.presses = &session.presses;
-        env.availableVersion = &version;
-        env.currentVersion = AppVersion::currentVersion;
-        env.workspace = &desktop::DesktopWorkspace::shared();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());
     }
