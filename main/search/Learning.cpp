@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <limits>
-#include <memory>
 
 #include <nlohmann/json.hpp>
 
-#include "main/core/AppPaths.h"
 #include "main/core/Prefs.h"
 #include "main/index/PathKey.h"
 
@@ -21,11 +19,6 @@ constexpr double secondsFrom1970To2001 = 978307200;
 double secondsSince2001() {
     const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration<double>(since1970).count() - secondsFrom1970To2001;
-}
-
-std::unique_ptr<Learning>& sharedSlot() {
-    static std::unique_ptr<Learning> slot;
-    return slot;
 }
 
 int64_t plusOne(int64_t v) { return v == std::numeric_limits<int64_t>::max() ? v : v + 1; }
@@ -71,19 +64,14 @@ json encodeEntry(const Learning::Entry& e) {
     return v;
 }
 
-int64_t threshold() { return Prefs::shared().learnThreshold.get(); }
-
 }  // namespace
 
-Learning& Learning::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<Learning>(AppPaths::supportFile("learning.json"));
-    return *slot;
+Learning::Learning(std::string filePath, const Prefs& prefs)
+    : now(secondsSince2001), prefs_(prefs), file_(std::move(filePath)) {
+    load();
 }
 
-void Learning::resetShared() { sharedSlot().reset(); }
-
-Learning::Learning(std::string filePath) : now(secondsSince2001), file_(std::move(filePath)) { load(); }
+int64_t Learning::threshold() const { return prefs_.learnThreshold.get(); }
 
 void Learning::load() {
     const std::optional<std::string> bytes = file_.read();
@@ -183,7 +171,7 @@ bool Learning::isStarred(const std::string& path) const {
     const Entry* e = entry(path);
     if (!e) return false;
     if (e->pinned.value_or(false)) return true;
-    if (!Prefs::shared().learningEnabled.get()) return false;
+    if (!prefs_.learningEnabled.get()) return false;
     return e->count >= threshold();
 }
 

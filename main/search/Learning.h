@@ -15,6 +15,8 @@
 
 namespace cratel {
 
+class Prefs;
+
 class Learning {
 public:
     struct Entry {
@@ -27,12 +29,8 @@ public:
 
     static constexpr int slots = 3;
 
-    static Learning& shared();
-    // Drops the shared instance so the next shared() reads the file again (tests only).
-    static void resetShared();
-
-    // Loads the store kept in `filePath`.
-    explicit Learning(std::string filePath);
+    // Loads the store kept in `filePath`; the threshold and whether learning is on are `prefs`'.
+    Learning(std::string filePath, const Prefs& prefs);
 
     void record(const std::vector<std::string>& paths);
     void star(const std::vector<std::string>& paths);
@@ -56,10 +54,12 @@ private:
         Entry entry;
     };
 
+    int64_t threshold() const;
     void load();
     void save();
     Entry& entryFor(const std::string& path, double time);
 
+    const Prefs& prefs_;
     StoreFile file_;
     std::unordered_map<std::string, Stored> entries_;
     int64_t version_ = 0;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/core/AppPaths.h"
 #include "main/core/Prefs.h"
 #include "main/search/Learning.h"
 #include "platform/files/FileApi.h"
@@ -22,7 +23,7 @@ class LearningTest : public ::testing::Test {
 protected:
     std::string file() const { return home.dir().file("learning.json"); }
     std::unique_ptr<Learning> open() {
-        auto l = std::make_unique<Learning>(file());
+        auto l = std::make_unique<Learning>(file(), home.prefs());
         l->now = [this] { return clock; };
         return l;
     }
@@ -91,12 +92,12 @@ TEST_F(LearningTest, StarsRaiseTheCountToTheThresholdAndPromote) {
 
 TEST_F(LearningTest, WithLearningOffOnlyStarsCountForTheSearch) {
     auto l = openWith(R"({"/learned.mp3":{"count":4,"last":50},"/starred.mp3":{"count":3,"last":60,"promoted":55,"pinned":true}})");
-    Prefs::shared().learningEnabled = false;
+    home.prefs().learningEnabled = false;
     EXPECT_FALSE(l->isStarred("/learned.mp3"));
     EXPECT_TRUE(l->isStarred("/starred.mp3"));
     EXPECT_EQ(l->boosts(most), (std::unordered_map<std::string, double>{{"/starred.mp3", 55}}));
     EXPECT_EQ(l->learnedCount(), 2);
-    Prefs::shared().learningEnabled = true;
+    home.prefs().learningEnabled = true;
     EXPECT_TRUE(l->isStarred("/learned.mp3"));
     // No promotion yet: ranked by the latest pick.
     EXPECT_EQ(l->boosts(3), (std::unordered_map<std::string, double>{{"/starred.mp3", 55}, {"/learned.mp3", 50}}));
@@ -105,7 +106,7 @@ TEST_F(LearningTest, WithLearningOffOnlyStarsCountForTheSearch) {
 TEST_F(LearningTest, RaisingTheThresholdUnlearnsWithoutTouchingTheFile) {
     const std::string bytes = R"({"/a.mp3":{"count":4,"last":50}})";
     auto l = openWith(bytes);
-    Prefs::shared().learnThreshold = 5;
+    home.prefs().learnThreshold = 5;
     EXPECT_FALSE(l->isStarred("/a.mp3"));
     EXPECT_EQ(l->learnedCount(), 0);
     EXPECT_TRUE(l->boosts(5).empty());
@@ -153,7 +154,7 @@ TEST_F(LearningTest, StoresOnlyTheKeysAnEntryHas) {
 }
 
 TEST_F(LearningTest, DatesCountSecondsSince2001) {
-    Learning l(file());
+    Learning l(file(), home.prefs());
     const double expected = static_cast<double>(std::time(nullptr)) - 978307200.0;
     EXPECT_NEAR(l.now(), expected, 5.0);
 }
@@ -242,13 +243,10 @@ TEST_F(LearningTest, AFailedSaveKeepsTheStateAndTheNextChangeWritesIt) {
     EXPECT_TRUE(stored().contains("/b.mp3"));
 }
 
-TEST_F(LearningTest, SharedStoreLivesInTheSupportFolder) {
-    Learning::resetShared();
-    Learning::shared().record({"/a.mp3"});
+TEST_F(LearningTest, TheProgramsStoreLivesInTheSupportFolder) {
+    Learning(AppPaths::supportFile("learning.json"), home.prefs()).record({"/a.mp3"});
     EXPECT_TRUE(std::filesystem::exists(home.dataHome() + "/Cratel/learning.json"));
-    Learning::resetShared();
-    EXPECT_EQ(Learning::shared().entry("/a.mp3")->count, 1);
-    Learning::resetShared();
+    EXPECT_EQ(Learning(AppPaths::supportFile("learning.json"), home.prefs()).entry("/a.mp3")->count, 1);
 }
 
 }  // namespace

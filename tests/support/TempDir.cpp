@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "main/core/AppPaths.h"
+#include "main/core/L.h"
 #include "main/core/Prefs.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "platform/defaults/Defaults.h"
 
 namespace cratel::testing {
@@ -55,11 +58,7 @@ void restore(const char* name, const std::string& value, bool had) {
     if (had) ::setenv(name, value.c_str(), 1);
     else ::unsetenv(name);
 }
-void resetCaches() {
-    Prefs::resetShared();
-    Defaults::resetStandard();
-    AppPaths::resetForTesting();
-}
+void resetCaches() { AppPaths::resetForTesting(); }
 }  // namespace
 
 IsolatedHome::IsolatedHome() {
@@ -76,11 +75,43 @@ IsolatedHome::IsolatedHome() {
 }
 
 IsolatedHome::~IsolatedHome() {
+    pins_.reset();
+    learning_.reset();
+    if (prefs_) followLanguageOf(nullptr);
+    prefs_.reset();
+    defaults_.reset();
     restore("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
     restore("XDG_DATA_HOME", oldData_, hadData_);
     restore("XDG_CACHE_HOME", oldCache_, hadCache_);
     restore("HOME", oldHome_, hadHome_);
     resetCaches();
+}
+
+Defaults& IsolatedHome::defaults() {
+    if (!defaults_) {
+        defaults_ = std::make_unique<Defaults>(configHome() + "/Cratel/defaults.json");
+        defaults_->coalesceWrites();
+    }
+    return *defaults_;
+}
+
+// Texts follow the home's language, as the program's follow its own settings.
+Prefs& IsolatedHome::prefs() {
+    if (!prefs_) {
+        prefs_ = std::make_unique<Prefs>(defaults(), Prefs::systemPreferredLanguages(), home());
+        followLanguageOf(prefs_.get());
+    }
+    return *prefs_;
+}
+
+Learning& IsolatedHome::learning() {
+    if (!learning_) learning_ = std::make_unique<Learning>(AppPaths::supportFile("learning.json"), prefs());
+    return *learning_;
+}
+
+Pins& IsolatedHome::pins() {
+    if (!pins_) pins_ = std::make_unique<Pins>(AppPaths::supportFile("pins.json"));
+    return *pins_;
 }
 
 std::string fileBytes(const std::string& path) {
