@@ -23,6 +23,8 @@
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/search/BoostTable.h"
+#include "main/search/Learning.h"
+#include "main/search/Pins.h"
 #include "main/search/QueryWords.h"
 #include "main/search/SearchEngine.h"
 #include "main/index/SearchKeys.h"
@@ -180,9 +182,19 @@ std::vector<QueryClass> queryClasses(Library& lib) {
     return classes;
 }
 
+// Settings, learning and pins of a fresh user kept in `folder`, never the real ones.
+struct FreshUser {
+    explicit FreshUser(const std::string& folder)
+        : defaults(folder + "/defaults.json"), prefs(defaults, {}, folder), learning(folder + "/learning.json", prefs),
+          pins(folder + "/pins.json") {}
+    Defaults defaults;
+    Prefs prefs;
+    Learning learning;
+    Pins pins;
+};
+
 // The settings the engine copies from Prefs, for the literal implementation.
-ScanQuery literalQuery(const std::string& text) {
-    const Prefs& prefs = Prefs::shared();
+ScanQuery literalQuery(const std::string& text, const Prefs& prefs) {
     ScanQuery q;
     auto [words, comments] = QueryWords::splitHashtags(text);
     auto tokens = QueryWords::tokenize(words);
@@ -245,7 +257,7 @@ double memchrFloor(const SearchKeys& keys) {
     return percentile(times, 0.5);
 }
 
-void benchmark(size_t count) {
+void benchmark(size_t count, const FreshUser& user) {
     Library lib(42);
     IndexSnapshot::TextMap names, comments;
     std::vector<TrackPtr> tracks;
@@ -276,7 +288,8 @@ void benchmark(size_t count) {
 
     dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
     dispatch::ManualQueue mainQueue("main");
-    SearchEngine engine([snapshot] { return snapshot; }, searchQueue, &mainQueue);
+    SearchEngine engine([snapshot] { return snapshot; }, {user.prefs, user.learning, user.pins}, searchQueue,
+                        &mainQueue);
     const int runs = count > 200'000 ? 60 : 200;
 
     for (const QueryClass& c : queryClasses(lib)) {
@@ -301,7 +314,7 @@ void benchmark(size_t count) {
         bool same = true;
         for (size_t i = 0; i < 3; ++i) {
             const std::string& query = c.queries[i % c.queries.size()];
-            const ScanQuery q = literalQuery(query);
+            const ScanQuery q = literalQuery(query, user.prefs);
             const auto t = Clock::now();
             const auto expected = literal::run(q, *snapshot, {});
             literalTimes.push_back(msSince(t));
@@ -348,16 +361,16 @@ void benchmark(size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Settings, learning and pins of a fresh user, never the real ones.
     const auto home = std::filesystem::temp_directory_path() / ("cratel-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     std::printf("search benchmark, %u hardware threads\n", std::thread::hardware_concurrency());
     std::vector<size_t> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {100'000, 1'000'000};
-    for (size_t n : sizes) benchmark(n);
+    {
+        const FreshUser user(home.string());
+        for (size_t n : sizes) benchmark(n, user);
+    }
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -55,8 +55,9 @@ ScanQuery settingsQuery(const Prefs& prefs, std::vector<Alternatives> tokens, st
 
 }  // namespace
 
-SearchEngine::SearchEngine(SnapshotSource snapshots, dispatch::Queue& searchQueue, dispatch::Queue* mainQueue)
-    : snapshots_(std::move(snapshots)), main_(mainQueue), q_(&searchQueue) {}
+SearchEngine::SearchEngine(SnapshotSource snapshots, Inputs inputs, dispatch::Queue& searchQueue,
+                           dispatch::Queue* mainQueue)
+    : snapshots_(std::move(snapshots)), inputs_(inputs), main_(mainQueue), q_(&searchQueue) {}
 
 SearchEngine::~SearchEngine() = default;
 
@@ -67,13 +68,12 @@ void SearchEngine::search(const std::string& query, Completion completion) {
         r.gen = ++generation_->value;
     }
     auto [words, comments] = QueryWords::splitHashtags(query);
-    const Prefs& prefs = Prefs::shared();
+    const Prefs& prefs = inputs_.prefs;
     r.query = settingsQuery(prefs, queryTokens(words), QueryWords::tokenize(comments));
     r.threshold = prefs.learningEnabled.get() ? prefs.learnThreshold.get() : most;
-    Learning& learning = Learning::shared();
-    r.learningVersion = learning.version();
-    r.boosts = learning.boosts(r.threshold);
-    r.pins = Pins::shared().paths();
+    r.learningVersion = inputs_.learning.version();
+    r.boosts = inputs_.learning.boosts(r.threshold);
+    r.pins = inputs_.pins.paths();
     r.completion = std::move(completion);
     q_->async([this, r = std::move(r)] { runRequest(r); });
 }

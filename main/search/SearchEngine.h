@@ -25,14 +25,25 @@
 
 namespace cratel {
 
+class Learning;
+class Pins;
+class Prefs;
+
 class SearchEngine {
 public:
     using Completion = std::function<void(std::vector<SearchResult>)>;
     using SnapshotSource = std::function<SnapshotPtr()>;
+    // What each search copies besides the index; all outlive the engine.
+    struct Inputs {
+        const Prefs& prefs;
+        const Learning& learning;
+        const Pins& pins;
+    };
 
     // Searches the snapshots `snapshots` hands out on `searchQueue` and answers on `mainQueue`
     // (null: dispatch::mainQueue()).
-    SearchEngine(SnapshotSource snapshots, dispatch::Queue& searchQueue, dispatch::Queue* mainQueue = nullptr);
+    SearchEngine(SnapshotSource snapshots, Inputs inputs, dispatch::Queue& searchQueue,
+                 dispatch::Queue* mainQueue = nullptr);
     ~SearchEngine();
     SearchEngine(const SearchEngine&) = delete;
     SearchEngine& operator=(const SearchEngine&) = delete;
@@ -74,6 +85,7 @@ private:
     dispatch::Queue& mainQueue() const;
 
     SnapshotSource snapshots_;
+    Inputs inputs_;
     std::shared_ptr<Generation> generation_ = std::make_shared<Generation>();
     std::array<int64_t, 3> boostKey_{0, -1, 0};  // snapshot version, learning version, threshold
     BoostTable boostTable_;

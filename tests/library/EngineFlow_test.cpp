@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<SearchEngine> engine;
 
     void SetUp() override {
-        Prefs::shared().hideSmallFiles = false;  // the test files are tiny
+        home.prefs().hideSmallFiles = false;  // the test files are tiny
         h.reader = [](const std::string& path) { return TagReader::read(path); };
     }
 
@@ -88,7 +88,9 @@ TEST_F(EngineFlow, TagsLibraryTitlesAndCommentsReachTheSearch) {
     h.file("House/b2 - other.mp3", mp3WithTitle("Something Else"));
     h.make().start();
     h.advance(1);
-    engine = std::make_unique<SearchEngine>([this] { return h.snapshot(); }, searchQueue, &h.main);
+    engine = std::make_unique<SearchEngine>([this] { return h.snapshot(); },
+                                            SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
+                                            searchQueue, &h.main);
 
     EXPECT_EQ(search("nachtfahrt"), std::vector<std::string>{track});  // from the file's own tag
     EXPECT_TRUE(search("moonlight").empty());

@@ -48,7 +48,7 @@ protected:
         std::vector<TrackPtr>{track("/music/Deep House.mp3"), track("/music/House Party.mp3"), track("/music/Techno.mp3")},
         1);
     dispatch::ManualQueue searchQueue{"search", clock};
-    SearchEngine engine{[this] { return snapshot; }, searchQueue, &main};
+    SearchEngine engine{[this] { return snapshot; }, {prefs, learning, pins}, searchQueue, &main};
     IndexStatus status;
     PanelSearch::VersionSource version;
     bool shortcutWorks = true;

@@ -24,15 +24,6 @@ TrackPtr track(const std::string& path, std::optional<std::string> tags = std::n
 
 class SearchEngineTest : public ::testing::Test {
 protected:
-    SearchEngineTest() {
-        Learning::resetShared();
-        Pins::resetShared();
-    }
-    ~SearchEngineTest() override {
-        Learning::resetShared();
-        Pins::resetShared();
-    }
-
     void index(std::vector<TrackPtr> tracks, IndexSnapshot::TextMap names = {}, IndexSnapshot::TextMap comments = {}) {
         snapshot = std::make_shared<const IndexSnapshot>(std::move(tracks), ++version, names, comments);
     }
@@ -54,12 +45,14 @@ protected:
     }
 
     testing::IsolatedHome home;
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = home.prefs();
     SnapshotPtr snapshot = IndexSnapshot::empty();
     int64_t version = 0;
     dispatch::ManualQueue searchQueue{"cratel.search"};
     dispatch::ManualQueue mainQueue{"main"};
-    SearchEngine engine{[this] { return snapshot; }, searchQueue, &mainQueue};
+    SearchEngine engine{[this] { return snapshot; }, inputs(), searchQueue, &mainQueue};
+
+    SearchEngine::Inputs inputs() { return {prefs, home.learning(), home.pins()}; }
 };
 
 TEST_F(SearchEngineTest, OnlyTheNewestSearchCompletes) {
@@ -94,7 +87,7 @@ TEST_F(SearchEngineTest, ASearchStartedDuringAScanEndsThatScan) {
                                   }
                                   return full;
                               },
-                              searchQueue, &mainQueue};
+                              inputs(), searchQueue, &mainQueue};
     interrupting.search("mix", [&](auto) { completions += 1; });
     searchQueue.runUntilIdle();
     mainQueue.runUntilIdle();
@@ -130,7 +123,7 @@ TEST_F(SearchEngineTest, TheLimitCountsLearnedRowsAndZeroMeansAll) {
     prefs.maxResults = 0;
     EXPECT_EQ(search("mix").size(), 60u);
     prefs.maxResults = 10;
-    Learning::shared().star({"/m/mix 59.mp3"});
+    home.learning().star({"/m/mix 59.mp3"});
     const auto r = search("mix");
     ASSERT_EQ(r.size(), 10u);
     EXPECT_TRUE(r[0].learned());
@@ -180,7 +173,7 @@ TEST_F(SearchEngineTest, UpToThreeLearnedMatchesGoOnTopMostRecentFirst) {
     std::vector<TrackPtr> tracks;
     for (const char* n : {"mix a", "mix b", "mix c", "mix d", "mix e", "other"}) tracks.push_back(track(std::string("/m/") + n + ".mp3"));
     index(std::move(tracks));
-    Learning& learning = Learning::shared();
+    Learning& learning = home.learning();
     double now = 100;
     learning.now = [&] { return now; };
     for (const char* p : {"/m/mix e.mp3", "/m/mix b.mp3", "/m/mix d.mp3", "/m/mix c.mp3", "/m/other.mp3"}) {
@@ -208,7 +201,7 @@ TEST_F(SearchEngineTest, UpToThreeLearnedMatchesGoOnTopMostRecentFirst) {
 
 TEST_F(SearchEngineTest, LearnedTracksFollowANewSnapshot) {
     index({track("/m/mix a.mp3"), track("/m/mix b.mp3")});
-    Learning::shared().star({"/m/mix b.mp3"});
+    home.learning().star({"/m/mix b.mp3"});
     EXPECT_EQ(names("mix")[0], "mix b");
     index({track("/m/mix b.mp3"), track("/m/mix a.mp3"), track("/m/mix c.mp3")});
     const auto r = search("mix");
@@ -233,7 +226,7 @@ TEST_F(SearchEngineTest, AnEmptyQueryListsThePinsInPinOrder) {
     EXPECT_TRUE(search("").empty());
     prefs.maxResults = 1;
     prefs.excludedWords = std::vector<std::string>{"acapella"};
-    Pins::shared().pin({"/m/acapella.mp3", "/gone.mp3", "/m/tiny.mp3", "/m/b.ogg", "/m/a.mp3", "/m/Cafe\u0301.mp3"});
+    home.pins().pin({"/m/acapella.mp3", "/gone.mp3", "/m/tiny.mp3", "/m/b.ogg", "/m/a.mp3", "/m/Cafe\u0301.mp3"});
     for (const char* q : {"", "#", "   ", " # "}) {
         const auto r = search(q);
         Names paths;
@@ -276,15 +269,14 @@ TEST(SearchEngineQuality, RankByFormatKindAndQualityCode) {
 // queue named.
 TEST(SearchEngineOnASerialQueue, AnswersOnTheApplicationMainQueue) {
     testing::IsolatedHome home;
-    Learning::resetShared();
-    Pins::resetShared();
     dispatch::ManualQueue main("main");
     dispatch::setMainQueue(&main);
     bool answered = false;
     {
         std::optional<SearchEngine> engine;
         dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
-        engine.emplace([] { return IndexSnapshot::empty(); }, searchQueue);
+        engine.emplace([] { return IndexSnapshot::empty(); },
+                       SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()}, searchQueue);
         engine->search("anything", [&](std::vector<SearchResult> r) { answered = r.empty(); });
         for (int i = 0; i < 500 && !answered; ++i) {
             main.runUntilIdle();
@@ -295,8 +287,6 @@ TEST(SearchEngineOnASerialQueue, AnswersOnTheApplicationMainQueue) {
     main.runUntilIdle();
     dispatch::setMainQueue(nullptr);
     EXPECT_TRUE(answered);
-    Learning::resetShared();
-    Pins::resetShared();
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(MainQueueDelivery, IndexSearchAndLibraryCallbacksArriveOnTheGuiThread) {
     ASSERT_TRUE(waitFor([&] { return status.count.get() == 2 && !status.scanning.get(); }, 20000));
 
     dispatch::SerialQueue searchQueue("search");
-    SearchEngine engine([&] { return indexer.snapshot(); }, searchQueue);
+    SearchEngine engine([&] { return indexer.snapshot(); },
+                        SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()}, searchQueue);
     engine.search("one", [&](std::vector<SearchResult>) { completions.record(); });
     ASSERT_TRUE(waitFor([&] { return completions.count > 0; }));
 
