@@ -115,8 +115,7 @@ Scope compute(const Inputs& in) {
 
 std::vector<std::string> externalVolumes() { return volumes::externalVolumes(); }
 
-Scope currentRoots() {
-    Prefs& prefs = Prefs::shared();
+Scope currentRoots(const Prefs& prefs) {
     Inputs in;
     in.folders = prefs.folders.get();
     in.excluded = prefs.excluded.get();

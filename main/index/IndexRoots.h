@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace cratel {
+class Prefs;
+}
+
 namespace cratel::IndexRoots {
 
 struct Scope {
@@ -26,8 +30,8 @@ struct Inputs {
 };
 
 Scope compute(const Inputs& in);
-// From Prefs::shared() and the mount table. Main thread only (settings belong to it).
-Scope currentRoots();
+// From the settings' folders and the mount table. Main thread only (settings belong to it).
+Scope currentRoots(const Prefs& prefs);
 // Mount points of the external drives, in the mount table's order.
 std::vector<std::string> externalVolumes();
 

@@ -31,14 +31,6 @@ std::pair<Indexer::TextMapPtr, Indexer::TextMapPtr> noLibraryMaps() { return {};
 
 }  // namespace
 
-Indexer& Indexer::shared() {
-    // Never destroyed: walks and batches on worker threads may still refer to it at exit.
-    static Indexer* indexer = new Indexer();
-    return *indexer;
-}
-
-Indexer::Indexer() : Indexer(Environment{}) {}
-
 Indexer::Indexer(Environment env)
     : ownQueue_(env.queue ? nullptr
                           : std::make_unique<dispatch::SerialQueue>("cratel.indexer", dispatch::Priority::Utility)),
@@ -47,13 +39,13 @@ Indexer::Indexer(Environment env)
       clock_(env.clock ? *env.clock : q_.clock()),
       walkWorkers_(env.walkWorkers ? std::move(env.walkWorkers) : onPool(&dispatch::WorkerPool::utility)),
       tagWorkers_(env.tagWorkers ? std::move(env.tagWorkers) : onPool(&dispatch::WorkerPool::background)),
-      rootsProvider_(env.roots ? std::move(env.roots) : IndexRoots::currentRoots),
+      rootsProvider_(std::move(env.roots)),
       cacheFolder_(!env.cacheFolder.empty() ? std::move(env.cacheFolder) : env.supportFolder),
       supportFolder_(std::move(env.supportFolder)),
       readTags_(env.readTags ? std::move(env.readTags) : TagReader::read),
       watcher_(env.watcher ? std::move(env.watcher) : std::make_shared<fswatch::InotifyWatcher>()),
       libraryMaps_(env.libraryMaps ? std::move(env.libraryMaps) : noLibraryMaps),
-      status_(env.status ? *env.status : IndexStatus::shared()),
+      status_(*env.status),
       releaseMemory_(env.releaseMemory ? std::move(env.releaseMemory) : [] { ::malloc_trim(0); }),
       life_(std::make_shared<Life>(this)) {}
 

@@ -42,13 +42,13 @@ public:
         dispatch::Clock* clock = nullptr;      // default: the queue's clock
         Spawn walkWorkers;                     // default: the utility pool
         Spawn tagWorkers;                      // default: the background pool
-        std::function<IndexRoots::Scope()> roots;  // called on the main thread; default: currentRoots
+        std::function<IndexRoots::Scope()> roots;  // required; called on the main thread
         std::string cacheFolder;               // default: supportFolder when given, else AppPaths::cache()
         std::string supportFolder;             // where the cache was kept before (read once); default: AppPaths::support()
         ReadTags readTags;                     // default: TagReader::read
         std::shared_ptr<fswatch::FsWatcher> watcher;  // default: recursive inotify
         LibraryMaps libraryMaps;               // default: none until setLibraryMaps
-        IndexStatus* status = nullptr;         // default: IndexStatus::shared()
+        IndexStatus* status = nullptr;         // required
         std::function<void()> releaseMemory;   // default: malloc_trim
     };
 
@@ -62,8 +62,6 @@ public:
     static constexpr double kWalkProgressInterval = 0.5;
     static constexpr size_t kWalkProgressStep = 256;  // files a walking thread finds between reports
 
-    static Indexer& shared();
-    Indexer();
     explicit Indexer(Environment env);
     ~Indexer();
     Indexer(const Indexer&) = delete;

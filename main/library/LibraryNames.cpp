@@ -9,7 +9,6 @@
 #include <mutex>
 #include <tuple>
 
-#include "main/core/Prefs.h"
 #include "main/library/LibraryMerge.h"
 #include "main/library/LibraryVolumes.h"
 #include "main/library/MixxxReader.h"
@@ -235,25 +234,12 @@ Signal<>& LibraryNames::changed() {
     return signal;
 }
 
-LibraryNames& LibraryNames::shared() {
-    // Never destroyed: queued work and other singletons may still reach it at exit.
-    static LibraryNames* const names = new LibraryNames();
-    return *names;
-}
-
-LibraryNames::LibraryNames() : LibraryNames(Environment{}) {}
-
 LibraryNames::LibraryNames(Environment environment) : env_(std::move(environment)) {
     if (!env_.mainQueue) env_.mainQueue = []() -> dispatch::Queue& { return dispatch::mainQueue(); };
     if (env_.home.empty()) env_.home = files::homeFolder();
     if (!env_.volumes) env_.volumes = LibraryVolumes::mountedDrives;
     if (!env_.bootVolume) env_.bootVolume = LibraryVolumes::bootVolumeName;
     if (env_.volumesFolder.empty()) env_.volumesFolder = LibraryVolumes::defaultFolder();
-    if (!env_.watchRekordboxPath) {
-        env_.watchRekordboxPath = [](std::function<void(const std::string&)> handler) {
-            return Prefs::shared().rekordboxXML.subscribe(std::move(handler));
-        };
-    }
     if (!env_.libraryChanged) env_.libraryChanged = [] {};
     if (!env_.now) env_.now = [] { return std::chrono::system_clock::now(); };
     if (!env_.log) env_.log = [](const std::string& line) { std::fprintf(stderr, "cratel: %s\n", line.c_str()); };

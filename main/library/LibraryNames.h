@@ -74,7 +74,7 @@ public:
         std::function<std::vector<std::string>()> volumes;   // roots of the mounted external drives
         std::function<std::string()> bootVolume;             // name of the volume holding "/"
         std::string volumesFolder;                           // where unmounted drives would appear
-        // Delivers the connected export's path now and on every change (main thread).
+        // Required: delivers the connected export's path now and on every change (main thread).
         std::function<Subscription(std::function<void(const std::string&)>)> watchRekordboxPath;
         std::function<void()> libraryChanged;                // nothing until setOnLibraryChanged
         std::function<Date()> now;                           // the system clock
@@ -86,8 +86,6 @@ public:
     static constexpr std::string_view changedName = "CratelLibrariesChanged";
     static Signal<>& changed();
 
-    static LibraryNames& shared();
-    LibraryNames();
     explicit LibraryNames(Environment environment);
     ~LibraryNames();
     LibraryNames(const LibraryNames&) = delete;

@@ -100,12 +100,12 @@ TEST(IndexRoots, ContainmentAndOwningRoot) {
 
 TEST(IndexRoots, CurrentRootsReadTheSettings) {
     cratel::testing::IsolatedHome home;
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = home.prefs();
     prefs.folders = {"~/Music", home.home() + "/Music/Sets/"};
     prefs.excluded = {"~/Music/Sets"};
     prefs.searchWholeMac = false;
     prefs.includeExternalDrives = false;
-    const Scope scope = currentRoots();
+    const Scope scope = currentRoots(prefs);
     EXPECT_EQ(scope.roots, (Roots{home.home() + "/Music", home.home() + "/Music/Sets"}));
     EXPECT_TRUE(scope.excluded.contains(home.home() + "/Music/Sets"));
 }
