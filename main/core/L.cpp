@@ -10,6 +10,7 @@ namespace cratel {
 
 namespace {
 std::atomic<std::string (*)()> provider{nullptr};
+std::atomic<const Prefs*> languagePrefs{nullptr};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,9 +38,12 @@ bool appendArg(std::string& out, char conv, int precision, const LocArg& arg) {
 
 void setLanguageProvider(std::string (*p)()) { provider.store(p); }
 
+void followLanguageOf(const Prefs* prefs) { languagePrefs.store(prefs); }
+
 std::string currentLanguageId() {
     if (auto p = provider.load()) return p();
-    return Prefs::shared().language.get();
+    if (const Prefs* prefs = languagePrefs.load()) return prefs->language.get();
+    return "en";
 }
 
 std::string L(const std::string& english) {

@@ -12,9 +12,12 @@
 
 namespace cratel {
 
+class Prefs;
+
 using LocArg = std::variant<std::string, int64_t, double>;
 
-// The language L translates into; by default Prefs::shared().language.
+// The language L translates into: the provider's when one is set, else the language setting of
+// the Prefs L follows, else English.
 std::string currentLanguageId();
 
 std::string L(const std::string& english);
@@ -37,5 +40,7 @@ std::string formatLoc(const std::string& format, const std::vector<LocArg>& args
 
 // Translation source override for tests and the settings window preview.
 void setLanguageProvider(std::string (*provider)());
+// The settings whose language L follows (null: none); they outlive the following.
+void followLanguageOf(const Prefs* prefs);
 
 }  // namespace cratel

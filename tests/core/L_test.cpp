@@ -149,11 +149,14 @@ TEST_F(Translation, CurrentLanguage) {
     EXPECT_EQ(AppLanguage::all()[0].flag, "\U0001F1FA\U0001F1F8");
 }
 
-// Without an override, both follow the language setting at every call.
+// Without an override, both follow the language setting at every call; following none is English.
 TEST(TranslationFromSettings, FollowsTheLanguageSettingAtEveryCall) {
     cratel::testing::IsolatedHome home;
-    auto& prefs = cratel::Prefs::shared();
+    auto& prefs = home.prefs();
     prefs.language = "he";
+    cratel::followLanguageOf(nullptr);
+    EXPECT_EQ(L("%d results", 5), "5 results");
+    cratel::followLanguageOf(&prefs);
     EXPECT_EQ(L("%d results", 5), "5 תוצאות");
     EXPECT_TRUE(AppLanguage::current().rtl);
     prefs.language = "en";
@@ -162,6 +165,7 @@ TEST(TranslationFromSettings, FollowsTheLanguageSettingAtEveryCall) {
     prefs.language = "ru";
     EXPECT_EQ(L("Search your tracks…"), "Search your tracks…");
     EXPECT_EQ(AppLanguage::current().id, "en");
+    cratel::followLanguageOf(nullptr);
 }
 
 }  // namespace
