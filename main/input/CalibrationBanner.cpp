@@ -37,7 +37,7 @@ QStringList wrapped(const QString& text, const QFont& font, int width) {
 
 }  // namespace
 
-CalibrationBanner::CalibrationBanner(std::function<void()> onCancel)
+CalibrationBanner::CalibrationBanner(Prefs& prefs, std::function<void()> onCancel)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowDoesNotAcceptFocus),
       label_(new QLabel(this)),
@@ -67,7 +67,7 @@ CalibrationBanner::CalibrationBanner(std::function<void()> onCancel)
     connect(cancel_, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel) onCancel();
     });
-    Theme::follow(*this, Theme::Surface::panel);
+    Theme::follow(*this, Theme::Surface::panel, prefs);
     recolour();
 }
 

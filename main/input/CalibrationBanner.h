@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace cratel {
 
+class Prefs;
+
 class CalibrationBanner final : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +23,8 @@ public:
     static constexpr int topMargin = 40;
     static constexpr int corner = 14;
 
-    explicit CalibrationBanner(std::function<void()> onCancel);
+    // Its look follows the panel colour in `prefs`, which outlives it.
+    CalibrationBanner(Prefs& prefs, std::function<void()> onCancel);
 
     // Shows the banner at its place on the primary screen.
     void present();

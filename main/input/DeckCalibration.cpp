@@ -27,7 +27,7 @@ void DeckCalibration::start() {
     points_.clear();
     target_.reset();
     ++generation_;
-    banner_ = new CalibrationBanner([this] { stop(); });
+    banner_ = new CalibrationBanner(services_.prefs, [this] { stop(); });
     sayStep();
     banner_->present();
     services_.clicks.onLeftPress = [this](x11::Point at, uint64_t window) { clicked(at, window); };

@@ -19,6 +19,8 @@
 
 namespace cratel {
 
+class Prefs;
+
 class DeckCalibration {
 public:
     struct Services {
@@ -26,6 +28,7 @@ public:
         x11::RawButtonEvents& clicks;
         dispatch::Queue& queue;  // the delayed close
         std::function<bool(uint64_t window)> ownsWindow;
+        Prefs& prefs;  // the banner's look
     };
 
     static constexpr double closeAfterDone = 2.2;  // seconds the done message stays

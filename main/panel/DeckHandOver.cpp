@@ -196,7 +196,7 @@ void DeckHandOver::showRepairDialog(const QString& message, const QString& detai
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
     // A window of its own: it does not take the panel's palette by itself.
-    Theme::follow(*box, Theme::Surface::panel);
+    Theme::follow(*box, Theme::Surface::panel, prefs_);
     box->setIcon(ask ? QMessageBox::Question : QMessageBox::Warning);
     PlainText::setTexts(*box, message, details);  // the details hold the file's tags
     QPushButton* fix = nullptr;

@@ -10,7 +10,7 @@
 
 namespace cratel {
 
-EdgeTabWindow::EdgeTabWindow()
+EdgeTabWindow::EdgeTabWindow(Prefs& prefs)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       tabView_(new EdgeTabView(*this)) {
     setObjectName(QStringLiteral("edgeTab"));
@@ -20,7 +20,7 @@ EdgeTabWindow::EdgeTabWindow()
     const QSize size(int(DockGeometry::tabWidth), int(DockGeometry::tabHeight));
     setFixedSize(size);
     tabView_->setGeometry(QRect(QPoint(), size));
-    Theme::follow(*this, Theme::Surface::panel);
+    Theme::follow(*this, Theme::Surface::panel, prefs);
 }
 
 void EdgeTabWindow::place(Edge edge, double y, const DockRect& screenFrame) {

@@ -8,11 +8,13 @@
 namespace cratel {
 
 class EdgeTabView;
+class Prefs;
 
 class EdgeTabWindow final : public QWidget, public DockTab {
     Q_OBJECT
 public:
-    EdgeTabWindow();
+    // Its look follows the panel colour in `prefs`, which outlives it.
+    explicit EdgeTabWindow(Prefs& prefs);
 
     void place(Edge edge, double y, const DockRect& screenFrame) override;
     void hideTab() override;

@@ -23,7 +23,7 @@ QColor withAlpha(QColor c, float alpha) {
 
 }  // namespace
 
-PanelBackgroundView::PanelBackgroundView(QWidget* parent) : QWidget(parent) {
+PanelBackgroundView::PanelBackgroundView(const Prefs& prefs, QWidget* parent) : QWidget(parent), prefs_(prefs) {
     setObjectName(QStringLiteral("panelBackground"));
     setMouseTracking(false);
     updateLook();
@@ -56,7 +56,7 @@ void PanelBackgroundView::updateLook() {
     Look look;
     look.material = Theme::panelMaterial(dark ? Appearance::dark : Appearance::light);
     look.border = dark ? withAlpha(Qt::white, 0.1f) : withAlpha(Qt::black, 0.12f);
-    if (const auto tint = Theme::panelTint()) look.tint = withAlpha(*tint, Theme::panelTintAlpha);
+    if (const auto tint = Theme::panelTint(prefs_)) look.tint = withAlpha(*tint, Theme::panelTintAlpha);
     look_ = look;
 }
 

@@ -10,6 +10,8 @@
 
 namespace cratel {
 
+class Prefs;
+
 class PanelBackgroundView final : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,8 @@ public:
         bool operator==(const Look&) const = default;
     };
 
-    explicit PanelBackgroundView(QWidget* parent = nullptr);
+    // Its tint is the panel colour in `prefs`, which outlives it.
+    explicit PanelBackgroundView(const Prefs& prefs, QWidget* parent = nullptr);
 
     // The panel was dragged by its background and released there (global coordinates, as Qt's).
     std::function<void(QPoint)> onDragEnded;
@@ -54,6 +57,7 @@ protected:
 private:
     void updateLook();
 
+    const Prefs& prefs_;
     Look look_;
     bool opaque_ = false;
     std::optional<QPoint> dragStartMouse_;

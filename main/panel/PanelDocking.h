@@ -32,7 +32,7 @@ class PanelDocking {
 public:
     // Reads the docked state back and, when docked, shows the tab at once. Installs the primary
     // screen's centre as dockX's default in `prefs` until destroyed. All four must outlive it.
-    PanelDocking(PanelDockingHost& host, DockTab& tab, DockScreens& screens, Prefs& prefs = Prefs::shared());
+    PanelDocking(PanelDockingHost& host, DockTab& tab, DockScreens& screens, Prefs& prefs);
     ~PanelDocking();
     PanelDocking(const PanelDocking&) = delete;
     PanelDocking& operator=(const PanelDocking&) = delete;

@@ -26,7 +26,7 @@ class ResultsListView : public QListView {
 public:
     enum class Deck { left = 0, right = 1 };
 
-    explicit ResultsListView(QWidget* parent = nullptr, RowSources sources = RowSources::shared());
+    ResultsListView(QWidget* parent, RowSources sources);
     ~ResultsListView() override;
 
     // New results and the query words their titles highlight; no row is selected.

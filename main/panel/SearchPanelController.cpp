@@ -32,6 +32,7 @@
 #include "main/ui/Symbol.h"
 #include "main/ui/Theme.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/files/XdgPaths.h"
 #include "platform/qtdispatch/ChangeDelivery.h"
 #include "platform/x11/Keymap.h"
 #include "platform/x11/X11Keyboard.h"
@@ -71,6 +72,8 @@ QFont fieldFont(const QString& text) {
     return light;
 }
 
+LibraryNames::Tempo noLibraryTempo(const std::string&) { return {}; }
+
 QPixmap symbolPixmap(const std::optional<Symbol>& symbol, int edge, qreal dpr, const QColor& tint) {
     if (!symbol) return {};
     QPixmap pixmap = QPixmap::fromImage(symbol->render(edge, dpr, tint));
@@ -93,10 +96,11 @@ SearchPanelController::SearchPanelController(Environment env)
     if (!env.engine) {
         owned_->searchQueue = std::make_unique<dispatch::SerialQueue>("cratel.search", dispatch::Priority::UserInitiated);
         owned_->engine = std::make_unique<SearchEngine>([indexer = indexer_] { return indexer->snapshot(); },
+                                                        SearchEngine::Inputs{*env.prefs, *env.learning, *env.pins},
                                                         *owned_->searchQueue);
         env.engine = owned_->engine.get();
     }
-    buildViews();
+    buildViews(env);
     makeParts(env);
     build();
 }
@@ -112,9 +116,9 @@ QLabel& SearchPanelController::footer() const { return *footer_; }
 
 const std::vector<SearchResult>& SearchPanelController::results() const { return list_->results(); }
 
-void SearchPanelController::buildViews() {
+void SearchPanelController::buildViews(const Environment& env) {
     panel_ = new SearchPanel;
-    background_ = new PanelBackgroundView(panel_);
+    background_ = new PanelBackgroundView(prefs_, panel_);
     background_->setGeometry(panel_->rect());
     searchIcon_ = new PassThroughImageView(background_);
     searchIcon_->setObjectName(QStringLiteral("searchIcon"));
@@ -122,7 +126,12 @@ void SearchPanelController::buildViews() {
     gear_ = new QToolButton(background_);
     updateBadge_ = new QLabel(QStringLiteral("1"), background_);
     separator_ = new SeparatorLine(background_);
-    list_ = new ResultsListView(background_);
+    list_ = new ResultsListView(background_, {.prefs = env.prefs,
+                                              .libraryTempo = env.libraryTempo ? env.libraryTempo : noLibraryTempo,
+                                              .tempoFix = env.tempoFix,
+                                              .learning = env.learning,
+                                              .pins = env.pins,
+                                              .home = files::homeFolder()});
     footer_ = new PassThroughLabel(background_);
 }
 
@@ -232,10 +241,10 @@ void SearchPanelController::makeKeys() {
 void SearchPanelController::build() {
     styleViews();
     connectViews();
-    Theme::follow(*panel_, Theme::Surface::panel);
+    Theme::follow(*panel_, Theme::Surface::panel, prefs_);
     applyLanguage();
     layoutPanel();
-    docking_ = std::make_unique<SearchPanelDockingHost>(*panel_, *visibility_);
+    docking_ = std::make_unique<SearchPanelDockingHost>(*panel_, *visibility_, prefs_);
     if (indexer_)
         indexer_->onChange = [search = QPointer<PanelSearch>(search_.get())] {
             if (search) search->indexChanged();
@@ -325,7 +334,7 @@ void SearchPanelController::subscribe() {
 }
 
 void SearchPanelController::layoutPanel() {
-    const int rowHeight = Theme::rowHeight();
+    const int rowHeight = Theme::rowHeight(prefs_);
     const PanelLayout l = PanelLayout::compute(results().size(), rowHeight);
     PanelSizer::fit(*panel_, l.height, rowHeight, [&] {
         auto place = [](QWidget* view, const PanelRect& r) { view->setGeometry(r.x, r.y, r.width, r.height); };

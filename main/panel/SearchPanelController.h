@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "main/library/LibraryNames.h"
 #include "main/search/SearchResult.h"
 #include "platform/observable/Published.h"
 
@@ -69,6 +70,8 @@ public:
         Learning* learning = nullptr;  // stars and picks
         Pins* pins = nullptr;
         TempoFix* tempoFix = nullptr;  // doubled and halved tempos
+        // The DJ programs' tempo and key of a track; empty: none.
+        std::function<LibraryNames::Tempo(const std::string& path)> libraryTempo;
         x11::ButtonPresses* presses = nullptr;  // every press of the session
         VersionSource* availableVersion = nullptr;
         std::function<std::string()> currentVersion;
@@ -125,7 +128,7 @@ private:
     struct Owned;
 
     void build();
-    void buildViews();
+    void buildViews(const Environment& env);
     void styleViews();
     void makeParts(Environment& env);
     void makeSearch(Environment& env);

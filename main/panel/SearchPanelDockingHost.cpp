@@ -5,8 +5,8 @@
 
 namespace cratel {
 
-SearchPanelDockingHost::SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility)
-    : panel_(panel), visibility_(visibility), docking(*this, tab, screens) {}
+SearchPanelDockingHost::SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility, Prefs& prefs)
+    : panel_(panel), visibility_(visibility), tab(prefs), docking(*this, tab, screens, prefs) {}
 
 // Only the part in use counts: the window reaches below it, unseen.
 DockRect SearchPanelDockingHost::panelFrame() const { return QtDockScreens::toDock(panel_.shownFrame()); }

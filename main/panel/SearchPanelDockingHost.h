@@ -14,7 +14,7 @@ class SearchPanel;
 
 class SearchPanelDockingHost final : public PanelDockingHost {
 public:
-    SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility);
+    SearchPanelDockingHost(SearchPanel& panel, PanelVisibility& visibility, Prefs& prefs);
 
     DockRect panelFrame() const override;
     void setPanelTopLeft(DockPoint topLeft) override;

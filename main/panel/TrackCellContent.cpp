@@ -10,7 +10,6 @@
 #include "main/library/TempoFix.h"
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
-#include "platform/files/XdgPaths.h"
 #include "platform/text/Codecs.h"
 #include "platform/text/VisibleText.h"
 
@@ -71,17 +70,6 @@ void setTempo(TrackCellContent& cell, const TempoAndKey& t, const Prefs& prefs) 
 }
 
 }  // namespace
-
-RowSources RowSources::shared() {
-    return {
-        .prefs = &Prefs::shared(),
-        .libraryTempo = [](const std::string& path) { return LibraryNames::shared().tempo(path); },
-        .tempoFix = &TempoFix::shared(),
-        .learning = &Learning::shared(),
-        .pins = &Pins::shared(),
-        .home = files::homeFolder(),
-    };
-}
 
 TrackCellContent TrackCellContent::make(const SearchResult& result, const std::vector<std::string>& tokens,
                                         const RowSources& sources) {

@@ -27,9 +27,6 @@ struct RowSources {
     const Learning* learning = nullptr;
     const Pins* pins = nullptr;
     std::string home;  // shown as "~" at the start of folders
-
-    // The program's own: the shared settings, libraries and stores, the user's home folder.
-    static RowSources shared();
 };
 
 struct TrackCellContent {

@@ -3,7 +3,7 @@
 // the search panel's metrics, the accent colours, and the light and dark looks that surfaces
 // take from the `appearance` and `panelColor` settings. Main thread only.
 //
-// Windows: `Theme::follow(window, Theme::Surface::window)` once after construction; the panel and
+// Windows: `Theme::follow(window, Theme::Surface::window, prefs)` once after construction; the panel and
 // the calibration banner use Surface::panel and `panelTint()` for their colour. The look then
 // follows the settings and the desktop's colour scheme by itself.
 #include <QColor>
@@ -36,7 +36,7 @@ public:
     static constexpr int corner = 14;
     static constexpr int64_t maxVisibleRows = 9;
     // A result row: 46 while file paths are shown, else 34. Read it at each use.
-    static int rowHeight(const Prefs& prefs = Prefs::shared());
+    static int rowHeight(const Prefs& prefs);
 
     // Cyan and purple: the selected row's gradient, the edge tab, the welcome pictures.
     static const QColor& accent();
@@ -80,11 +80,11 @@ public:
     static std::optional<QColor> badgeRing(const QPalette& palette);
 
     // The windows' look from `appearance`: "light", "dark", else empty (follow the desktop).
-    static std::optional<Appearance> appearance(const Prefs& prefs = Prefs::shared());
+    static std::optional<Appearance> appearance(const Prefs& prefs);
     // The panel's look from `panelColor`: "dark", "light", a colour's own lightness, else appearance().
-    static std::optional<Appearance> panelAppearance(const Prefs& prefs = Prefs::shared());
+    static std::optional<Appearance> panelAppearance(const Prefs& prefs);
     // The panel's colour when `panelColor` holds "#RRGGBB".
-    static std::optional<QColor> panelTint(const Prefs& prefs = Prefs::shared());
+    static std::optional<QColor> panelTint(const Prefs& prefs);
 
     // Fusion palettes of the two looks, and the label colours the platform would offer.
     static QPalette palette(Appearance look);
@@ -115,7 +115,7 @@ public:
     };
     // Applies the surface's look now, and again as soon as `appearance`, `panelColor` or the
     // desktop's colour scheme changes, for as long as the widget lives.
-    static void follow(QWidget& widget, Surface surface, Prefs& prefs = Prefs::shared());
+    static void follow(QWidget& widget, Surface surface, Prefs& prefs);
 };
 
 }  // namespace cratel
