@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "main/core/HotKeyCombo.h"
+#include "main/core/L.h"
 #include "main/core/Prefs.h"
 #include "main/index/IndexSnapshot.h"
 #include "main/index/IndexStatus.h"
@@ -356,16 +357,31 @@ std::vector<double> shortcutToFocus(HotKeyManager& shortcut, const std::function
     return out;
 }
 
+// Settings and stores of a fresh user kept in `folder`, never the real ones.
+struct FreshUser {
+    explicit FreshUser(const std::string& folder)
+        : defaults(folder + "/defaults.json"), prefs(defaults, {}, folder), learning(folder + "/learning.json", prefs),
+          pins(folder + "/pins.json"), tempoFix([folder] { return folder + "/tempo-fixes.json"; }) {}
+    Defaults defaults;
+    Prefs prefs;
+    Learning learning;
+    Pins pins;
+    TempoFix tempoFix;
+    IndexStatus status;
+};
+
 // The panel over a synthetic index, searching on a queue of its own.
 struct PanelOverIndex {
-    explicit PanelOverIndex(size_t tracks) : snapshot(syntheticIndex(tracks)) {
+    PanelOverIndex(size_t tracks, FreshUser& user)
+        : snapshot(syntheticIndex(tracks)),
+          engine([this] { return snapshot; }, {user.prefs, user.learning, user.pins}, searchQueue) {
         SearchPanelController::Environment env;
         env.engine = &engine;
-        env.status = &IndexStatus::shared();
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
+        env.status = &user.status;
+        env.learning = &user.learning;
+        env.pins = &user.pins;
+        env.tempoFix = &user.tempoFix;
+        env.prefs = &user.prefs;
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = AppVersion::currentVersion;
@@ -374,7 +390,7 @@ struct PanelOverIndex {
     }
     SnapshotPtr snapshot;
     dispatch::SerialQueue searchQueue{"cratel.search", dispatch::Priority::UserInitiated};
-    SearchEngine engine{[this] { return snapshot; }, searchQueue};
+    SearchEngine engine;
     x11::FakeButtonPresses presses;
     desktop::FakeWorkspace workspace;
     SearchPanelController::VersionSource version;
@@ -403,8 +419,11 @@ int main(int argc, char** argv) {
     qtdispatch::QtMainQueue mainQueue(app);
     dispatch::setMainQueue(&mainQueue);
     Theme::install(app, nullptr);
-    Prefs::shared().hideSmallFiles = false;
-    Prefs::shared().maxResults = 50;
+    std::filesystem::create_directories(config);
+    FreshUser user(config);
+    user.prefs.hideSmallFiles = false;
+    user.prefs.maxResults = 50;
+    followLanguageOf(&user.prefs);
     testing::FakeInput input;
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -414,7 +433,7 @@ int main(int argc, char** argv) {
     print("baseline: bare line edit", bare, 0);
     const int loadProcesses = std::getenv("BENCH_LOAD") ? std::atoi(std::getenv("BENCH_LOAD")) : 6;
     for (size_t count : sizes) {
-        PanelOverIndex over(count);
+        PanelOverIndex over(count, user);
         SearchPanelController& panel = *over.panel;
         typeIntoPanel(panel, input, 1);  // warm up caches and fonts
         std::printf(" %zu tracks, machine as it is (load average %.1f):\n", count, loadAverage());
@@ -455,7 +474,7 @@ int main(int argc, char** argv) {
     const Figures base = summarise(baseline);
     print("baseline: bare tool window", base, 0);
     {
-        PanelOverIndex over(sizes.back());
+        PanelOverIndex over(sizes.back(), user);
         SearchPanelController& panel = *over.panel;
         const auto shown = shortcutToFocus(
             shortcut, [&] { panel.toggle(); },
@@ -464,6 +483,7 @@ int main(int argc, char** argv) {
         print("panel", summarise(shown), base.median);
     }
     shortcut.unregister();
+    user.defaults.flush();  // nothing left to write into the folder once it is gone
     std::error_code ec;
     std::filesystem::remove_all(config, ec);
     return 0;

@@ -80,16 +80,18 @@ int main(int argc, char** argv) {
 
     const std::string dir(home);
     TempoFix tempoFix([&] { return dir + "/tempo-fixes.json"; });
-    Learning learning(dir + "/learning.json");
+    Defaults defaults(dir + "/defaults.json");
+    Prefs prefs(defaults, {}, dir);
+    Learning learning(dir + "/learning.json", prefs);
     Pins pins(dir + "/pins.json");
-    RowSources sources{.prefs = &Prefs::shared(),
+    RowSources sources{.prefs = &prefs,
                        .libraryTempo = [](const std::string&) { return LibraryNames::Tempo{}; },
                        .tempoFix = &tempoFix,
                        .learning = &learning,
                        .pins = &pins,
                        .home = "/home/dj"};
 
-    const QSize size(Theme::width, int(Theme::maxVisibleRows) * Theme::rowHeight() + 10);
+    const QSize size(Theme::width, int(Theme::maxVisibleRows) * Theme::rowHeight(prefs) + 10);
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     auto paint = [&](QWidget& w) {
         QPainter painter(&canvas);
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
     print("new results to rows painted", show, baseShow);
     print("repaint of the rows", repaint, baseRepaint);
     std::printf("%-34s median %6.3f ms  p95 %6.3f ms\n", "plain list, new titles painted", baseShow.median, baseShow.p95);
+    defaults.flush();
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -61,12 +61,13 @@ public:
 private:
     static SearchPanelController::Environment environment(x11::ButtonPresses& presses) {
         SearchPanelController::Environment env;
-        env.indexer = &Indexer::shared();
+        env.indexer = &AppParts::indexer();
         env.status = &IndexStatus::shared();
-        env.learning = &Learning::shared();
+        env.learning = &AppParts::learning();
         env.pins = &Pins::shared();
         env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
+        env.libraryTempo = [](const std::string& path) { return AppParts::libraries().tempo(path); };
+        env.prefs = &AppParts::prefs();
         env.presses = &presses;
         env.availableVersion = &AppParts::updater().availableVersion;
         env.currentVersion = AppVersion::currentVersion;
@@ -85,8 +86,8 @@ private:
 // The indexer folds the DJ programs' titles and comments into its snapshots, and hears of
 // every reload of them.
 void wireEngine() {
-    Indexer& indexer = Indexer::shared();
-    LibraryNames& libraries = LibraryNames::shared();
+    Indexer& indexer = AppParts::indexer();
+    LibraryNames& libraries = AppParts::libraries();
     indexer.setLibraryMaps([&libraries] { return std::pair{libraries.names(), libraries.comments()}; });
     libraries.setOnLibraryChanged([&indexer] { indexer.libraryChanged(); });
 }
@@ -110,7 +111,7 @@ void showSettingsUnreadable(const std::string& keptAt) {
                                  "your shortcut again. The old settings file is kept here:")) +
             QLatin1Char('\n') + QString::fromStdString(text::visibleText(keptAt)));
     box->setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    Theme::follow(*box, Theme::Surface::window);
+    Theme::follow(*box, Theme::Surface::window, AppParts::prefs());
     box->addButton(QMessageBox::Ok);
     box->show();
 }
@@ -128,12 +129,12 @@ bool handOver() {
 }
 
 std::unique_ptr<QWidget> newSettingsWindow() {
-    return std::make_unique<SettingsWindow>(Prefs::shared(), AppParts::settingsNav(), IndexStatus::shared(),
-                                            SettingsServices::wiredTo({.indexer = Indexer::shared(),
-                                                                       .libraries = LibraryNames::shared(),
+    return std::make_unique<SettingsWindow>(AppParts::prefs(), AppParts::settingsNav(), IndexStatus::shared(),
+                                            SettingsServices::wiredTo({.indexer = AppParts::indexer(),
+                                                                       .libraries = AppParts::libraries(),
                                                                        .deckLoader = AppParts::deckLoader(),
                                                                        .calibration = AppParts::deckCalibration(),
-                                                                       .learning = Learning::shared(),
+                                                                       .learning = AppParts::learning(),
                                                                        .hotkeys = AppParts::hotKeys(),
                                                                        .updater = AppParts::updater(),
                                                                        .colorWheel = AppParts::colorWheel(),
@@ -144,7 +145,7 @@ std::unique_ptr<QWidget> newSettingsWindow() {
 
 AppDelegate::Services AppDelegate::Services::standard() {
     Services s;
-    s.prefs = &Prefs::shared();
+    s.prefs = &AppParts::prefs();
     s.status = &IndexStatus::shared();
     s.currentVersion = UpdatedWindowController::currentVersion;
 
@@ -177,10 +178,10 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.shortcutWorks = [] { return AppParts::hotKeys().working(); };
     s.startIndexer = [] {
         wireEngine();
-        Indexer::shared().start();
+        AppParts::indexer().start();
     };
-    s.startLibraries = [] { LibraryNames::shared().start(); };
-    s.syncLanguage = [] { Updater::syncLanguage(Prefs::shared(), Defaults::standard()); };
+    s.startLibraries = [] { AppParts::libraries().start(); };
+    s.syncLanguage = [] { Updater::syncLanguage(AppParts::prefs(), Defaults::standard()); };
     s.startUpdater = [] { AppParts::updater().start(); };
     s.watchVolumes = [](PathHandler mounted, PathHandler unmounted) -> std::shared_ptr<void> {
         return std::make_shared<volumes::MountWatcher>(dispatch::mainQueue(), std::move(mounted), std::move(unmounted));
@@ -198,10 +199,10 @@ AppDelegate::Services AppDelegate::Services::standard() {
     s.unreadableSettingsKeptAt = [] { return Defaults::standard().unusableFileKeptAt(); };
     s.tellSettingsUnreadable = showSettingsUnreadable;
 
-    s.rescan = [] { Indexer::shared().rescan(); };
-    s.reloadRoots = [] { Indexer::shared().reloadRoots(); };
-    s.volumeUnmounted = [](const std::string& volume) { Indexer::shared().volumeUnmounted(volume); };
-    s.refreshLibraries = [] { LibraryNames::shared().refresh(); };
+    s.rescan = [] { AppParts::indexer().rescan(); };
+    s.reloadRoots = [] { AppParts::indexer().reloadRoots(); };
+    s.volumeUnmounted = [](const std::string& volume) { AppParts::indexer().volumeUnmounted(volume); };
+    s.refreshLibraries = [] { AppParts::libraries().refresh(); };
     s.checkForUpdates = [] { AppParts::updater().checkForUpdates(); };
     s.makeSettingsWindow = newSettingsWindow;
     s.openSettingsWindow = [](QWidget& window) { static_cast<SettingsWindow&>(window).open(); };

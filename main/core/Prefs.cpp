@@ -2,22 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 
 #include "main/core/Formats.h"
-#include "platform/files/XdgPaths.h"
 
 namespace cratel {
 
 using nlohmann::json;
 
 namespace {
-
-std::unique_ptr<Prefs>& sharedSlot() {
-    static std::unique_ptr<Prefs> slot;
-    return slot;
-}
 
 // Keys that more than one function reads or writes.
 constexpr const char* kFolders = "folders";
@@ -89,14 +81,6 @@ std::string defaultLanguage(const std::vector<std::string>& preferred) {
 }
 
 }  // namespace
-
-Prefs& Prefs::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<Prefs>(Defaults::standard(), systemPreferredLanguages(), files::homeFolder());
-    return *slot;
-}
-
-void Prefs::resetShared() { sharedSlot().reset(); }
 
 std::vector<std::string> Prefs::systemPreferredLanguages() {
     std::vector<std::string> out;

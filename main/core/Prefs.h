@@ -54,16 +54,14 @@ private:
 
 class Prefs {
 public:
-    static Prefs& shared();
-    // The program uses shared(); tests build their own on a temporary store.
+    // The settings kept in `store`, which outlives them; the defaults that depend on the user
+    // come from `preferredLanguages` and `homeFolder`.
     Prefs(Defaults& store, const std::vector<std::string>& preferredLanguages, const std::string& homeFolder);
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
     // The user's preferred languages from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order.
     static std::vector<std::string> systemPreferredLanguages();
-    // Drops the shared instance so the next shared() reads the store again (tests only).
-    static void resetShared();
 
     Signal<> objectWillChange;
 

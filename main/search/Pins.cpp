@@ -25,8 +25,6 @@ Pins& Pins::shared() {
     return *slot;
 }
 
-void Pins::resetShared() { sharedSlot().reset(); }
-
 Pins::Pins(std::string filePath) : file_(std::move(filePath)) { load(); }
 
 void Pins::load() {

@@ -12,8 +12,6 @@ namespace cratel {
 class Pins {
 public:
     static Pins& shared();
-    // Drops the shared instance so the next shared() reads the file again (tests only).
-    static void resetShared();
 
     explicit Pins(std::string filePath);
 

@@ -24,7 +24,8 @@ public:
     static constexpr double firstCheckSeconds = 20;
     static constexpr double checkIntervalSeconds = 21'600;
 
-    // The program uses shared(); tests give their own checker, settings, store and server.
+    // The program's is made by the composition root; tests give their own checker, settings,
+    // store and server.
     Updater(update::UpdateController& controller, Prefs& prefs, Defaults& store, std::string base = feedBase);
     ~Updater();
     Updater(const Updater&) = delete;

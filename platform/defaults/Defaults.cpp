@@ -78,11 +78,6 @@ Defaults& Defaults::standard() {
     return *slot;
 }
 
-void Defaults::resetStandard() {
-    std::lock_guard lock(standardMutex);
-    standardSlot().reset();
-}
-
 std::unique_ptr<Defaults> Defaults::domain(const std::string& name) {
     return std::make_unique<Defaults>(files::configHome() + "/" + name + ".json", true);
 }

@@ -34,8 +34,6 @@ public:
     static Defaults& standard();
     // Another program's domain, read only: $XDG_CONFIG_HOME/<domain>.json, empty when absent.
     static std::unique_ptr<Defaults> domain(const std::string& name);
-    // Makes standard() read its file again (tests change XDG_CONFIG_HOME between cases).
-    static void resetStandard();
 
     const std::string& path() const { return file_.path(); }
     // Where the file that could not be used when the store started lies now: moved aside at

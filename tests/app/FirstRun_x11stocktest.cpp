@@ -91,17 +91,19 @@ protected:
         ASSERT_TRUE(input.ok());
         ASSERT_GT(startTray(), 0);
         Theme::install(app(), &scheme);
-        Prefs::shared().language = "en";
+        home.prefs().language = "en";
         snapshot = std::make_shared<IndexSnapshot>(
             std::vector<TrackPtr>{testing::audioTrack("/music/Deep House Mix.mp3")}, 1);
-        engine = std::make_unique<SearchEngine>([this] { return snapshot; }, searchQueue);
+        engine = std::make_unique<SearchEngine>([this] { return snapshot; },
+                                                SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
+                                                searchQueue);
         SearchPanelController::Environment env;
         env.engine = engine.get();
         env.status = &status;
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
+        env.learning = &home.learning();
+        env.pins = &home.pins();
+        env.tempoFix = &tempoFix;
+        env.prefs = &home.prefs();
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
         env.presses = &session.presses;
@@ -123,7 +125,7 @@ protected:
     // the tray icon and the welcome window; every other step does nothing.
     AppDelegate::Services services() {
         AppDelegate::Services s;
-        s.prefs = &Prefs::shared();
+        s.prefs = &home.prefs();
         s.status = &status;
         s.currentVersion = [] { return std::string("2.3"); };
         auto nothing = [] {};
@@ -164,7 +166,7 @@ protected:
         return text;
     }
     void screenshots(const std::string& stage) {
-        const QString language = QString::fromStdString(Prefs::shared().language.get());
+        const QString language = QString::fromStdString(home.prefs().language.get());
         testing::saveScreenshot(*welcome->window(), QString("firstrun-welcome-%1-%2").arg(stage.c_str(), language));
         controller->show();
         ASSERT_TRUE(waitFor([&] { return controller->panel().isVisible(); }, slowDesktop));
@@ -180,6 +182,7 @@ protected:
     }
 
     testing::IsolatedHome home;
+    TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
     testing::FakeInput input;
     desktop::FakeColorScheme scheme;
     IndexStatus status;
@@ -191,7 +194,7 @@ protected:
     std::unique_ptr<SearchPanelController> controller;
     HotKeyManager hotkeys{x11::X11Keyboard::shared().grabber(), x11::X11Keyboard::shared().rawEvents()};
     std::unique_ptr<WelcomeWindowController> welcome = std::make_unique<WelcomeWindowController>(
-        Prefs::shared(), &hotkeys, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+        home.prefs(), &hotkeys, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -206,7 +209,7 @@ TEST_F(FirstRun, TheRecorderInTheWelcomeWindowGivesAShortcutThatWorksAndEveryTex
     ASSERT_TRUE(waitFor([&] { return welcomeView() && welcomeView()->recorder(); }, slowDesktop))
         << "the welcome window did not offer the recorder";
     for (const char* language : {"he", "en"}) {
-        Prefs::shared().language = language;
+        home.prefs().language = language;
         ASSERT_TRUE(waitFor([&] { return welcomeView() && welcomeView()->recorder(); }));
         QTest::qWait(100);
         screenshots("refused");
@@ -217,8 +220,8 @@ TEST_F(FirstRun, TheRecorderInTheWelcomeWindowGivesAShortcutThatWorksAndEveryTex
     input.click(centre.x(), centre.y());
     ASSERT_TRUE(waitFor([&] { return button.recording(); })) << "the recorder did not start";
     typeCtrlAltK(input);
-    ASSERT_TRUE(waitFor([&] { return Prefs::shared().hotKey.get() == ctrlAltK; }))
-        << "recorded: " << Prefs::shared().hotKey.get().display();
+    ASSERT_TRUE(waitFor([&] { return home.prefs().hotKey.get() == ctrlAltK; }))
+        << "recorded: " << home.prefs().hotKey.get().display();
     ASSERT_TRUE(waitFor([&] { return welcomeView() && welcomeView()->keyCaps(); }));
     EXPECT_TRUE(hotkeys.working());
     EXPECT_EQ(welcomeView()->keyCaps()->text(), "Ctrl+Alt+K");
@@ -236,7 +239,7 @@ TEST_F(FirstRun, TheRecorderInTheWelcomeWindowGivesAShortcutThatWorksAndEveryTex
 
     welcome->show();
     for (const char* language : {"he", "en"}) {
-        Prefs::shared().language = language;
+        home.prefs().language = language;
         ASSERT_TRUE(waitFor([&] { return welcomeView() && welcomeView()->keyCaps(); }));
         QTest::qWait(100);
         screenshots("recorded");

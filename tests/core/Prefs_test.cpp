@@ -214,14 +214,13 @@ TEST_F(PrefsTest, ComputedPropertiesGoStraightToTheStore) {
     EXPECT_FALSE(p->lastRunVersion().has_value());
 }
 
+// The only test in this program that makes the standard store, so it lies in this test's home.
 TEST(PrefsShared, ReadsTheStandardStoreUnderXdgConfigHome) {
     cratel::testing::IsolatedHome isolated;
-    Prefs::shared().maxResults = 20;
-    Prefs::resetShared();
-    Defaults::resetStandard();
-    EXPECT_EQ(Prefs::shared().maxResults.get(), 20);
-    std::ifstream in(isolated.configHome() + "/Cratel/defaults.json");
-    EXPECT_TRUE(in.good());
+    Prefs(Defaults::standard(), {}, isolated.home()).maxResults = 20;
+    Defaults::standard().flush();
+    Defaults reread(isolated.configHome() + "/Cratel/defaults.json");
+    EXPECT_EQ(Prefs(reread, {}, isolated.home()).maxResults.get(), 20);
 }
 
 }  // namespace

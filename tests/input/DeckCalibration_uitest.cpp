@@ -34,7 +34,8 @@ protected:
     testing::DeckRig rig;
     x11::FakeRawButtonEvents clicks;
     std::set<uint64_t> ours{kOurs};
-    DeckCalibration calibration{{*rig.loader, clicks, rig.queue, [this](uint64_t w) { return ours.count(w) > 0; }}};
+    DeckCalibration calibration{
+        {*rig.loader, clicks, rig.queue, [this](uint64_t w) { return ours.count(w) > 0; }, home.prefs()}};
 
     static void SetUpTestSuite() { setLanguageProvider([] { return std::string("en"); }); }
     static void TearDownTestSuite() { setLanguageProvider(nullptr); }
@@ -145,10 +146,10 @@ TEST_F(Calibration, TheDelayedCloseLeavesANewerCalibrationAlone) {
 // hold several words and fit the banner.
 TEST(CalibrationBannerText, NoWordStandsAloneOnALine) {
     testing::IsolatedHome home;
-    CalibrationBanner banner(nullptr);
+    CalibrationBanner banner(home.prefs(), nullptr);
     const QFont font = banner.findChild<QLabel*>("calibrationMessage")->font();
     for (const char* language : {"en", "he"}) {
-        Prefs::shared().language = language;
+        home.prefs().language = language;
         std::vector<std::string> messages = {L(kLeft), L(kRight), L(kNotADeck)};
         for (const char* app : {"Serato DJ Pro", "Traktor", "rekordbox"})
             messages.push_back(L("Done! %@ and %@ now load to the decks of %@.", HotKeyCombo::keys(HotKeyCombo::shift, "←"),

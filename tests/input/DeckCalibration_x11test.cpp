@@ -24,7 +24,7 @@ using testing::waitFor;
 class CalibrationOnDesktop : public ::testing::Test, public testing::IsolatedHome, public testing::DesktopDeck {
 protected:
     x11::X11RawButtonEvents clicks;
-    DeckCalibration calibration{{loader, clicks, dispatch::mainQueue(), DeckCalibration::isOwnWindow}};
+    DeckCalibration calibration{{loader, clicks, dispatch::mainQueue(), DeckCalibration::isOwnWindow, prefs()}};
     testing::FakeInput input;
 
     static void TearDownTestSuite() { setLanguageProvider(nullptr); }
@@ -74,7 +74,7 @@ TEST_F(CalibrationOnDesktop, TwoClicksStoreTheDecksAndTheBannerNeverCounts) {
 
 TEST_F(CalibrationOnDesktop, HebrewBannerWarnsAndCancels) {
     setLanguageProvider([] { return std::string("he"); });
-    Prefs::shared().panelColor = std::string("dark");
+    prefs().panelColor = std::string("dark");
     FakeDJ traktor({"--window", "300,200,800,500"});
     ASSERT_TRUE(traktor.waitForWindow(windows));
     calibration.start();

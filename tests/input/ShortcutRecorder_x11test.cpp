@@ -40,8 +40,7 @@ struct Host : QWidget {
     QLineEdit* field = new QLineEdit(this);
     Subscription errorShown;
 
-    Host(Published<std::optional<std::string>>& errorText, HotKeyManager& manager) {
-        Prefs& prefs = Prefs::shared();
+    Host(Prefs& prefs, Published<std::optional<std::string>>& errorText, HotKeyManager& manager) {
         recorder = new ShortcutRecorder(prefs.hotKey, errorText, prefs.language, this, &manager);
         setLayoutDirection(AppLanguage::current().rtl ? Qt::RightToLeft : Qt::LeftToRight);
         auto* layout = new QVBoxLayout(this);
@@ -67,8 +66,8 @@ protected:
     HotKeyManager manager{grabber, raw};
     // What the shell does with the stored shortcut: register it, and again on every write.
     Subscription follow = [this] {
-        manager.registerCombo(Prefs::shared().hotKey.get());
-        return Prefs::shared().hotKey.subscribeChanges([this](const HotKeyCombo& combo) { manager.registerCombo(combo); });
+        manager.registerCombo(home.prefs().hotKey.get());
+        return home.prefs().hotKey.subscribeChanges([this](const HotKeyCombo& combo) { manager.registerCombo(combo); });
     }();
     Published<std::optional<std::string>> error;
     std::unique_ptr<Host> host;
@@ -84,7 +83,7 @@ protected:
     void TearDown() override { host.reset(); }
 
     void showHost() {
-        host = std::make_unique<Host>(error, manager);
+        host = std::make_unique<Host>(home.prefs(), error, manager);
         ASSERT_TRUE(testing::showActive(*host));
     }
     ShortcutRecorderButton& button() { return host->button(); }
@@ -102,7 +101,7 @@ protected:
         QTest::qWait(ms);
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) input.release(*it);
     }
-    const HotKeyCombo& stored() { return Prefs::shared().hotKey.get(); }
+    const HotKeyCombo& stored() { return home.prefs().hotKey.get(); }
 };
 
 TEST_F(RecorderX11, CommandShiftKIsRecordedStoredAndRegistered) {
@@ -231,7 +230,7 @@ TEST_F(RecorderX11, EveryWayOfCancellingResumesThePreviousShortcut) {
 
 TEST_F(RecorderX11, TheTitleFollowsTheInterfaceLanguage) {
     startRecording();
-    Prefs::shared().language = "he";
+    home.prefs().language = "he";
     EXPECT_TRUE(waitFor([&] { return title() == "הקש את הקיצור החדש…"; })) << title();
     input.tap("space");
     EXPECT_TRUE(waitFor([&] { return error.get() && error.get()->find("F") != std::string::npos && *error.get() != refusal; }));

@@ -1,7 +1,7 @@
 #pragma once
-// What a panel on a private desktop works with, as the program gives it: the one index status,
-// learning, pins, tempo fixes and settings, the session's presses and the desktop's file manager.
-// The test adds its index or engine and, where it loads decks, its loader.
+// What a panel on a private desktop works with, as the program gives it: the index status, the
+// tempo fixes, the learning, pins and settings of the test's home, the session's presses and the
+// desktop's file manager. The test adds its index or engine and, where it loads decks, its loader.
 #include "main/core/Prefs.h"
 #include "main/index/IndexStatus.h"
 #include "main/install/AppVersion.h"
@@ -10,17 +10,19 @@
 #include "main/search/Learning.h"
 #include "main/search/Pins.h"
 #include "platform/desktop/DesktopWorkspace.h"
+#include "support/TempDir.h"
 
 namespace cratel::testing {
 
-inline SearchPanelController::Environment desktopEnvironment(x11::ButtonPresses& presses,
+inline SearchPanelController::Environment desktopEnvironment(IsolatedHome& home, IndexStatus& status,
+                                                             TempoFix& tempoFix, x11::ButtonPresses& presses,
                                                              SearchPanelController::VersionSource& version) {
     SearchPanelController::Environment env;
-    env.status = &IndexStatus::shared();
-    env.learning = &Learning::shared();
-    env.pins = &Pins::shared();
-    env.tempoFix = &TempoFix::shared();
-    env.prefs = &Prefs::shared();
+    env.status = &status;
+    env.learning = &home.learning();
+    env.pins = &home.pins();
+    env.tempoFix = &tempoFix;
+    env.prefs = &home.prefs();
     env.presses = &presses;
     env.availableVersion = &version;
     env.currentVersion = AppVersion::currentVersion;

@@ -41,14 +41,16 @@ class DesktopPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(input.ok());
-        Prefs& prefs = Prefs::shared();
+        Prefs& prefs = home.prefs();
         prefs.language = "en";
         prefs.hideSmallFiles = false;
         snapshot = std::make_shared<IndexSnapshot>(
             std::vector<TrackPtr>{audioTrack("/music/Deep House Mix.mp3"), audioTrack("/music/House Party.flac"),
                                   audioTrack("/music/שיר של האוס.mp3"), audioTrack("/music/Warehouse Rave.m4a")},
             1);
-        engine = std::make_unique<SearchEngine>([this] { return snapshot; }, searchQueue);
+        engine = std::make_unique<SearchEngine>([this] { return snapshot; },
+                                                SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
+                                                searchQueue);
     }
     void TearDown() override {
         controller.reset();
@@ -58,7 +60,8 @@ protected:
 
     // The controller as the program makes it at start, reading the docked state back.
     SearchPanelController& start() {
-        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
+        SearchPanelController::Environment env =
+            testing::desktopEnvironment(home, status, tempoFix, session.presses, version);
         env.engine = engine.get();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         return *controller;
@@ -107,6 +110,8 @@ protected:
     }
 
     IsolatedHome home;
+    IndexStatus status;
+    TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
     FakeInput input;
     dispatch::SerialQueue searchQueue{"search"};
     SnapshotPtr snapshot;

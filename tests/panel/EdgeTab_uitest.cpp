@@ -51,7 +51,7 @@ protected:
     dispatch::ManualClock clock;
     dispatch::ManualQueue queue{"main", clock};
     dispatch::Queue* previousQueue = nullptr;
-    EdgeTabWindow tab;
+    EdgeTabWindow tab{home.prefs()};
     int hovers = 0;
     std::vector<double> moves;
 };

@@ -41,9 +41,9 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedToTheLeftEdgeDocksAndRestingOnTheTabOpens
 
     dragPanel({8, 30}, {3, 400});
     ASSERT_TRUE(waitFor([&] { return !panel().isVisible() && tab().isVisible(); }, slowDesktop));
-    EXPECT_EQ(Prefs::shared().dockEdge(), "left");
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockY(), 400);
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 640);
+    EXPECT_EQ(home.prefs().dockEdge(), "left");
+    EXPECT_DOUBLE_EQ(home.prefs().dockY(), 400);
+    EXPECT_DOUBLE_EQ(home.prefs().dockX(), 640);
     EXPECT_TRUE(shownAt(tab(), {0, 352}));
     EXPECT_EQ(controller->field().text(), "house") << "docking is no closing";
     QTest::qWait(500);
@@ -66,7 +66,7 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedToTheLeftEdgeDocksAndRestingOnTheTabOpens
 }
 
 TEST_F(EdgeTabDesktopTest, PanelDraggedAwayFromTheEdgeUndocksAndOpensWhereItWasLeft) {
-    Prefs::shared().setDockEdge("right");
+    home.prefs().setDockEdge("right");
     start();
     ASSERT_TRUE(waitFor([&] { return tab().isVisible(); }));
     ASSERT_TRUE(opensByShortcut());
@@ -74,14 +74,14 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedAwayFromTheEdgeUndocksAndOpensWhereItWasL
     EXPECT_FALSE(tab().isVisible());
 
     dragPanel({8, 30}, {300, 200});
-    ASSERT_TRUE(waitFor([&] { return Prefs::shared().panelTopLeft().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return home.prefs().panelTopLeft().has_value(); }));
     const QPoint left = panel().geometry().topLeft();
-    EXPECT_EQ(Prefs::shared().dockEdge(), std::nullopt);
+    EXPECT_EQ(home.prefs().dockEdge(), std::nullopt);
     QTest::qWait(300);
     EXPECT_TRUE(panel().isVisible()) << "it stays open where it was dropped";
     EXPECT_FALSE(tab().isVisible());
     const DockPoint stored = QtDockScreens::toDock(left);
-    EXPECT_EQ(Prefs::shared().panelTopLeft(), std::make_pair(stored.x, stored.y));
+    EXPECT_EQ(home.prefs().panelTopLeft(), std::make_pair(stored.x, stored.y));
 
     controller->visibility().hide(false, true);
     EXPECT_FALSE(tab().isVisible());
@@ -90,8 +90,8 @@ TEST_F(EdgeTabDesktopTest, PanelDraggedAwayFromTheEdgeUndocksAndOpensWhereItWasL
 }
 
 TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
-    Prefs::shared().setDockEdge("right");
-    Prefs::shared().setDockY(400);
+    home.prefs().setDockEdge("right");
+    home.prefs().setDockY(400);
     start();
     ASSERT_TRUE(shownAt(tab(), {1266, 352}));
 
@@ -100,7 +100,7 @@ TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
     for (int y : {396, 380, 340, 300, 250}) movePointer({1273, y});
     input.releaseButton();
     EXPECT_TRUE(shownAt(tab(), {1266, 202}));
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockY(), 550);
+    EXPECT_DOUBLE_EQ(home.prefs().dockY(), 550);
     QTest::qWait(400);
     EXPECT_FALSE(panel().isVisible()) << "a drag is not a click";
 
@@ -111,7 +111,7 @@ TEST_F(EdgeTabDesktopTest, DraggingTheTabMovesItAlongTheEdgeAndAClickOpens) {
 
 // The docked panel opened from its tab in Hebrew, with rows, in either look.
 TEST_F(EdgeTabDesktopTest, TabOpenedPanelInHebrew) {
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = home.prefs();
     prefs.language = "he";
     prefs.setDockEdge("right");
     prefs.setDockY(600);
@@ -162,7 +162,7 @@ std::vector<std::string> windowStates(QWidget& window) {
 }
 
 TEST_F(EdgeTabDesktopTest, TabIsOnEveryDesktopAboveOthersAndOutOfTheTaskbar) {
-    EdgeTabWindow tab;
+    EdgeTabWindow tab(home.prefs());
     for (int round = 0; round < 2; ++round) {  // the manager drops the states when a window hides
         tab.place(Edge::left, 400, QtDockScreens::toDock(QGuiApplication::primaryScreen()->geometry()));
         ASSERT_TRUE(shownAt(tab, {0, 352}));
@@ -198,7 +198,7 @@ TEST_F(EdgeTabDesktopTest, TabOnBothEdgesInLightAndDark) {
     for (const char* look : {"light", "dark"}) {
         paintDesktop(Theme::palette(std::string(look) == "dark" ? Appearance::dark : Appearance::light)
                          .color(QPalette::Window));
-        EdgeTabWindow left, right;
+        EdgeTabWindow left(home.prefs()), right(home.prefs());
         const DockRect screen = QtDockScreens::toDock(QGuiApplication::primaryScreen()->geometry());
         left.place(Edge::left, 400, screen);
         right.place(Edge::right, 400, screen);

@@ -84,16 +84,20 @@ protected:
         music = home.dir().file("music");
         for (const std::string& name : {kOdd, std::string("Deep House.mp3")})
             home.dir().write("music/" + name, std::string(64, 'x'));
-        Prefs& prefs = Prefs::shared();
+        Prefs& prefs = home.prefs();
         prefs.language = "en";
         prefs.searchWholeMac = false;
         prefs.includeExternalDrives = false;
         prefs.hideSmallFiles = false;
         prefs.folders = std::vector<std::string>{music};
-        indexer = std::make_unique<Indexer>();
+        Indexer::Environment index;
+        index.roots = [this] { return IndexRoots::currentRoots(home.prefs()); };
+        index.status = &status;
+        indexer = std::make_unique<Indexer>(std::move(index));
         indexer->start();
-        ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == 2; }, 20000));
-        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
+        ASSERT_TRUE(waitFor([this] { return status.count.get() == 2; }, 20000));
+        SearchPanelController::Environment env =
+            testing::desktopEnvironment(home, status, tempoFix, session.presses, version);
         env.indexer = indexer.get();
         env.deckLoader = [this]() -> DeckLoader& { return deck.loader; };
         controller = std::make_unique<SearchPanelController>(std::move(env));
@@ -117,6 +121,8 @@ protected:
     }
 
     testing::IsolatedHome home;
+    IndexStatus status;
+    TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
     std::string music;
     std::unique_ptr<Indexer> indexer;
     SearchPanelController::VersionSource version;
@@ -171,7 +177,7 @@ TEST_F(HandOver, WithoutADJProgramTheFooterSaysWhatToOpen) {
 TEST_F(HandOver, ARowDraggedOntoTheProgramDeliversItsFile) {
     FakeDJ traktor({"--window", "760,150,480,400"});
     ASSERT_TRUE(traktor.waitForWindow(deck.windows));
-    Prefs::shared().afterLoad = 0;
+    home.prefs().afterLoad = 0;
     ASSERT_NO_FATAL_FAILURE(openOnTheOddTrack());
     panel().move(40, 150);
     ASSERT_TRUE(waitFor([&] { return panel().geometry().topLeft() == QPoint(40, 150); }));

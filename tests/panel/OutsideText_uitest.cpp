@@ -65,7 +65,7 @@ TEST_F(OutsideText, NamesAndTagsInTheRows) {
         const TrackPtr track = Track::make(path, Formats::formatForExt("mp3").value_or(0), 5'000'000, 0,
                                            std::string_view(""), 0, 1280, hostile);
         snapshot = std::make_shared<IndexSnapshot>(std::vector<TrackPtr>{track}, snapshot->version() + 1);
-        Prefs::shared().showPaths = true;
+        home.prefs().showPaths = true;
         panel().show(QString("song"));
         settle();
         ASSERT_EQ(panel().results().size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(OutsideText, AnUpdateFeedsVersionAndAServersAnswerInTheUpdateWindow) {
     setLanguageProvider([] { return std::string("en"); });
     for (const std::string& hostile : kHostile) {
         SCOPED_TRACE(text::visibleText(hostile));
-        UpdateDialog dialog{Prefs::shared()};
+        UpdateDialog dialog{home.prefs()};
         std::vector<std::string> opened;
         dialog.openPage = [&](const QUrl& url) { opened.push_back(url.toString().toStdString()); };
         dialog.begin([] {});

@@ -35,7 +35,7 @@ TEST_F(TwoScreensTest, ScreensLieSideBySideInTheDockingSpace) {
 
 TEST_F(TwoScreensTest, FreePanelOpensOnThePointersScreen) {
     start();
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 640) << "dockX's default: the primary screen's centre";
+    EXPECT_DOUBLE_EQ(home.prefs().dockX(), 640) << "dockX's default: the primary screen's centre";
     movePointer({1500, 300});
     ASSERT_TRUE(opensByShortcut());
     // Centred on the second screen, a fifth of its height below its top.
@@ -49,10 +49,10 @@ TEST_F(TwoScreensTest, FreePanelOpensOnThePointersScreen) {
 TEST_F(TwoScreensTest, SavedPlaceCountsOnlyOnAScreen) {
     start();
     movePointer({100, 300});
-    Prefs::shared().setPanelTopLeft(std::pair{1500.0, 600.0});
+    home.prefs().setPanelTopLeft(std::pair{1500.0, 600.0});
     ASSERT_TRUE(opensByShortcut());
     EXPECT_TRUE(shownAt(panel(), {1500, 200})) << "on the second screen";
-    Prefs::shared().setPanelTopLeft(std::pair{1400.0, 20.0});
+    home.prefs().setPanelTopLeft(std::pair{1400.0, 20.0});
     ASSERT_TRUE(opensByShortcut());
     EXPECT_TRUE(shownAt(panel(), {640 - 350, 160})) << "below the shorter screen, where no screen is";
 }
@@ -64,8 +64,8 @@ TEST_F(TwoScreensTest, DocksToTheSecondScreensEdgeAndOpensBesideIt) {
     ASSERT_TRUE(shownAt(panel(), {1442, 154}));
     dragPanel({8, 30}, {2300, 400});
     ASSERT_TRUE(waitFor([&] { return !panel().isVisible() && tab().isVisible(); }, slowDesktop));
-    EXPECT_EQ(Prefs::shared().dockEdge(), "right");
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), 1792);
+    EXPECT_EQ(home.prefs().dockEdge(), "right");
+    EXPECT_DOUBLE_EQ(home.prefs().dockX(), 1792);
     EXPECT_TRUE(shownAt(tab(), {2304 - 14, 352}));
     testing::saveScreenshot("docking-second-screen-tab");
 

@@ -37,13 +37,19 @@ protected:
     testing::TempDir dir;
     Defaults defaults{dir.file("defaults.json")};
     Prefs prefs{defaults, {"en_US"}, dir.path()};
-    Learning learning{dir.file("learning.json")};
+    Learning learning{dir.file("learning.json"), prefs};
     Pins pins{dir.file("pins.json")};
     TempoFix tempoFix{[this] { return dir.file("tempo.json"); }};
     QWidget panel;
-    PanelBackgroundView* background = new PanelBackgroundView(&panel);
+    PanelBackgroundView* background = new PanelBackgroundView(prefs, &panel);
     SearchFieldEditor* field = new SearchFieldEditor(background);
-    ResultsListView* list = new ResultsListView(background);
+    ResultsListView* list = new ResultsListView(
+        background, {.prefs = &prefs,
+                     .libraryTempo = [](const std::string&) { return LibraryNames::Tempo{}; },
+                     .tempoFix = &tempoFix,
+                     .learning = &learning,
+                     .pins = &pins,
+                     .home = dir.path()});
     int toggles = 0;
     std::unique_ptr<PanelMenus> menus = make();
 };

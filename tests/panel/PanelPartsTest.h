@@ -47,7 +47,7 @@ protected:
     dispatch::ManualClock clock;
     dispatch::ManualQueue main{"main", clock};
     SearchPanel panel;
-    PanelBackgroundView* background = new PanelBackgroundView(&panel);
+    PanelBackgroundView* background = new PanelBackgroundView(prefs, &panel);
     SearchFieldEditor* field = new SearchFieldEditor(background);
     ResultsListView* list = new ResultsListView(background, sources());
 };

@@ -39,22 +39,22 @@ class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatch::setMainQueue(&main);
-        Learning::resetShared();  // the stores of this test's home
-        Pins::resetShared();
-        Prefs::shared().hideSmallFiles = false;
+        home.prefs().hideSmallFiles = false;
         snapshot = std::make_shared<IndexSnapshot>(
             std::vector<TrackPtr>{audioTrack("/music/Deep House Mix.mp3"), audioTrack("/music/House Party.flac"),
                                   audioTrack("/music/Lighthouse.wav"), audioTrack("/music/Techno Night.mp3")},
             1);
-        engine = std::make_unique<SearchEngine>([this] { return snapshot; }, searchQueue, &main);
+        engine = std::make_unique<SearchEngine>([this] { return snapshot; },
+                                                SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
+                                                searchQueue, &main);
         SearchPanelController::Environment env;
-        env.indexer = &Indexer::shared();  // the tests announce index changes through it
+        env.indexer = &indexer;
         env.engine = engine.get();
         env.status = &status;
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
+        env.learning = &home.learning();
+        env.pins = &home.pins();
+        env.tempoFix = &tempoFix;
+        env.prefs = &home.prefs();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
@@ -90,6 +90,14 @@ protected:
     dispatch::ManualQueue searchQueue{"search", clock};
     SnapshotPtr snapshot;
     IndexStatus status;
+    TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
+    // Never started: the tests announce index changes through its onChange.
+    Indexer indexer{[this] {
+        Indexer::Environment env;
+        env.roots = [] { return IndexRoots::Scope{}; };
+        env.status = &status;
+        return env;
+    }()};
     x11::FakeButtonPresses presses;
     SearchPanelController::VersionSource version;
     std::unique_ptr<SearchEngine> engine;

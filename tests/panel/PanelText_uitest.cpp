@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(FooterTest, FirstMatchingCaseDecidesTheLine) {
-    Prefs::shared().language = "en";
+    home.prefs().language = "en";
     struct Case {
         size_t results;
         const char* query;
@@ -91,7 +91,7 @@ TEST_F(FooterTest, OneResultAndOnePinAreSingular) {
         {"he", "", "📌 שיר מוצמד אחד – הוא נשאר כאן עד שתנגן אותו"},
     };
     for (const auto& c : cases) {
-        Prefs::shared().language = c.language;
+        home.prefs().language = c.language;
         const FooterFacts facts{1, c.query, "10", false, "Alt+Space", "2.1"};
         const std::string line = PanelText::footer(facts);
         EXPECT_EQ(line.substr(0, line.find(PanelText::footerSeparator)), c.expected) << c.language << " " << c.query;
@@ -99,7 +99,7 @@ TEST_F(FooterTest, OneResultAndOnePinAreSingular) {
 }
 
 TEST_F(FooterTest, TextsFollowTheInterfaceLanguage) {
-    Prefs::shared().language = "he";
+    home.prefs().language = "he";
     const FooterFacts facts{0, "xyz", "1,000", true, "Alt+Space", "2.1"};
     EXPECT_EQ(PanelText::footer(facts), "לא נמצאו שירים   ·   1,000 שירים במנוע · מעדכן את הספרייה…");
 }

@@ -100,22 +100,22 @@ TEST_F(ResultCommands, TheMenuActsOnTheRowClickedOrOnTheSelectionItBelongsTo) {
 TEST_F(ResultCommands, TheMenuOffersWhatTheSelectionCanStillBecome) {
     useTracks({trackWithTempo("/m/song one.mp3", 1280), trackWithTempo("/m/song two.mp3", 0)});
     showSelecting("song", {0, 1});
-    Learning::shared().star({"/m/song one.mp3"});
-    Pins::shared().pin({"/m/song one.mp3", "/m/song two.mp3"});
+    home.learning().star({"/m/song one.mp3"});
+    home.pins().pin({"/m/song one.mp3", "/m/song two.mp3"});
     EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "-", "Add Star ★",
                                                       "Remove Star ☆", "Remove Pin", "-", "Always on Top"}));
 
-    TempoFix::shared().change("/m/song one.mp3", 1280, 1);
-    Learning::shared().star({"/m/song two.mp3"});
-    Pins::shared().unpin({"/m/song two.mp3"});
+    tempoFix.change("/m/song one.mp3", 1280, 1);
+    home.learning().star({"/m/song two.mp3"});
+    home.pins().unpin({"/m/song two.mp3"});
     EXPECT_EQ(menuItems(0), (std::vector<std::string>{"Show in File Manager", "Open", "-", "Copy File", "Copy Path", "-",
                                                       "Double Time (×2)", "Half Time (÷2)", "Back to Original BPM",
                                                       "-", "Remove Star ☆", "Pin 📌", "Remove Pin", "-",
                                                       "Always on Top"}));
-    Prefs::shared().showBPM = false;
+    home.prefs().showBPM = false;
     EXPECT_EQ(menuItems(0)[6], "Remove Star ☆") << "no tempo items while the tempo is hidden";
-    TempoFix::shared().reset({"/m/song one.mp3"});
+    tempoFix.reset({"/m/song one.mp3"});
 }
 
 TEST_F(ResultCommands, TempoItemsMoveTheShownTempoOfTracksThatHaveOne) {
@@ -135,19 +135,19 @@ TEST_F(ResultCommands, TempoItemsMoveTheShownTempoOfTracksThatHaveOne) {
     trigger(0, "Back to Original BPM");
     EXPECT_EQ(shown(0), "128");
     EXPECT_EQ(shown(2), "70");
-    EXPECT_FALSE(TempoFix::shared().isFixed("/m/song one.mp3", 1280));
+    EXPECT_FALSE(tempoFix.isFixed("/m/song one.mp3", 1280));
 }
 
 TEST_F(ResultCommands, StarsAndPinsChangeTheListAtOnce) {
     useTracks({testing::audioTrack("/m/song a.mp3"), testing::audioTrack("/m/song b.mp3")});
     showSelecting("song", {1});
     trigger(1, "Add Star ★");
-    EXPECT_TRUE(Learning::shared().isStarred("/m/song b.mp3"));
+    EXPECT_TRUE(home.learning().isStarred("/m/song b.mp3"));
     EXPECT_EQ(resultPaths().front(), "/m/song b.mp3") << "a starred track moves up";
 
     showSelecting("song", {0, 1});
     trigger(0, "Pin 📌");
-    EXPECT_TRUE(Pins::shared().contains("/m/song a.mp3"));
+    EXPECT_TRUE(home.pins().contains("/m/song a.mp3"));
     EXPECT_EQ(footerText(), "Pinned: it waits under the search bar until you play it");
     EXPECT_TRUE(panel().list().resultsModel().row(0).content.pin) << "the mark shows at once";
 
@@ -160,7 +160,7 @@ TEST_F(ResultCommands, StarsAndPinsChangeTheListAtOnce) {
 
     showSelecting("song", {rowOf("/m/song b.mp3")});
     trigger(rowOf("/m/song b.mp3"), "Remove Star ☆");
-    EXPECT_FALSE(Learning::shared().isStarred("/m/song b.mp3"));
+    EXPECT_FALSE(home.learning().isStarred("/m/song b.mp3"));
 }
 
 TEST_F(ResultCommands, CopiedFilesArriveAsUrisFromThePathsBytes) {
@@ -242,18 +242,18 @@ TEST_F(ResultCommands, RevealAndOpenHandTheSelectionToTheDesktop) {
     EXPECT_TRUE(workspace.revealed.empty());
     EXPECT_EQ(workspace.opened.size(), 2u) << "nothing selected: nothing opened";
     EXPECT_TRUE(window().isVisible());
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
 }
 
 TEST_F(ResultCommands, MenuScreenshots) {
     useTracks({trackWithTempo("/m/song one.mp3", 1280), trackWithTempo("/m/song two.mp3", 1740)});
-    Learning::shared().star({"/m/song one.mp3"});
-    TempoFix::shared().change("/m/song one.mp3", 1280, 1);
-    Prefs::shared().alwaysOnTop = true;
+    home.learning().star({"/m/song one.mp3"});
+    tempoFix.change("/m/song one.mp3", 1280, 1);
+    home.prefs().alwaysOnTop = true;
     for (const bool hebrew : {false, true})
         for (const char* look : {"light", "dark"}) {
-            Prefs::shared().language = hebrew ? "he" : "en";
-            Prefs::shared().appearance = look;
+            home.prefs().language = hebrew ? "he" : "en";
+            home.prefs().appearance = look;
             settle();
             showSelecting("song", {0, 1});
             std::unique_ptr<QMenu> menu(panel().menus().makeListMenu(0));
@@ -263,8 +263,8 @@ TEST_F(ResultCommands, MenuScreenshots) {
             const QString name = QString("results-menu-%1-%2").arg(hebrew ? "he" : "en", look);
             EXPECT_TRUE(QFile::exists(testing::saveScreenshot(*menu, name)));
         }
-    TempoFix::shared().reset({"/m/song one.mp3"});
-    Prefs::shared().alwaysOnTop = false;
+    tempoFix.reset({"/m/song one.mp3"});
+    home.prefs().alwaysOnTop = false;
 }
 
 // A drag ends over the panel or elsewhere, taken by a program or not.
@@ -288,11 +288,11 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         SCOPED_TRACE(c.what);
         const std::string path = std::string("/m/song ") + c.what + ".mp3";
         useTracks({testing::audioTrack(path)});
-        Learning::shared().reset();
-        Pins::shared().pin({path});
-        Prefs::shared().afterLoad = c.afterLoad;
-        Prefs::shared().learningEnabled = c.learning;
-        Prefs::shared().learnThreshold = 1;
+        home.learning().reset();
+        home.pins().pin({path});
+        home.prefs().afterLoad = c.afterLoad;
+        home.prefs().learningEnabled = c.learning;
+        home.prefs().learnThreshold = 1;
         showSelecting("song", {0});
         panel().handOver().dragBegan({0, 7});
         EXPECT_TRUE(panel().visibility().isDragging());
@@ -300,8 +300,8 @@ TEST_F(ResultCommands, ADragCountsUnlessItWasDroppedBackOnThePanel) {
         panel().handOver().dragEnded(c.outside ? frame.bottomRight() + QPoint(50, 50) : frame.center(), c.dropped);
         settle();
         EXPECT_FALSE(panel().visibility().isDragging());
-        EXPECT_EQ(Learning::shared().learnedCount(), c.counted && c.learning ? 1 : 0);
-        EXPECT_EQ(Pins::shared().contains(path), !c.counted);
+        EXPECT_EQ(home.learning().learnedCount(), c.counted && c.learning ? 1 : 0);
+        EXPECT_EQ(home.pins().contains(path), !c.counted);
         EXPECT_EQ(window().isVisible(), c.visible);
         EXPECT_EQ(panel().field().text().toStdString(), c.text);
         if (c.visible) {
@@ -330,8 +330,8 @@ protected:
 };
 
 TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
-    Pins::shared().pin({"/m/song b.mp3"});
-    Prefs::shared().learnThreshold = 1;
+    home.pins().pin({"/m/song b.mp3"});
+    home.prefs().learnThreshold = 1;
     showSelecting("song", {1});
     QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
     QApplication::sendEvent(&panel().field(), &shiftRight);
@@ -339,8 +339,8 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
     EXPECT_TRUE(panel().visibility().isDeckLoading());
     EXPECT_EQ(dragSource.path, "/m/song b.mp3");
     EXPECT_EQ(dragSource.at, (x11::Point{850, 400})) << "the right deck";
-    EXPECT_EQ(Learning::shared().learnedCount(), 1);
-    EXPECT_FALSE(Pins::shared().contains("/m/song b.mp3"));
+    EXPECT_EQ(home.learning().learnedCount(), 1);
+    EXPECT_FALSE(home.pins().contains("/m/song b.mp3"));
 
     panel().show();  // a shortcut pressed meanwhile
     settle();
@@ -364,7 +364,7 @@ TEST_F(DeckLoads, AStayingPanelLeavesTheScreenForTheDropAndComesBackFocused) {
 
 TEST_F(DeckLoads, AClosingPanelCloses) {
     for (const int afterLoad : {1, 2}) {
-        Prefs::shared().afterLoad = afterLoad;
+        home.prefs().afterLoad = afterLoad;
         showSelecting("song", {});
         panel().handOver().loadToDeck(0);
         EXPECT_FALSE(window().isVisible());
@@ -383,7 +383,7 @@ TEST_F(DeckLoads, AClosingPanelCloses) {
 TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
     for (const int afterLoad : {0, 1}) {
         SCOPED_TRACE(afterLoad);
-        Prefs::shared().afterLoad = afterLoad;
+        home.prefs().afterLoad = afterLoad;
         dragSource.heldElsewhere = true;
         showSelecting("song", {0});
         panel().handOver().loadToDeck(1);
@@ -396,7 +396,7 @@ TEST_F(DeckLoads, ALoadGivenUpSaysWhyOnThePanel) {
         EXPECT_EQ(panel().field().text(), "song");
         wait(5);
     }
-    Prefs::shared().language = "he";
+    home.prefs().language = "he";
     settle();
     panel().handOver().loadToDeck(1);
     wait(0.1);
@@ -426,8 +426,8 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
             case Missing::xServer: mouse.present = false, mouse.lacks = x11::Missing::xServer; break;
             case Missing::points: loader.forgetPositions(); break;
         }
-        Prefs::shared().alwaysOnTop = true;  // the calibration closes the panel all the same
-        Pins::shared().pin({"/m/song a.mp3"});
+        home.prefs().alwaysOnTop = true;  // the calibration closes the panel all the same
+        home.pins().pin({"/m/song a.mp3"});
         showSelecting("song", {0});
         panel().handOver().loadToDeck(1);
         settle();
@@ -437,9 +437,9 @@ TEST_F(DeckLoads, AFailedCheckSaysWhyOrStartsTheCalibration) {
             EXPECT_EQ(footerText(), c.footer);
         }
         EXPECT_FALSE(dragSource.shown);
-        EXPECT_TRUE(Pins::shared().contains("/m/song a.mp3")) << "nothing is recorded";
-        EXPECT_EQ(Learning::shared().learnedCount(), 0);
-        Prefs::shared().alwaysOnTop = false;
+        EXPECT_TRUE(home.pins().contains("/m/song a.mp3")) << "nothing is recorded";
+        EXPECT_EQ(home.learning().learnedCount(), 0);
+        home.prefs().alwaysOnTop = false;
         panel().visibility().hide(false, true);
         calibrations = 0;
     }

@@ -39,6 +39,7 @@ public:
     void showResults(std::vector<SearchResult> results, std::vector<std::string> tokens);
     // Sizes the list to its rows (at most nine shown).
     void fit();
+    const Prefs& prefs() const;
 
     QLineEdit* field;
     ResultsListView* table;
@@ -54,9 +55,9 @@ protected:
     RowSources sources();
 
     IsolatedHome home;
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = home.prefs();
     TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
-    Learning learning{home.dir().file("learning.json")};
+    Learning learning{home.dir().file("learning.json"), prefs};
     Pins pins{home.dir().file("pins.json")};
     std::map<std::string, LibraryNames::Tempo> library;
     desktop::FakeColorScheme desktopScheme;

@@ -35,9 +35,11 @@ void RowsHost::showResults(std::vector<SearchResult> results, std::vector<std::s
     fit();
 }
 
+const Prefs& RowsHost::prefs() const { return *table->resultsModel().sources().prefs; }
+
 void RowsHost::fit() {
     const int rows = static_cast<int>(std::min<int64_t>(int64_t(table->results().size()), Theme::maxVisibleRows));
-    const int list = rows == 0 ? 0 : rows * Theme::rowHeight() + 10;
+    const int list = rows == 0 ? 0 : rows * Theme::rowHeight(prefs()) + 10;
     table->setGeometry(0, Theme::topHeight, Theme::width, list);
     table->setVisible(rows > 0);
     setFixedHeight(Theme::topHeight + list + Theme::footerHeight);
@@ -49,7 +51,7 @@ void RowsHost::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), Theme::corner, Theme::corner);
     painter.fillPath(shape, palette().color(QPalette::Window));
-    if (const auto tint = Theme::panelTint()) {
+    if (const auto tint = Theme::panelTint(prefs())) {
         QColor c = *tint;
         c.setAlphaF(0.88f);
         painter.fillPath(shape, c);

@@ -89,7 +89,7 @@ TEST_F(ControllerTest, PanelSizesToItsResultsUnderAFixedTopEdge) {
     EXPECT_EQ(window().size(), window9);
     EXPECT_EQ(window().backingStore()->size(), store);
     EXPECT_TRUE(panel().list().isVisibleTo(&window()));
-    Prefs::shared().showPaths = false;
+    home.prefs().showPaths = false;
     settle();
     expectShown(PanelLayout::compute(n, 34).height, "shorter rows");
     EXPECT_EQ(window().size(), QSize(700, PanelLayout::compute(Theme::maxVisibleRows, 34).height));
@@ -112,8 +112,8 @@ TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
         {true, true, false, 1, false, "house"},
     };
     for (const auto& c : cases) {
-        Prefs::shared().alwaysOnTop = c.alwaysOnTop;
-        Prefs::shared().afterLoad = c.afterLoad;
+        home.prefs().alwaysOnTop = c.alwaysOnTop;
+        home.prefs().afterLoad = c.afterLoad;
         panel().show(QString("house"));
         settle();
         panel().visibility().hide(c.keepText, c.force);
@@ -123,7 +123,7 @@ TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
         EXPECT_EQ(window().isVisible(), c.staysOpen) << label;
         EXPECT_EQ(field().text().toStdString(), c.textAfter) << label;
         EXPECT_EQ(panel().visibility().clickMonitorInstalled(), c.staysOpen) << label;
-        Prefs::shared().alwaysOnTop = false;
+        home.prefs().alwaysOnTop = false;
         settle();
         panel().visibility().hide(false, true);
         field().clear();
@@ -131,7 +131,7 @@ TEST_F(ControllerTest, ClosingFollowsAlwaysOnTopForceAndTheAfterLoadSetting) {
 }
 
 TEST_F(ControllerTest, TogglingClosesEvenAboveEverything) {
-    Prefs::shared().alwaysOnTop = true;
+    home.prefs().alwaysOnTop = true;
     settle();  // turning it on opens the panel
     EXPECT_TRUE(window().isVisible());
     panel().toggle();
@@ -149,14 +149,14 @@ TEST_F(ControllerTest, APressElsewhereClosesThePanel) {
     presses.press();
     EXPECT_TRUE(window().isVisible()) << "a press on the panel itself";
     QCursor::setPos(2, 790);
-    Prefs::shared().hideOnDeactivate = false;
+    home.prefs().hideOnDeactivate = false;
     presses.press(3);
     EXPECT_TRUE(window().isVisible()) << "the setting is off";
-    Prefs::shared().hideOnDeactivate = true;
-    Prefs::shared().alwaysOnTop = true;
+    home.prefs().hideOnDeactivate = true;
+    home.prefs().alwaysOnTop = true;
     presses.press();
     EXPECT_TRUE(window().isVisible()) << "always on top";
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
     presses.press(2);
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(presses.running) << "the watch ends with the panel";
@@ -203,7 +203,7 @@ TEST_F(ControllerTest, LosingTheKeyboardClosesUnlessFocusIsBeingKept) {
 }
 
 TEST_F(ControllerTest, APressOnTheInactivePanelTakesTheKeyboardBack) {
-    Prefs::shared().hideOnDeactivate = false;
+    home.prefs().hideOnDeactivate = false;
     panel().show(QString("house"));
     QApplication::processEvents();
     QWidget other;
@@ -225,7 +225,7 @@ TEST_F(ControllerTest, IndexChangesSearchAgainOnlyWhileTextIsShown) {
         tracks.push_back(testing::audioTrack("/music/House Music All Night.mp3"));
         snapshot = std::make_shared<IndexSnapshot>(std::move(tracks), snapshot->version() + 1);
         status.assign(status.count, static_cast<int64_t>(snapshot->size()));
-        Indexer::shared().onChange();
+        indexer.onChange();
         settle();
     };
     panel().show(QString("house"));
@@ -248,10 +248,10 @@ TEST_F(ControllerTest, EscapeClearsTheTextThenCloses) {
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(field().text().isEmpty());
     EXPECT_TRUE(panel().results().empty()) << "the empty field lists the pins, of which there are none";
-    Prefs::shared().alwaysOnTop = true;
+    home.prefs().alwaysOnTop = true;
     key(Qt::Key_Escape);
     EXPECT_TRUE(window().isVisible());
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
     key(Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
 }
@@ -287,7 +287,7 @@ TEST_F(ControllerTest, CtrlShortcutsActOnThePanel) {
     EXPECT_EQ(revealed, std::vector<std::vector<std::string>>{{first}});
     EXPECT_FALSE(window().isVisible());
 
-    Prefs::shared().alwaysOnTop = true;
+    home.prefs().alwaysOnTop = true;
     settle();
     key(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsOpened, 1);
@@ -339,7 +339,7 @@ TEST_F(ControllerTest, FooterFollowsTheIndexAndTheSettings) {
     status.assign(status.scanning, false);
     settle();
     EXPECT_EQ(footerText(), "1,234,567 tracks indexed   ·   drag to the screen edge to dock   ·   Cratel 9.9");
-    Prefs::shared().language = "he";
+    home.prefs().language = "he";
     settle();
     EXPECT_EQ(field().placeholderText(), "חפש שירים…");
     EXPECT_EQ(footerText().rfind("1,234,567 שירים במנוע", 0), 0u) << footerText();
@@ -364,7 +364,7 @@ TEST_F(ControllerTest, UpdateBadgeAndGearTooltipFollowTheFoundVersion) {
 // The caret of an empty field stands where the text will begin: on the right in Hebrew, by
 // the right-aligned placeholder; typed Latin text moves it to the left.
 TEST_F(ControllerTest, AnEmptyHebrewFieldHasItsCaretOnTheRight) {
-    Prefs::shared().language = "he";
+    home.prefs().language = "he";
     settle();
     panel().show();
     settle();
@@ -384,7 +384,7 @@ TEST_F(ControllerTest, AnEmptyHebrewFieldHasItsCaretOnTheRight) {
 
 TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {
     for (bool on : {false, true}) {
-        Prefs::shared().alwaysOnTop = on;
+        home.prefs().alwaysOnTop = on;
         std::unique_ptr<QMenu> menu(field().makeContextMenu());
         const auto actions = menu->actions();
         ASSERT_GE(actions.size(), 3);
@@ -394,28 +394,28 @@ TEST_F(ControllerTest, FieldMenuEndsWithAlwaysOnTop) {
         EXPECT_EQ(item->isChecked(), on);
         EXPECT_GT(actions.size(), 4) << "the editing items come first";
     }
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
     std::unique_ptr<QMenu> menu(field().makeContextMenu());
     menu->actions().back()->trigger();
     settle();
-    EXPECT_TRUE(Prefs::shared().alwaysOnTop.get());
+    EXPECT_TRUE(home.prefs().alwaysOnTop.get());
     EXPECT_EQ(footerText(), "Always on Top is on: the search bar stays open above every app");
     EXPECT_TRUE(window().isVisible()) << "turning it on opens the panel";
 }
 
 TEST_F(ControllerTest, BackgroundTintFollowsTheColourSetting) {
-    Prefs::shared().panelColor = "#336699";
+    home.prefs().panelColor = "#336699";
     settle();
     const auto tint = panel().background().look().tint;
     ASSERT_TRUE(tint.has_value());
     EXPECT_EQ(tint->rgb(), QColor(0x33, 0x66, 0x99).rgb());
     EXPECT_NEAR(tint->alphaF(), 0.88, 0.005);
     EXPECT_TRUE(Theme::isDark(window().palette()));
-    Prefs::shared().panelColor = "dark";
+    home.prefs().panelColor = "dark";
     settle();
     EXPECT_FALSE(panel().background().look().tint.has_value());
     const QColor darkBorder = panel().background().look().border;
-    Prefs::shared().panelColor = "light";
+    home.prefs().panelColor = "light";
     settle();
     EXPECT_NE(panel().background().look().border, darkBorder);
     EXPECT_LT(panel().background().look().material.lightness(), 255);
@@ -425,7 +425,7 @@ using testing::PaletteChanges;
 
 TEST_F(ControllerTest, OneColourChangeReThemesAndReTintsOnceAtOnce) {
     PaletteChanges panelChanges(window()), backgroundChanges(panel().background());
-    Prefs::shared().panelColor = "#336699";
+    home.prefs().panelColor = "#336699";
     ASSERT_TRUE(panel().background().look().tint.has_value());
     EXPECT_EQ(panel().background().look().tint->rgb(), QColor(0x33, 0x66, 0x99).rgb());
     settle();

@@ -26,10 +26,10 @@ protected:
         SearchPanelController::Environment env;
         env.engine = engine.get();
         env.status = &status;
-        env.learning = &Learning::shared();
-        env.pins = &Pins::shared();
-        env.tempoFix = &TempoFix::shared();
-        env.prefs = &Prefs::shared();
+        env.learning = &home.learning();
+        env.pins = &home.pins();
+        env.tempoFix = &tempoFix;
+        env.prefs = &home.prefs();
         env.presses = &presses;
         env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
-    Prefs::shared().setDockEdge("left");
-    Prefs::shared().setDockY(300);
+    home.prefs().setDockEdge("left");
+    home.prefs().setDockY(300);
     restart();
     EdgeTabWindow& tab = panel().edgeTab();
     EXPECT_TRUE(tab.isVisible()) << "docked at start";
@@ -75,7 +75,7 @@ TEST_F(PanelDockingWiringTest, TabStandsInForTheHiddenDockedPanel) {
 }
 
 TEST_F(PanelDockingWiringTest, DropAtTheEdgeFadesIntoTheTabAndADropElsewhereUndocks) {
-    EXPECT_DOUBLE_EQ(Prefs::shared().dockX(), screen().midX()) << "the primary screen's centre by default";
+    EXPECT_DOUBLE_EQ(home.prefs().dockX(), screen().midX()) << "the primary screen's centre by default";
     panel().show();
     type("house");
     const QRect s = QGuiApplication::primaryScreen()->geometry();
@@ -96,11 +96,11 @@ TEST_F(PanelDockingWiringTest, DropAtTheEdgeFadesIntoTheTabAndADropElsewhereUndo
     panel().background().onDragEnded(s.topLeft() + QPoint(100, 130));
     settle();
     EXPECT_EQ(panel().docking().dock(), std::nullopt);
-    EXPECT_EQ(Prefs::shared().dockEdge(), std::nullopt);
+    EXPECT_EQ(home.prefs().dockEdge(), std::nullopt);
     EXPECT_FALSE(panel().edgeTab().isVisible());
     EXPECT_TRUE(panel().panel().isVisible());
     const DockPoint left = panelTopLeft();
-    EXPECT_EQ(Prefs::shared().panelTopLeft(), std::make_pair(left.x, left.y));
+    EXPECT_EQ(home.prefs().panelTopLeft(), std::make_pair(left.x, left.y));
 }
 
 }  // namespace

@@ -56,17 +56,21 @@ class PanelOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : trackNames) home.dir().write(std::string("music/Crate/") + name, std::string(64, 'x'));
-        Prefs& prefs = Prefs::shared();
+        Prefs& prefs = home.prefs();
         prefs.language = "en";
         prefs.searchWholeMac = false;
         prefs.includeExternalDrives = false;
         prefs.hideSmallFiles = false;
         prefs.folders = std::vector<std::string>{home.dir().file("music")};
-        indexer = std::make_unique<Indexer>();
+        Indexer::Environment index;
+        index.roots = [this] { return IndexRoots::currentRoots(home.prefs()); };
+        index.status = &status;
+        indexer = std::make_unique<Indexer>(std::move(index));
         indexer->start();
-        ASSERT_TRUE(waitFor([] { return IndexStatus::shared().count.get() == int64_t(std::size(trackNames)); }, 20000))
-            << IndexStatus::shared().count.get();
-        SearchPanelController::Environment env = testing::desktopEnvironment(session.presses, version);
+        ASSERT_TRUE(waitFor([this] { return status.count.get() == int64_t(std::size(trackNames)); }, 20000))
+            << status.count.get();
+        SearchPanelController::Environment env =
+            testing::desktopEnvironment(home, status, tempoFix, session.presses, version);
         env.indexer = indexer.get();
         controller = std::make_unique<SearchPanelController>(std::move(env));
         ASSERT_TRUE(input.ok());
@@ -108,6 +112,8 @@ protected:
     }
 
     testing::IsolatedHome home;
+    IndexStatus status;
+    TempoFix tempoFix{[this] { return home.dir().file("tempo-fixes.json"); }};
     testing::FakeInput input;
     std::unique_ptr<Indexer> indexer;
     SearchPanelController::VersionSource version;
@@ -161,7 +167,7 @@ TEST_F(PanelOnDesktop, GrowsWithoutShowingAPartItHasNotDrawn) {
 // nor the growing rows move the panel up for that.
 TEST_F(PanelOnDesktop, NearTheScreensBottomThePanelStaysWhereItWasPut) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    Prefs::shared().setPanelTopLeft(std::pair{200.0, 150.0});  // the docking space's y grows upwards
+    home.prefs().setPanelTopLeft(std::pair{200.0, 150.0});  // the docking space's y grows upwards
     const QPoint put(200, screen.height() - 150);
     openWithKeyboard();
     QTest::qWait(700);
@@ -174,7 +180,7 @@ TEST_F(PanelOnDesktop, NearTheScreensBottomThePanelStaysWhereItWasPut) {
 }
 
 TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
-    Prefs::shared().alwaysOnTop = true;
+    home.prefs().alwaysOnTop = true;
     ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); })) << "turning the setting on opens the panel";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     input.click(screen.right() - 10, screen.bottom() - 10);
@@ -182,7 +188,7 @@ TEST_F(PanelOnDesktop, AlwaysOnTopKeepsThePanelThroughClicksAndEscape) {
     QTest::qWait(400);
     EXPECT_TRUE(panel().isVisible());
 
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
     controller->visibility().reclaimFocus(false);
     ASSERT_TRUE(waitFor([&] { return isOpenAndTyping(); }));
     typeKeys("disco");
@@ -208,10 +214,10 @@ TEST_F(PanelOnDesktop, FieldMenuTurnsAlwaysOnTopOnWithoutClosingThePanel) {
     screenshot("panel-field-menu");
     const QRect itemBox = menu->actionGeometry(item).translated(menu->pos());
     input.click(itemBox.center().x(), itemBox.center().y());
-    ASSERT_TRUE(waitFor([] { return Prefs::shared().alwaysOnTop.get(); }));
+    ASSERT_TRUE(waitFor([this] { return home.prefs().alwaysOnTop.get(); }));
     QTest::qWait(300);
     EXPECT_TRUE(panel().isVisible()) << "a press on our own menu is not a press elsewhere";
-    Prefs::shared().alwaysOnTop = false;
+    home.prefs().alwaysOnTop = false;
 }
 
 TEST_F(PanelOnDesktop, WindowManagerKeepsItOnEveryDesktopAndOutOfTheTaskbar) {
@@ -276,7 +282,7 @@ TEST_F(PanelOnDesktop, LooksInEveryAppearanceAndLanguage) {
     version = std::optional<std::string>("9.0");
     openWithKeyboard();
     for (const Look& look : looks) {
-        Prefs& prefs = Prefs::shared();
+        Prefs& prefs = home.prefs();
         prefs.appearance = look.appearance;
         prefs.panelColor = look.panelColor;
         prefs.showPaths = look.showPaths;

@@ -120,8 +120,8 @@ TEST_F(TagRepair, TheQuestionShowsEachChangeAndFixingLeavesTheTagsInReadingOrder
 
 TEST_F(TagRepair, TheQuestionReadsRightToLeftInHebrew) {
     ASSERT_NO_FATAL_FAILURE(useFixture("v24-utf8.mp3"));
-    Prefs::shared().language = "he";
-    Prefs::shared().appearance = "dark";
+    home.prefs().language = "he";
+    home.prefs().appearance = "dark";
     settle();
     QMessageBox* box = ask();
     ASSERT_TRUE(box);
