@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --all
 python3 "$root/scripts/include-graph.py" "$root"
+python3 "$root/scripts/wiring-check.py" "$root"
 sanitize="${CRATEL_SANITIZE:-1}"
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEL_WERROR=ON \

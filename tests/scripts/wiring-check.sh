@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The wiring check on small trees: which calls of a shared instance it allows and which it names.
+# Usage: wiring-check.sh <scripts/wiring-check.py>
+set -uo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect <case> <exit code> <text the output must hold, or ""> <file> <line>
+expect() {
+  local name="$1" code="$2" text="$3" file="$4" line="$5"
+  local root="$work/$name" output status
+  mkdir -p "$root/main" "$root/platform" "$root/$(dirname "$file")"
+  printf '%s\n' "$line" >"$root/$file"
+  output="$(python3 "$check" "$root" 2>&1)"
+  status=$?
+  if [ "$status" -ne "$code" ] || ! grep -qF -- "$text" <<<"$output"; then
+    echo "FAIL $name: exit $status (wanted $code), output:"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+expect call-in-the-engine 1 "main/search/S.cpp:1: Prefs::shared()" \
+  main/search/S.cpp 'const Prefs& prefs = Prefs::shared();'
+expect call-in-a-platform-part 1 "platform/x11/K.cpp:1: Defaults::standard()" \
+  platform/x11/K.cpp 'auto& store = Defaults::standard();'
+expect default-argument 1 "main/ui/Theme.h:1: Prefs::shared()" \
+  main/ui/Theme.h 'static int rowHeight(const Prefs& prefs = Prefs::shared());'
+expect call-in-a-definition-body 1 "main/core/P.cpp:1: Defaults::standard()" \
+  main/core/P.cpp 'Prefs& Prefs::shared() { return make(Defaults::standard()); }'
+expect definition 0 "" \
+  main/search/Pins.cpp 'Pins& Pins::shared() {'
+expect qualified-definition 0 "" \
+  platform/x11/X.cpp 'x11::X11Keyboard& X11Keyboard::shared() {'
+expect composition-root 0 "" \
+  main/app/AppParts.cpp 'static Prefs prefs(Defaults::standard(), {}, home);'
+expect entry-point 0 "" \
+  main/main.cpp 'AppDelegate delegate(AppDelegate::Services::standard());'
+expect comment 0 "" \
+  main/index/IndexRoots.h '// Once read from Prefs::shared(); now passed in.'
+expect tests-are-outside 0 "" \
+  tests/panel/P.cpp 'Prefs& prefs = Prefs::shared();'
+
+[ "$failures" -eq 0 ] && echo "all cases pass"
+exit $((failures > 0))
