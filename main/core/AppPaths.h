@@ -7,14 +7,11 @@
 
 namespace cratel::AppPaths {
 
-// The folder path, created on first use (errors ignored); the same path for the whole run.
-const std::string& support();
+// The folder path, read afresh and created at each call (errors ignored).
+std::string support();
 // support() + "/" + name, re-creating the folder first if it vanished.
 std::string supportFile(const std::string& name);
 // $XDG_CACHE_HOME/Cratel, read afresh and created at each call.
 std::string cache();
-
-// Forget the cached folder (tests change XDG_DATA_HOME between cases).
-void resetForTesting();
 
 }  // namespace cratel::AppPaths

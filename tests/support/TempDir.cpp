@@ -58,7 +58,6 @@ void restore(const char* name, const std::string& value, bool had) {
     if (had) ::setenv(name, value.c_str(), 1);
     else ::unsetenv(name);
 }
-void resetCaches() { AppPaths::resetForTesting(); }
 }  // namespace
 
 IsolatedHome::IsolatedHome() {
@@ -71,7 +70,6 @@ IsolatedHome::IsolatedHome() {
     ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
     ::setenv("XDG_CACHE_HOME", cacheHome().c_str(), 1);
     ::setenv("HOME", home().c_str(), 1);
-    resetCaches();
 }
 
 IsolatedHome::~IsolatedHome() {
@@ -84,7 +82,6 @@ IsolatedHome::~IsolatedHome() {
     restore("XDG_DATA_HOME", oldData_, hadData_);
     restore("XDG_CACHE_HOME", oldCache_, hadCache_);
     restore("HOME", oldHome_, hadHome_);
-    resetCaches();
 }
 
 Defaults& IsolatedHome::defaults() {
