@@ -283,8 +283,8 @@ void benchmark(size_t count, const FreshUser& user) {
                 "(key layout alone %.0f ms)\n",
                 count, static_cast<double>(keys.byteCount()) / 1e6, keys.commented().size(), makeMs, snapshotMs, layoutMs);
     std::printf("memchr floor (one thread, all key bytes): %.2f ms\n", floorMs);
-    std::printf("%-12s %9s %9s %9s %12s %9s %8s  %s\n", "class", "median", "p95", "x floor", "literal", "speedup",
-                "results", "same as literal");
+    std::printf("%-12s %9s %9s %9s %9s %12s %9s %8s  %s\n", "class", "median", "p95", "CPU/query", "x floor", "literal",
+                "speedup", "results", "same as literal");
 
     dispatch::SerialQueue searchQueue("cratel.search", dispatch::Priority::UserInitiated);
     dispatch::ManualQueue mainQueue("main");
@@ -295,6 +295,7 @@ void benchmark(size_t count, const FreshUser& user) {
     for (const QueryClass& c : queryClasses(lib)) {
         std::vector<double> times;
         size_t resultCount = 0;
+        const double classCpu0 = scanCpuMs();
         for (int i = 0; i < runs; ++i) {
             const std::string& query = c.queries[static_cast<size_t>(i) % c.queries.size()];
             std::atomic<bool> done{false};
@@ -310,6 +311,7 @@ void benchmark(size_t count, const FreshUser& user) {
             }
             times.push_back(took);
         }
+        const double cpuPerQuery = (scanCpuMs() - classCpu0) / runs;
         std::vector<double> literalTimes;
         bool same = true;
         for (size_t i = 0; i < 3; ++i) {
@@ -326,8 +328,8 @@ void benchmark(size_t count, const FreshUser& user) {
         }
         const double median = percentile(times, 0.5);
         const double literalMs = percentile(literalTimes, 0.5);
-        std::printf("%-12s %7.2fms %7.2fms %9.2f %10.1fms %8.0fx %8.1f  %s\n", c.name, median, percentile(times, 0.95),
-                    median / floorMs, literalMs, literalMs / median, static_cast<double>(resultCount) / runs,
+        std::printf("%-12s %7.2fms %7.2fms %7.2fms %9.2f %10.1fms %8.0fx %8.1f  %s\n", c.name, median,
+                    percentile(times, 0.95), cpuPerQuery, median / floorMs, literalMs, literalMs / median, static_cast<double>(resultCount) / runs,
                     same ? "yes" : "NO");
     }
 
@@ -337,9 +339,12 @@ void benchmark(size_t count, const FreshUser& user) {
     const std::vector<std::string> states = keystrokes({"deep housx\be " + artist, "summer night\b\b\b\b\bdrive mix",
                                                         lib.sampleWord() + " love", lib.sampleHebrew() + " " + lib.sampleHebrew()});
     std::vector<double> times;
+    std::vector<double> keyCpu(states.size(), 0);
     const double cpu0 = scanCpuMs();
     for (int round = 0; round < 3; ++round) {
-        for (const std::string& query : states) {
+        for (size_t k = 0; k < states.size(); ++k) {
+            const std::string& query = states[k];
+            const double keyCpu0 = scanCpuMs();
             std::atomic<bool> done{false};
             const auto start = Clock::now();
             double took = 0;
@@ -351,11 +356,20 @@ void benchmark(size_t count, const FreshUser& user) {
                 if (mainQueue.runUntilIdle() == 0) std::this_thread::yield();
             }
             times.push_back(took);
+            keyCpu[k] += (scanCpuMs() - keyCpu0) / 3;
         }
     }
     std::printf("typed, %zu keystrokes: median %.2f ms, p95 %.2f ms, max %.2f ms, search CPU %.2f ms per keystroke\n",
                 times.size(), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0),
                 (scanCpuMs() - cpu0) / static_cast<double>(times.size()));
+    std::vector<size_t> costliest(states.size());
+    for (size_t k = 0; k < states.size(); ++k) costliest[k] = k;
+    std::sort(costliest.begin(), costliest.end(), [&](size_t a, size_t b) { return keyCpu[a] > keyCpu[b]; });
+    std::printf("costliest keystrokes (search CPU ms):");
+    for (size_t k = 0; k < std::min<size_t>(8, costliest.size()); ++k) {
+        std::printf(" \"%s\" %.1f", states[costliest[k]].c_str(), keyCpu[costliest[k]]);
+    }
+    std::printf("\n");
 }
 
 }  // namespace

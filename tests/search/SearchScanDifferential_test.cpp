@@ -197,6 +197,99 @@ TEST(SearchScanDifferential, ScansNarrowedWhileTypingMatchTheLiteralScoring) {
     EXPECT_GT(narrowed, 150);
 }
 
+// Settings a user can hold while typing a common word: each is applied to every query below.
+struct Settings {
+    const char* name;
+    bool preferQuality;
+    int64_t limit;
+    bool someFormatsOff;
+    int64_t minSize;
+    std::vector<std::string> excluded;
+    bool boosted;  // learned and starred tracks, some of them filtered out
+};
+
+const std::vector<Settings> settingsTable = {
+    {"defaults", true, 50, false, 0, {}, false},
+    {"score first", false, 50, false, 0, {}, false},
+    {"one row", true, 1, false, 0, {}, false},
+    {"filters", true, 50, true, 1'000'000, {}, false},
+    {"excluded words", false, 5, false, 0, {"acapella", "radio edit", "\u05D0\u05E7\u05E4\u05DC\u05D4"}, false},
+    {"learned and starred", true, 3, true, 0, {}, true},
+    {"everything", false, std::numeric_limits<int64_t>::max(), false, 0, {}, true},
+};
+
+ScanQuery queryWith(const std::string& text, const Settings& s) {
+    ScanQuery q;
+    auto [words, comments] = QueryWords::splitHashtags(text);
+    std::vector<std::string> tokens = QueryWords::tokenize(words);
+    if (tokens.empty()) tokens = QueryWords::symbolTokens(words);
+    for (const auto& t : tokens) q.tokens.push_back(Spellings::alternatives(t));
+    q.noteTokens = QueryWords::tokenize(comments);
+    for (size_t i = 0; i < q.enabled.size(); ++i) q.enabled[i] = !s.someFormatsOff || i % 3 != 1;
+    q.minSize = s.minSize;
+    q.preferQuality = s.preferQuality;
+    q.limit = s.limit;
+    q.blocked = ExcludedWords::blockedPhrases(s.excluded, q.tokens);
+    return q;
+}
+
+std::unordered_map<std::string, double> everyHundredth(const IndexSnapshot& snap) {
+    std::unordered_map<std::string, double> boosts;
+    for (size_t i = 5; i < snap.size(); i += 100) boosts[std::string(snap.tracks()[i]->path())] = static_cast<double>(i % 7);
+    return boosts;
+}
+
+// Common words, found in a large share of the tracks, over several blocks: the queries where
+// the scan skips the most tracks, each under every setting, against the literal scoring.
+TEST(SearchScanDifferential, CommonWordsUnderEverySettingMatchTheLiteralScoring) {
+    Generator g(11);
+    const SnapshotPtr snap = makeIndex(g, 3 * SearchScan::blockSize + 77);
+    const std::vector<std::string> queries = {"a", "d", "de", "dee", "deep", "deep h", "deep house", "b a", "in out",
+                                              "mix", "cap", "\u05D0", "\u05D0\u05E7\u05E4", "-", "x-ray", "aa b #vocal"};
+    for (const Settings& s : settingsTable) {
+        const auto boosts = s.boosted ? everyHundredth(*snap) : std::unordered_map<std::string, double>{};
+        for (const std::string& text : queries) {
+            const ScanQuery q = queryWith(text, s);
+            const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
+            const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; });
+            ASSERT_TRUE(actual.has_value());
+            expectSameResults(expected, *actual, text + " / " + s.name);
+        }
+    }
+}
+
+// A word missing from a file name can still score up to 11 at the start of a tag or DJ-library
+// title: such a track, scanned after hundreds of weaker file-name matches have raised the bar,
+// must still make the rows (and fall below them when quality is preferred, being tier 0).
+TEST(SearchScanDifferential, AWordOnlyAtTheStartOfATagOrLibraryTitleStillMakesTheRows) {
+    std::vector<TrackPtr> tracks;
+    IndexSnapshot::TextMap libraryNames;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "x vocals " + std::to_string(i) + (i % 2 ? " in" : "");
+        tracks.push_back(Track::make("/m/" + name + ".mp3", 0, 2'000'000, 0, std::nullopt, 320));
+    }
+    // Longer names than the rows before them, so only their score can carry them past the bar.
+    const std::string tagged = "/m/zz tagged, with a longer file name than all the others.mp3";
+    const std::string titled = "/m/zz titled, with a longer file name than all the others.mp3";
+    tracks.push_back(Track::make(tagged, 0, 2'000'000, 0, std::string("vocal in"), 320));
+    tracks.push_back(Track::make(titled, 0, 2'000'000, 0, std::nullopt, 128));
+    libraryNames[titled] = "Vocal";
+    tracks.push_back(Track::make("/m/in zz folder/vocal/zz.mp3", 0, 2'000'000, 0, std::nullopt, 320));
+    const auto snap = std::make_shared<const IndexSnapshot>(std::move(tracks), 1, libraryNames);
+    for (const std::string text : {"vocal", "vocal in", "in vocal"}) {
+        for (const Settings& s : settingsTable) {
+            const ScanQuery q = queryWith(text, s);
+            const auto expected = literal::run(q, *snap, {});
+            const auto actual = SearchScan::run(q, *snap, BoostTable(), [] { return true; });
+            ASSERT_TRUE(actual.has_value());
+            expectSameResults(expected, *actual, text + " / " + s.name);
+            if (text == "vocal" && !s.preferQuality) {
+                EXPECT_EQ(expected.front().track()->path(), tagged) << s.name;
+            }
+        }
+    }
+}
+
 TEST(SearchScanDifferential, EmptyIndexGivesNothing) {
     const auto snap = IndexSnapshot::empty();
     ScanQuery q;
