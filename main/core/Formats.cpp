@@ -33,13 +33,36 @@ const std::unordered_map<std::string, uint8_t>& extIndex() {
     return map;
 }
 
+namespace {
+
+// An extension of up to four bytes and its length in one number.
+uint64_t packed(std::string_view ext) {
+    uint64_t value = ext.size();
+    for (const char c : ext) value = (value << 8) | static_cast<uint8_t>(c);
+    return value;
+}
+
+// Every file a walk finds and every line of the cache is looked up: a few numbers compared
+// beat hashing a string.
+const std::vector<std::pair<uint64_t, uint8_t>>& packedIndex() {
+    static const auto index = [] {
+        std::vector<std::pair<uint64_t, uint8_t>> v;
+        for (const auto& [ext, format] : extIndex()) v.emplace_back(packed(ext), format);
+        return v;
+    }();
+    return index;
+}
+
+}  // namespace
+
 std::optional<uint8_t> formatForExt(std::string_view lowerExt) {
-    // Every extension is 2 to 4 letters: skip the hash for anything else.
+    // Every extension is 2 to 4 letters.
     if (lowerExt.size() < 2 || lowerExt.size() > 4) return std::nullopt;
-    const auto& map = extIndex();
-    auto it = map.find(std::string(lowerExt));
-    if (it == map.end()) return std::nullopt;
-    return it->second;
+    const uint64_t key = packed(lowerExt);
+    for (const auto& [ext, format] : packedIndex()) {
+        if (ext == key) return format;
+    }
+    return std::nullopt;
 }
 
 const std::set<std::string>& defaultEnabled() {

@@ -159,18 +159,33 @@ std::string_view SearchKeys::commentOf(size_t i) const {
     return comment(static_cast<size_t>(it - commented_.begin()));
 }
 
+// Each part counts its share of the sample on its own; the sums are the same in any order.
 void SearchKeys::sample() {
     const size_t n = size();
     if (n == 0) return;
     const size_t stride = std::max<size_t>(1, byteCount() / sampleBytes);
+    const size_t sampled = (n + stride - 1) / stride;
+    const size_t parts = std::clamp<size_t>(sampled / 2048, 1, 2 * std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<Stats> perPart(parts);
     const auto* b = reinterpret_cast<const uint8_t*>(bytes_.data());
-    for (size_t i = 0; i < n; i += stride) {
-        ++stats_.tracks;
-        for (uint64_t p = trackStart(i); p < trackStart(i + 1); ++p) {
-            ++stats_.bytes[b[p]];
-            ++stats_.pairs[(b[p] << 8) | b[p + 1]];
-            if (!isWordChar(b[p - 1])) ++stats_.wordStarts[b[p]];
+    inParts(sampled, parts, [&](size_t begin, size_t end, size_t part) {
+        Stats& stats = perPart[part];
+        for (size_t k = begin; k < end; ++k) {
+            const size_t i = k * stride;
+            for (uint64_t p = trackStart(i); p < trackStart(i + 1); ++p) {
+                ++stats.bytes[b[p]];
+                ++stats.pairs[(b[p] << 8) | b[p + 1]];
+                if (!isWordChar(b[p - 1])) ++stats.wordStarts[b[p]];
+            }
         }
+    });
+    stats_.tracks = sampled;
+    for (const Stats& stats : perPart) {
+        for (size_t v = 0; v < 256; ++v) {
+            stats_.bytes[v] += stats.bytes[v];
+            stats_.wordStarts[v] += stats.wordStarts[v];
+        }
+        for (size_t v = 0; v < stats.pairs.size(); ++v) stats_.pairs[v] += stats.pairs[v];
     }
 }
 

@@ -17,6 +17,10 @@ TEST(Formats, TableMapAndDefaults) {
         const auto found = Formats::formatForExt(ext);
         EXPECT_EQ(found ? int(*found) : -1, index) << ext;
     }
+    // A zero byte is a byte like any other: no known extension hides behind one.
+    using namespace std::string_view_literals;
+    for (const std::string_view ext : {"\0mp3"sv, "mp3\0"sv, "\0wv"sv, "wa\0"sv, "m\0"sv})
+        EXPECT_FALSE(Formats::formatForExt(ext)) << ext.size();
     EXPECT_EQ(Formats::defaultEnabled(), (std::set<std::string>{"mp3", "wav", "aiff", "flac", "m4a", "aac", "mp4"}));
 }
 
