@@ -252,11 +252,12 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
             kWalkThreads - 1, dispatch::WorkerPool::utility());
         found[w] = FoundFiles();
     }
+    const size_t before = tracks_.size();
     if (hadTracks) removeVanished(scope, root, seen);
     std::vector<uint8_t>().swap(seen);
-    size_t count = tracks_.size();
-    for (const auto& list : made) count += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
-    tracks_.reserve(count);
+    size_t madeCount = 0;
+    for (const auto& list : made) madeCount += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
+    tracks_.reserve(tracks_.size() + madeCount);
     for (auto& list : made) {
         for (auto& track : list) {
             if (!track) continue;
@@ -266,7 +267,9 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
         std::vector<TrackPtr>().swap(list);
     }
     if (--walksPending_ == 0) touched_.clear();
-    publish();
+    // A rescan that found every file as it was leaves the snapshot (and its search keys) as is.
+    if (!hadTracks || madeCount > 0 || tracks_.size() != before) publish();
+    else queueTagging();
 }
 
 // Tracks of this root that the walk did not see (and no event touched) are gone.
@@ -440,6 +443,7 @@ void Indexer::scheduleCacheSave() {
     q_.asyncAfter(dispatch::seconds(kSaveDelay), [this] {
         cacheSaveScheduled_ = false;
         saveCache();
+        releaseMemory_();  // what writing a large index took
     });
 }
 
