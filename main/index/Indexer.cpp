@@ -244,19 +244,24 @@ void Indexer::mergeWalk(int64_t generation, const IndexRoots::Scope& scope, cons
             kWalkThreads - 1, dispatch::WorkerPool::utility());
         found[w] = FoundFiles();
     }
+    const size_t before = tracks_.size();
     if (hadTracks) removeVanished(scope, root, seen);
     std::vector<uint8_t>().swap(seen);
-    size_t count = tracks_.size();
-    for (const auto& list : made) count += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
-    tracks_.reserve(count);
+    size_t madeCount = 0;
+    for (const auto& list : made) madeCount += list.size() - static_cast<size_t>(std::count(list.begin(), list.end(), nullptr));
+    tracks_.reserve(tracks_.size() + madeCount);
     for (auto& list : made) {
         for (auto& track : list) {
-            if (track) tracks_.put(std::move(track));
+            if (!track) continue;
+            tracks_.put(track);
+            toTag_.push_back(std::move(track));
         }
         std::vector<TrackPtr>().swap(list);
     }
     if (--walksPending_ == 0) touched_.clear();
-    publish();
+    // A rescan that found every file as it was leaves the snapshot (and its search keys) as is.
+    if (!hadTracks || madeCount > 0 || tracks_.size() != before) publish();
+    else queueTagging();
 }
 
 // Tracks of this root that the walk did not see (and no event touched) are gone.
@@ -291,7 +296,21 @@ void Indexer::setScanning(int64_t change) {
 
 // ---- Publishing and tags ----
 
-void Indexer::publish() { install(buildSnapshot()); }
+// A snapshot that no search holds goes before the next one is built, so a million tracks'
+// search keys are never in memory twice; a search that asks meanwhile waits for the new one.
+void Indexer::publish() {
+    retaggedSincePublish_ = 0;
+    std::unique_lock lock(snapshotMutex_);
+    if (snapshot_.use_count() != 1) {
+        lock.unlock();
+        return install(buildSnapshot());
+    }
+    snapshot_ = IndexSnapshot::empty();
+    snapshot_ = buildSnapshot();
+    const SnapshotPtr current = snapshot_;
+    lock.unlock();
+    announce(*current);
+}
 
 SnapshotPtr Indexer::buildSnapshot() {
     ++version_;
@@ -302,14 +321,18 @@ SnapshotPtr Indexer::buildSnapshot() {
 }
 
 void Indexer::install(SnapshotPtr snapshot) {
-    const auto count = static_cast<int64_t>(snapshot->size());
-    const auto formatCounts = snapshot->formatCounts();
     SnapshotPtr previous;
     {
         std::lock_guard lock(snapshotMutex_);
-        previous = std::exchange(snapshot_, std::move(snapshot));
+        previous = std::exchange(snapshot_, snapshot);
     }
     previous.reset();  // a large old snapshot is freed outside the lock
+    announce(*snapshot);
+}
+
+void Indexer::announce(const IndexSnapshot& snapshot) {
+    const auto count = static_cast<int64_t>(snapshot.size());
+    const auto formatCounts = snapshot.formatCounts();
     onMain([this, count, formatCounts] {
         status_.assign(status_.count, count);
         status_.assign(status_.formatCounts, formatCounts);
@@ -320,7 +343,7 @@ void Indexer::install(SnapshotPtr snapshot) {
 
 void Indexer::queueTagging() {
     if (tagging_) return;
-    std::vector<TrackPtr> batch = tracks_.untagged(kBatchSize);
+    std::vector<TrackPtr> batch = nextTagBatch();
     if (batch.empty()) {
         if (tagsUnpublished_) {
             tagsUnpublished_ = false;
@@ -349,6 +372,19 @@ void Indexer::queueTagging() {
     });
 }
 
+// The scans' tracks first, skipping those replaced or gone since; then any other untagged one
+// (from the cache or a file event).
+std::vector<TrackPtr> Indexer::nextTagBatch() {
+    std::vector<TrackPtr> batch;
+    while (!toTag_.empty() && batch.size() < kBatchSize) {
+        TrackPtr track = std::move(toTag_.front());
+        toTag_.pop_front();
+        const TrackPtr* current = tracks_.find(track->path());
+        if (current && *current == track && !track->tagged()) batch.push_back(std::move(track));
+    }
+    return batch.empty() ? tracks_.untagged(kBatchSize) : batch;
+}
+
 void Indexer::mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results) {
     tagging_ = false;
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -357,14 +393,17 @@ void Indexer::mergeTags(const std::vector<TrackPtr>& batch, const std::vector<Ta
             (*current)->mtime() != batch[i]->mtime())
             continue;  // removed, changed or read again meanwhile
         tracks_.put(Track::make(**current, results[i]));
+        ++retaggedSincePublish_;
     }
     tagsUnpublished_ = true;
     const dispatch::TimePoint now = clock_.now();
-    if (!lastTagPublish_ || now - *lastTagPublish_ > dispatch::seconds(kTagPublishInterval)) {
+    const bool manyReplaced = retaggedSincePublish_ >= std::max(kRetaggedBeforePublish, tracks_.size() / kRetaggedShare);
+    if (!lastTagPublish_ || now - *lastTagPublish_ > dispatch::seconds(kTagPublishInterval) || manyReplaced) {
         lastTagPublish_ = now;
         tagsUnpublished_ = false;
         publish();
         scheduleCacheSave();
+        if (manyReplaced) releaseMemory_();  // the replaced tracks just went
     } else {
         queueTagging();
     }
@@ -396,6 +435,7 @@ void Indexer::scheduleCacheSave() {
     q_.asyncAfter(dispatch::seconds(kSaveDelay), [this] {
         cacheSaveScheduled_ = false;
         saveCache();
+        releaseMemory_();  // what writing a large index took
     });
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     static constexpr unsigned kWalkThreads = 4;  // threads sharing the walk of one root
     static constexpr double kScanDelay = 0.3;
     static constexpr double kTagPublishInterval = 5.0;
+    // The published snapshot keeps every track that tags replaced since: a publish comes once
+    // this share of the table, and at least kRetaggedBeforePublish tracks, were replaced.
+    static constexpr size_t kRetaggedShare = 8;
+    static constexpr size_t kRetaggedBeforePublish = 16384;
     static constexpr double kSaveDelay = 10.0;
     static constexpr double kCoverageRescanInterval = 15 * 60.0;
     // While a first scan walks, the count shown rises by the files found, this often at most.
@@ -112,7 +117,9 @@ private:
     void publish();
     SnapshotPtr buildSnapshot();
     void install(SnapshotPtr snapshot);
+    void announce(const IndexSnapshot& snapshot);  // tells the main thread, then goes on tagging
     void queueTagging();
+    std::vector<TrackPtr> nextTagBatch();
     void mergeTags(const std::vector<TrackPtr>& batch, const std::vector<TagReader::Result>& results);
     void scheduleCacheSave();
     std::string cachePath() const;
@@ -170,6 +177,11 @@ private:
     std::map<std::string, WalkCount> walkCounts_;  // a first scan's walks not merged yet, by root
     TouchedPaths touched_;
     bool tagging_ = false;
+    // The tracks scans made, in the order they were made, waiting for their tags. Read in
+    // that order, the tracks they replace go back to the system in whole pages, not one
+    // here and one there until the last.
+    std::deque<TrackPtr> toTag_;
+    size_t retaggedSincePublish_ = 0;
     bool tagsUnpublished_ = false;
     std::optional<dispatch::TimePoint> lastTagPublish_;
     int64_t watchGeneration_ = 0;

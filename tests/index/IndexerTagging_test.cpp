@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "main/index/Fold.h"
+#include "main/index/SearchKeys.h"
+
 #include "tests/index/IndexerHarness.h"
 
 using namespace cratel;
@@ -104,6 +112,96 @@ TEST(IndexerTagging, ResultsForTracksThatChangedMeanwhileAreDropped) {
     ASSERT_TRUE(h.track(changed));
     EXPECT_TRUE(h.track(changed)->tagged());
     EXPECT_EQ(h.track(changed)->size(), 10);
+}
+
+// Files wait for their tags in the order the walk found them; those that went or changed before
+// their turn are not read as they were: a removed one not at all, a changed one once, as it is
+// now. The second batch is already out when they change (its old reads are dropped on return).
+TEST(IndexerTagging, FilesThatWentOrChangedBeforeTheirTurnAreNotReadAsTheyWere) {
+    namespace Flag = fswatch::Flag;
+    struct Case {
+        bool remove;
+        size_t reads, tagged;
+    };
+    // 600 files: 256 read, 256 out when the other 344 change, 88 waiting.
+    for (const Case c : {Case{true, 512, 256}, Case{false, 256 + 256 + 344, 600}}) {
+        SCOPED_TRACE(c.remove ? "removed" : "changed");
+        IndexerHarness h;
+        scanWithoutTagging(h, 600);
+        EXPECT_EQ(runBatch(h), 256u);
+        const auto read = h.readsSoFar();
+        fswatch::FsBatch events;
+        for (const auto& t : h.snapshot()->tracks()) {
+            const std::string path(t->path());
+            if (std::find(read.begin(), read.end(), path) != read.end()) continue;
+            if (c.remove) ::unlink(path.c_str());
+            else h.file(path.substr(path.rfind('/') + 1), "longer now");
+            events.push_back({path, Flag::itemIsFile | (c.remove ? Flag::itemRemoved : Flag::itemModified)});
+        }
+        ASSERT_EQ(events.size(), 344u);
+        h.watcher->deliver(events);
+        h.pump();
+        EXPECT_EQ(h.readsSoFar().size(), c.reads);
+        EXPECT_EQ(taggedCount(h), c.tagged);
+        for (const auto& t : h.snapshot()->tracks()) {
+            if (std::find(read.begin(), read.end(), t->path()) == read.end()) {
+                EXPECT_EQ(t->size(), 10);
+            }
+        }
+    }
+}
+
+// A search may hold a snapshot while newer ones are published: it keeps its tracks and keys as
+// they were, however many publishes pass. One nobody holds is replaced all the same.
+TEST(IndexerTagging, ASnapshotStillHeldKeepsItsTracksWhileNewerOnesArePublished) {
+    IndexerHarness h;
+    scanWithoutTagging(h, 600);
+    const SnapshotPtr held = h.snapshot();
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < held->size(); ++i) keys.emplace_back(held->searchKeys().key(i, SearchKeys::Name));
+
+    runBatch(h);
+    h.clock.advance(dispatch::seconds(Indexer::kTagPublishInterval + 0.01));
+    runBatch(h);
+    h.pump();
+    ASSERT_EQ(taggedCount(h), 600u);
+    EXPECT_GT(h.snapshot()->version(), held->version() + 2);
+
+    ASSERT_EQ(held->size(), 600u);
+    for (size_t i = 0; i < held->size(); ++i) {
+        const Track& t = *held->tracks()[i];
+        EXPECT_FALSE(t.tagged());
+        EXPECT_EQ(t.key(), keys[i]);
+        EXPECT_EQ(held->searchKeys().key(i, SearchKeys::Name), keys[i]);
+        EXPECT_EQ(held->searchKeys().key(i, SearchKeys::Tag), "");
+    }
+    const SnapshotPtr latest = h.snapshot();
+    EXPECT_EQ(latest->searchKeys().key(0, SearchKeys::Tag), fold("Tags " + std::string(latest->tracks()[0]->name()) + ".mp3"));
+}
+
+// A snapshot nobody holds goes before its successor is built: a search asking meanwhile waits
+// and gets the new one, never the empty stand-in nor fewer tracks than it saw before.
+TEST(IndexerTagging, ASearchAskingDuringAPublishNeverSeesTracksGo) {
+    IndexerHarness h;
+    scanWithoutTagging(h, 2000);
+    std::atomic<bool> done = false;
+    std::atomic<size_t> fewest = SIZE_MAX, asked = 0;
+    std::thread search([&] {
+        while (!done) {
+            const size_t size = h.indexer->snapshot()->size();
+            if (size < fewest) fewest = size;
+            ++asked;
+        }
+    });
+    for (int publishes = 0; taggedCount(h) < 2000 && publishes < 100; ++publishes) {
+        runBatch(h);
+        h.clock.advance(dispatch::seconds(Indexer::kTagPublishInterval + 0.01));
+    }
+    done = true;
+    search.join();
+    EXPECT_EQ(taggedCount(h), 2000u);
+    EXPECT_GT(asked.load(), 0u);
+    EXPECT_EQ(fewest.load(), 2000u);
 }
 
 // A batch or a walk that starts after its indexer went away reads nothing and hands

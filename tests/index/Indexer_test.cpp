@@ -136,6 +136,44 @@ TEST(Indexer, RescanKeepsUnchangedTracksAndReadsOnlyChangedFiles) {
     EXPECT_EQ(std::count(reads.begin(), reads.end(), changed), 2);
 }
 
+// A rescan publishes only what changed: the same snapshot (and search keys) when every file is
+// as it was, a new one when a file changed, went, or went while another came.
+TEST(Indexer, ARescanPublishesOnlyWhenAFileChanged) {
+    struct Case {
+        const char* name;
+        void (*change)(IndexerHarness&);
+    };
+    const Case cases[] = {
+        {"nothing", [](IndexerHarness&) {}},
+        {"changed", [](IndexerHarness& h) { h.file("A.mp3", "longer"); }},
+        {"removed", [](IndexerHarness& h) { ::unlink((h.root + "/A.mp3").c_str()); }},
+        {"swapped",
+         [](IndexerHarness& h) {
+             ::unlink((h.root + "/A.mp3").c_str());
+             h.file("C.mp3");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexerHarness h;
+        h.file("A.mp3");
+        h.file("B.mp3");
+        h.make().start();
+        h.pump();
+        const SnapshotPtr before = h.snapshot();
+        c.change(h);
+        h.indexer->rescan();
+        h.advance(Indexer::kScanDelay);
+        std::set<std::string> now;
+        for (const char* name : {"A.mp3", "B.mp3", "C.mp3"}) {
+            if (::access((h.root + "/" + name).c_str(), F_OK) == 0) now.insert(h.root + "/" + name);
+        }
+        EXPECT_EQ(h.paths(), now);
+        EXPECT_EQ(h.snapshot() == before, std::string(c.name) == "nothing");
+        EXPECT_EQ(h.status.lastScanDate.get().has_value(), true);
+    }
+}
+
 // While the clock stands still one report goes out; a rescan of a full table adds nothing.
 TEST(Indexer, AFirstScanCountsWhatItsWalksFindAsTheyGo) {
     IndexerHarness h;
