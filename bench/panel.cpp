@@ -12,19 +12,24 @@
 //    bare line edit and its repaint. Goals at 1,000,000, complete rows: median under 16 ms
 //    and 95th percentile under 33 ms under load, median under 10 ms without it.
 // 2. From the global shortcut's key press (Alt+Space, the factory shortcut) to the panel
-//    mapped with the field focused, through the program's shortcut manager calling toggle().
+//    mapped (exposed) with the field focused, through the program's shortcut manager calling
+//    toggle().
 //    Baseline: the same shortcut showing and focusing a bare tool window. Target: median under
-//    50 ms.
+//    50 ms. Beside the wall-clock figure, the main thread's CPU time per showing, which a busy
+//    machine disturbs less.
 //
 //   build-rel/bench/bench_panel [TRACKS...]
+//   build-rel/bench/bench_panel shortcut [TRACKS]    (the shortcut step alone)
 #include <QApplication>
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <cstdint>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,13 +101,22 @@ void print(const char* label, const Figures& f, double baseline) {
     std::printf("\n");
 }
 
+// Handles what events come within 5 ms, asleep meanwhile: a loop that polls would take a core
+// from the program it measures, and its own CPU time would hide the program's.
+void handleEvents() {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(5);
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the event loop until `done` holds; false after two seconds.
 bool spin(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
         if (timer.elapsed() > 2000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        handleEvents();
     }
     return true;
 }
@@ -270,7 +284,7 @@ Typed typeIntoPanel(SearchPanelController& panel, testing::FakeInput& input, int
                 still.start();
                 all.start();
                 for (auto seen = paints.last; still.elapsed() < 50 && all.elapsed() < 1000;) {
-                    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                    handleEvents();
                     if (paints.last != seen) seen = paints.last, still.restart();
                 }
                 out.strokes.push_back({ms(sent, *paints.painted), ms(sent, edited), ms(edited, answered),
@@ -279,6 +293,13 @@ Typed typeIntoPanel(SearchPanelController& panel, testing::FakeInput& input, int
         }
     }
     return out;
+}
+
+// CPU time of the calling thread.
+double threadCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double loadAverage() {
@@ -336,20 +357,31 @@ std::vector<double> typeIntoBareField(testing::FakeInput& input, int keys) {
     return out;
 }
 
+// Mapped and painted: Qt can count a window active before the window manager has even mapped it.
+bool exposed(const QWidget& window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
+
+struct Showings {
+    std::vector<double> wall, cpu;
+};
+
 // The global shortcut (option+Space, Alt+Space here) opens the window; `focused` tells when it
 // has the keyboard, `close` puts it away between rounds.
-std::vector<double> shortcutToFocus(HotKeyManager& shortcut, const std::function<void()>& open,
-                                    const std::function<bool()>& focused, const std::function<void()>& close,
-                                    testing::FakeInput& input, int rounds) {
+Showings shortcutToFocus(HotKeyManager& shortcut, const std::function<void()>& open,
+                         const std::function<bool()>& focused, const std::function<void()>& close,
+                         testing::FakeInput& input, int rounds) {
     shortcut.handler = open;
-    std::vector<double> out;
+    Showings out;
     for (int i = 0; i < rounds; ++i) {
         close();
         spin([] { return false; });
         input.press("Alt_L");
+        const double cpu = threadCpuMs();
         const auto sent = Clock::now();
         input.press("space");
-        if (spin(focused)) out.push_back(ms(sent, Clock::now()));
+        if (spin(focused)) {
+            out.wall.push_back(ms(sent, Clock::now()));
+            out.cpu.push_back(threadCpuMs() - cpu);
+        }
         input.release("space");
         input.release("Alt_L");
     }
@@ -397,11 +429,35 @@ struct PanelOverIndex {
     std::unique_ptr<SearchPanelController> panel;
 };
 
+// Step 1 at each size: idle, then beside the generated load.
+void typeInEachIndex(const std::vector<size_t>& sizes, testing::FakeInput& input, FreshUser& user) {
+    const Figures bare = summarise(typeIntoBareField(input, 60));
+    std::printf("key event to rows, typing words, backspaces, a second word and Hebrew (21 keys x 6 rounds):\n");
+    print("baseline: bare line edit", bare, 0);
+    const int loadProcesses = std::getenv("BENCH_LOAD") ? std::atoi(std::getenv("BENCH_LOAD")) : 6;
+    for (size_t count : sizes) {
+        PanelOverIndex over(count, user);
+        SearchPanelController& panel = *over.panel;
+        typeIntoPanel(panel, input, 1);  // warm up caches and fonts
+        std::printf(" %zu tracks, machine as it is (load average %.1f):\n", count, loadAverage());
+        report(typeIntoPanel(panel, input, 6), bare.median, false);
+        {
+            BackgroundLoad load(loadProcesses);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::printf(" %zu tracks, beside %d spinning processes (load average %.1f):\n", count, loadProcesses,
+                        loadAverage());
+            report(typeIntoPanel(panel, input, 6), bare.median, true);
+        }
+        panel.visibility().hide(false, true);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool shortcutOnly = argc > 1 && std::string(argv[1]) == "shortcut";
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    for (int i = shortcutOnly ? 2 : 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {250'000, 1'000'000};
 
     testing::X11Session desktop({});
@@ -428,25 +484,7 @@ int main(int argc, char** argv) {
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Search panel on a private X desktop (Xvfb + openbox)\n");
-    const Figures bare = summarise(typeIntoBareField(input, 60));
-    std::printf("key event to rows, typing words, backspaces, a second word and Hebrew (21 keys x 6 rounds):\n");
-    print("baseline: bare line edit", bare, 0);
-    const int loadProcesses = std::getenv("BENCH_LOAD") ? std::atoi(std::getenv("BENCH_LOAD")) : 6;
-    for (size_t count : sizes) {
-        PanelOverIndex over(count, user);
-        SearchPanelController& panel = *over.panel;
-        typeIntoPanel(panel, input, 1);  // warm up caches and fonts
-        std::printf(" %zu tracks, machine as it is (load average %.1f):\n", count, loadAverage());
-        report(typeIntoPanel(panel, input, 6), bare.median, false);
-        {
-            BackgroundLoad load(loadProcesses);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            std::printf(" %zu tracks, beside %d spinning processes (load average %.1f):\n", count, loadProcesses,
-                        loadAverage());
-            report(typeIntoPanel(panel, input, 6), bare.median, true);
-        }
-        panel.visibility().hide(false, true);
-    }
+    if (!shortcutOnly) typeInEachIndex(sizes, input, user);
 
     std::printf("shortcut key press (Alt+Space) to panel mapped and focused, 40 rounds:\n");
     x11::XConnection connection;
@@ -457,7 +495,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the shortcut could not be grabbed\n");
         return 1;
     }
-    std::vector<double> baseline;
+    Showings baseline;
     {
         QWidget bareWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         auto* field = new QLineEdit(&bareWindow);
@@ -469,18 +507,21 @@ int main(int argc, char** argv) {
                 bareWindow.activateWindow();
                 field->setFocus();
             },
-            [&] { return bareWindow.isActiveWindow() && field->hasFocus(); }, [&] { bareWindow.hide(); }, input, 40);
+            [&] { return exposed(bareWindow) && bareWindow.isActiveWindow() && field->hasFocus(); },
+            [&] { bareWindow.hide(); }, input, 40);
     }
-    const Figures base = summarise(baseline);
+    const Figures base = summarise(baseline.wall);
     print("baseline: bare tool window", base, 0);
+    print("  main thread CPU", summarise(baseline.cpu), 0);
     {
         PanelOverIndex over(sizes.back(), user);
         SearchPanelController& panel = *over.panel;
         const auto shown = shortcutToFocus(
             shortcut, [&] { panel.toggle(); },
-            [&] { return panel.panel().isActiveWindow() && panel.field().hasFocus(); },
+            [&] { return exposed(panel.panel()) && panel.panel().isActiveWindow() && panel.field().hasFocus(); },
             [&] { panel.visibility().hide(false, true); }, input, 40);
-        print("panel", summarise(shown), base.median);
+        print("panel", summarise(shown.wall), base.median);
+        print("  main thread CPU", summarise(shown.cpu), summarise(baseline.cpu).median);
     }
     shortcut.unregister();
     user.defaults.flush();  // nothing left to write into the folder once it is gone

@@ -56,6 +56,7 @@ void PanelVisibility::present() {
     // A close still pending from the last showing must not catch this one before the window
     // manager has made it active.
     resignWork_.cancel();
+    panel.matchCompositor();
     steps_.presenting();
     steps_.layout();
     panel.setWindowOpacity(1);

@@ -17,14 +17,28 @@ namespace cratel {
 
 namespace {
 constexpr auto holdPlaceFor = std::chrono::milliseconds(500);
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 }  // namespace
 
 SearchPanel::SearchPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("searchPanel"));
-    // An ARGB window from the start: whether a compositor blends it is decided at each showing.
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, !onX11() || x11::compositorRunning());
+    // The background view paints all that shows; the rest of the window is never seen.
+    setAttribute(Qt::WA_NoSystemBackground);
     resize(Theme::width, Theme::topHeight + Theme::footerHeight);
     shownHeight_ = height();
+}
+
+void SearchPanel::matchCompositor() {
+    if (isVisible() || !onX11()) return;
+    const bool argb = x11::compositorRunning();
+    if (argb == testAttribute(Qt::WA_TranslucentBackground)) return;
+    setAttribute(Qt::WA_TranslucentBackground, argb);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // The visual is chosen when the window is made; showing makes it again.
+    if (testAttribute(Qt::WA_WState_Created)) destroy();
 }
 
 void SearchPanel::setShownHeight(int height) {
@@ -33,7 +47,7 @@ void SearchPanel::setShownHeight(int height) {
     // fills it with the surface's colour rather than black until the pixels are put again.
     if (height > shownHeight_ && testAttribute(Qt::WA_WState_Created))
         if (auto* background = findChild<PanelBackgroundView*>(QString(), Qt::FindDirectChildrenOnly))
-            x11::setUncoveredColor(winId(), background->surface(), true);
+            x11::setUncoveredColor(winId(), background->surface(), testAttribute(Qt::WA_TranslucentBackground));
     shownHeight_ = height;
     updateMask();
 }
@@ -47,7 +61,7 @@ QRect SearchPanel::shownFrame() const {
 // Runs before the window is mapped, while the window manager still reads its hints.
 void SearchPanel::showEvent(QShowEvent* event) {
     x11::floatOnAllDesktops(winId());
-    translucent_ = QGuiApplication::platformName() != QLatin1String("xcb") || x11::compositorRunning();
+    translucent_ = testAttribute(Qt::WA_TranslucentBackground) && (!onX11() || x11::compositorRunning());
     if (auto* background = findChild<PanelBackgroundView*>(QString(), Qt::FindDirectChildrenOnly))
         background->setOpaque(!translucent_);
     updateMask();
@@ -85,7 +99,7 @@ void SearchPanel::updateMask() {
         shape_ = QRegion(rounded.toFillPolygon().toPolygon());
     }
     // On X11 the shape is set behind Qt's back, or Qt would not paint a part before it shows.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (onX11()) {
         if (testAttribute(Qt::WA_WState_Created)) x11::setWindowShape(winId(), shape_);
         return;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The floating search panel: a frameless tool window above every other, on every desktop, out
-// of the taskbar and the pager, with rounded corners. Where a compositor runs its corners are
-// translucent; without one a rounded mask cuts them and the surface is opaque. It stays managed
+// of the taskbar and the pager, with rounded corners. Where a compositor runs it is an ARGB
+// window and its corners are translucent; without one it is an opaque window, a rounded mask cuts
+// its corners, and the X server has no window to redirect (it would copy the whole nine-row
+// window's pixels at every mapping). It stays managed
 // by the window manager (not override-redirect), so it can take the keyboard. The window keeps
 // the height of its fullest list and its shape shows only the part in use: growing then never
 // reallocates the backing store, and the grown part is painted before the shape uncovers it.
@@ -19,6 +21,9 @@ public:
 
     // Whether the corners show what lies below (a compositor ran when the panel was last shown).
     bool translucent() const { return translucent_; }
+    // Before a showing: the window is made again, ARGB or opaque, when whether a compositor runs
+    // has changed since it was made.
+    void matchCompositor();
 
     // The part of the window that shows and takes the mouse, from its top; below it clicks reach
     // what lies underneath.

@@ -163,6 +163,49 @@ TEST_F(PanelOnDesktop, GrowsWithoutShowingAPartItHasNotDrawn) {
     if (frames.badLooks()) frames.firstBad().save(testing::saveScreenshot("panel-growing-unpainted"));
 }
 
+// A compositor that starts or stops between showings gets a window it can blend, or an opaque one
+// the X server never redirects; the panel keeps working through the change either way.
+TEST_F(PanelOnDesktop, ShowsAnArgbWindowOnlyWhileACompositorRuns) {
+    Display* d = input.display();
+    const Atom manager = XInternAtom(d, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    auto depth = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(d, panel().winId(), &attributes);
+        return attributes.depth;
+    };
+    auto hasKeyboard = [&] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus == panel().winId();
+    };
+    auto reopen = [&] {
+        controller->visibility().hide(false, true);
+        QTest::qWait(100);
+        openWithKeyboard();
+        EXPECT_TRUE(waitFor(hasKeyboard)) << "the window made again has the keyboard";
+    };
+    struct Case {
+        bool compositor;
+        int depth;
+    };
+    for (const Case c : {Case{false, 24}, Case{true, 32}, Case{true, 32}, Case{false, 24}}) {
+        SCOPED_TRACE(c.compositor ? "compositor" : "none");
+        XSetSelectionOwner(d, manager, c.compositor ? owner : None, CurrentTime);
+        XSync(d, False);
+        reopen();
+        EXPECT_EQ(depth(), c.depth);
+        EXPECT_EQ(panel().translucent(), c.compositor);
+        EXPECT_EQ(panel().shape().contains(QPoint(0, 0)), c.compositor) << "corners cut only without one";
+        typeKeys("house");
+        EXPECT_TRUE(waitFor([&] { return controller->results().size() >= 5 && panel().shownHeight() > 88; }))
+            << qPrintable(controller->field().text()) << " " << controller->results().size() << " " << panel().shownHeight();
+    }
+    XDestroyWindow(d, owner);
+    XSync(d, False);
+}
+
 // Put near the screen's bottom, the window reaches past it unseen: neither the window manager
 // nor the growing rows move the panel up for that.
 TEST_F(PanelOnDesktop, NearTheScreensBottomThePanelStaysWhereItWasPut) {
