@@ -92,10 +92,13 @@ Defaults& IsolatedHome::defaults() {
     return *defaults_;
 }
 
-// Texts follow the home's language, as the program's follow its own settings.
+// Texts follow the home's language, as the program's follow its own settings. What making the
+// settings stored is written before the test goes on, so no write is left on the store's queue
+// when a test swaps the file functions for failing ones.
 Prefs& IsolatedHome::prefs() {
     if (!prefs_) {
         prefs_ = std::make_unique<Prefs>(defaults(), Prefs::systemPreferredLanguages(), home());
+        defaults().flush();
         followLanguageOf(prefs_.get());
     }
     return *prefs_;
