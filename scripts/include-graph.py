@@ -10,6 +10,8 @@ import re
 import sys
 from collections import defaultdict
 
+from source_tree import source_files
+
 # Lowest first. A folder may include only folders of its own layer or below; platform/* is
 # one layer, and main/panel and main/settings share one. A folder not listed here fails the
 # check, so a new one gets its place in the order on purpose.
@@ -33,7 +35,6 @@ LAYERS = [
 PLATFORM_ONLY = re.compile(r'^\s*#\s*include\s+<((?:X11|xcb|xkbcommon)/[^>]+)>')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:main|platform)/[^"]+)"')
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
 def layer_of(folder):
@@ -48,26 +49,20 @@ def read_edges(root):
     edges = defaultdict(list)  # (from, to) -> ["file: include", ...]
     folders = set()
     window_system = []  # "file: header" outside platform/
-    for top in ("main", "platform"):
-        for directory, _, names in os.walk(os.path.join(root, top)):
-            for name in sorted(names):
-                if not name.endswith(SOURCE_SUFFIXES):
+    for path, top in source_files(root):
+        source = os.path.relpath(os.path.dirname(path), root)
+        folders.add(source)
+        with open(path, encoding="utf-8", errors="replace") as text:
+            for line in text:
+                system = PLATFORM_ONLY.match(line)
+                if system and top != "platform":
+                    window_system.append(f"{os.path.relpath(path, root)}: <{system.group(1)}>")
+                match = INCLUDE.match(line)
+                if not match:
                     continue
-                path = os.path.join(directory, name)
-                source = os.path.relpath(directory, root)
-                folders.add(source)
-                with open(path, encoding="utf-8", errors="replace") as text:
-                    for line in text:
-                        system = PLATFORM_ONLY.match(line)
-                        if system and top != "platform":
-                            window_system.append(f"{os.path.relpath(path, root)}: <{system.group(1)}>")
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        target = os.path.dirname(match.group(1))
-                        if target != source:
-                            edges[(source, target)].append(
-                                f"{os.path.relpath(path, root)}: {match.group(1)}")
+                target = os.path.dirname(match.group(1))
+                if target != source:
+                    edges[(source, target)].append(f"{os.path.relpath(path, root)}: {match.group(1)}")
     return edges, folders, window_system
 
 

@@ -9,11 +9,12 @@ import os
 import re
 import sys
 
+from source_tree import source_files
+
 CALL = re.compile(r'\b[A-Za-z_]\w*::(?:shared|standard)\(\)')
 # `Type& Type::shared() {` at the start of a line: the definition itself.
 DEFINITION = re.compile(r'^[A-Za-z_][\w:<>&* ]*\s[&*]?\s*(?:\w+::)+(?:shared|standard)\(\)\s*\{')
 ROOT_ONLY = ("main/app/", "main/main.cpp")
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
 def code_of(line):
@@ -24,22 +25,17 @@ def code_of(line):
 
 def calls(root):
     found = []
-    for top in ("main", "platform"):
-        for directory, _, names in os.walk(os.path.join(root, top)):
-            for name in sorted(names):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(directory, name)
-                relative = os.path.relpath(path, root)
-                if relative.startswith(ROOT_ONLY):
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as text:
-                    for number, line in enumerate(text, 1):
-                        code = code_of(line)
-                        if DEFINITION.match(code):
-                            code = code[code.index("{") + 1:]
-                        for match in CALL.finditer(code):
-                            found.append(f"{relative}:{number}: {match.group(0)}")
+    for path, _ in source_files(root):
+        relative = os.path.relpath(path, root)
+        if relative.startswith(ROOT_ONLY):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                code = code_of(line)
+                if DEFINITION.match(code):
+                    code = code[code.index("{") + 1:]
+                for match in CALL.finditer(code):
+                    found.append(f"{relative}:{number}: {match.group(0)}")
     return found
 
 
