@@ -39,6 +39,17 @@ const std::vector<uint32_t>* ScanNarrowing::tracksFor(const std::vector<Alternat
     return fewest;
 }
 
+bool ScanNarrowing::holds(const std::vector<uint32_t>* tracks, const Alternatives& word) const {
+    Condition patterns;
+    for (const std::string& spelling : word) patterns.push_back(PatternScan::spelling(spelling));
+    for (const Found& f : found_) {
+        if (&f.tracks != tracks) continue;
+        return std::any_of(f.conditions.begin(), f.conditions.end(),
+                           [&](const Condition& c) { return implies(c, patterns); });
+    }
+    return false;
+}
+
 void ScanNarrowing::remember(Condition found, std::vector<uint32_t> tracks, const std::vector<uint32_t>* narrowed) {
     Found next{{}, std::move(tracks)};
     for (const Found& f : found_) {

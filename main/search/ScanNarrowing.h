@@ -22,6 +22,10 @@ public:
     // of `tokens`; else null.
     const std::vector<uint32_t>* tracksFor(const std::vector<Alternatives>& tokens) const;
 
+    // Whether each of the kept `tracks` (from tracksFor) is already known to hold `word`, so
+    // driving a scan of them by it would narrow nothing.
+    bool holds(const std::vector<uint32_t>* tracks, const Alternatives& word) const;
+
     // Tracks holding one of `found`'s patterns, among `narrowed` (from tracksFor) or among all.
     void remember(Condition found, std::vector<uint32_t> tracks, const std::vector<uint32_t>* narrowed);
     void forget();

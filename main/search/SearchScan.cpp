@@ -30,19 +30,24 @@ std::vector<PatternScan::Pattern> patternsOf(const Alternatives& word) {
     return patterns;
 }
 
-// The query word with the rarest spellings drives the scan.
+// The word a scan looks for first, and its patterns.
 struct Driver {
     PatternScan scan;
     ScanNarrowing::Condition patterns;
 };
 
-Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats) {
+// The query word with the rarest spellings drives the scan; among kept tracks, the rarest word
+// they are not all known to hold, so the tracks it leaves are fewer for the next keystroke.
+Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats, const ScanNarrowing* narrowing = nullptr,
+                const std::vector<uint32_t>* among = nullptr) {
     std::optional<Driver> best;
     for (const Alternatives& word : query.tokens) {
+        if (among && narrowing->holds(among, word)) continue;
         ScanNarrowing::Condition patterns = patternsOf(word);
         PatternScan scan(patterns, stats);
         if (!best || scan.estimate() < best->scan.estimate()) best = Driver{std::move(scan), std::move(patterns)};
     }
+    if (!best) return driverOf(query, stats);
     return std::move(*best);
 }
 
@@ -244,9 +249,10 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     const RowOrder order{query.preferQuality};
     const size_t keep = rowsToKeep(query.limit);
     const bool byComment = !query.noteTokens.empty();
+    const bool byWords = !byComment && !query.tokens.empty();
+    const std::vector<uint32_t>* among = byWords && narrowing ? narrowing->tracksFor(query.tokens) : nullptr;
     const std::optional<Driver> driver =
-        byComment || query.tokens.empty() ? std::nullopt : std::optional(driverOf(query, keys.stats()));
-    const std::vector<uint32_t>* among = driver && narrowing ? narrowing->tracksFor(query.tokens) : nullptr;
+        byWords ? std::optional(driverOf(query, keys.stats(), narrowing, among)) : std::nullopt;
 
     // A driver expected in a tenth of the tracks or more is dense: its hits are not worth keeping.
     const bool dense = driver && !among && driver->scan.estimate() * 10 >= static_cast<double>(keys.stats().tracks);

@@ -69,5 +69,31 @@ TEST(ScanNarrowing, KeptTracksServeOnlyQueriesThatImplyEveryCondition) {
     EXPECT_EQ(narrowing.tracksFor({{"ddd"}}), nullptr);
 }
 
+// A narrowed scan is driven by a word its tracks are not all known to hold, so the next
+// keystroke finds fewer: "deep" kept, then "deep h" must look for "h".
+TEST(ScanNarrowing, KeptTracksHoldTheWordsTheirConditionsGuarantee) {
+    ScanNarrowing narrowing;
+    narrowing.remember({{"deep", false}}, {1, 5, 9}, nullptr);
+    const std::vector<uint32_t>* kept = narrowing.tracksFor({{"deep"}, {"h"}});
+    ASSERT_NE(kept, nullptr);
+    const struct {
+        Alternatives word;
+        bool held;
+    } cases[] = {
+        {{"deep"}, true},
+        {{"dee"}, true},
+        {{"ee"}, false},  // two letters count only at a word's start
+        {{"deeper"}, false},
+        {{"h"}, false},
+        {{"dep", "deep"}, true},
+        {{"dee", "dep"}, true},
+        {{"dep", "hou"}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narrowing.holds(kept, c.word), c.held) << c.word[0];
+    const std::vector<uint32_t> other{1};
+    EXPECT_FALSE(narrowing.holds(&other, {"deep"}));  // not a kept set
+    EXPECT_FALSE(narrowing.holds(nullptr, {"deep"}));
+}
+
 }  // namespace
 }  // namespace cratel
