@@ -2,29 +2,16 @@
 // What a panel on a private desktop works with, as the program gives it: the index status, the
 // tempo fixes, the learning, pins and settings of the test's home, the session's presses and the
 // desktop's file manager. The test adds its index or engine and, where it loads decks, its loader.
-#include "main/core/Prefs.h"
-#include "main/index/IndexStatus.h"
 #include "main/install/AppVersion.h"
-#include "main/library/TempoFix.h"
-#include "main/panel/SearchPanelController.h"
-#include "main/search/Learning.h"
-#include "main/search/Pins.h"
+#include "panel/HomeEnvironment.h"
 #include "platform/desktop/DesktopWorkspace.h"
-#include "support/TempDir.h"
 
 namespace cratel::testing {
 
 inline SearchPanelController::Environment desktopEnvironment(IsolatedHome& home, IndexStatus& status,
                                                              TempoFix& tempoFix, x11::ButtonPresses& presses,
                                                              SearchPanelController::VersionSource& version) {
-    SearchPanelController::Environment env;
-    env.status = &status;
-    env.learning = &home.learning();
-    env.pins = &home.pins();
-    env.tempoFix = &tempoFix;
-    env.prefs = &home.prefs();
-    env.presses = &presses;
-    env.availableVersion = &version;
+    SearchPanelController::Environment env = homeEnvironment(home, status, tempoFix, presses, version);
     env.currentVersion = AppVersion::currentVersion;
     env.workspace = &desktop::DesktopWorkspace::shared();
     return env;

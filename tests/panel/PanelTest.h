@@ -24,6 +24,7 @@
 #include "main/search/Pins.h"
 #include "main/search/SearchEngine.h"
 #include "platform/dispatch/ManualQueue.h"
+#include "panel/HomeEnvironment.h"
 #include "support/TempDir.h"
 #include "support/desktop/FakeWorkspace.h"
 #include "support/x11/FakeButtonPresses.h"
@@ -47,16 +48,9 @@ protected:
         engine = std::make_unique<SearchEngine>([this] { return snapshot; },
                                                 SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
                                                 searchQueue, &main);
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env = homeEnvironment(home, status, tempoFix, presses, version);
         env.indexer = &indexer;
         env.engine = engine.get();
-        env.status = &status;
-        env.learning = &home.learning();
-        env.pins = &home.pins();
-        env.tempoFix = &tempoFix;
-        env.prefs = &home.prefs();
-        env.presses = &presses;
-        env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
         env.workspace = &workspace;
         env.deckLoader = [this]() -> DeckLoader& { return loader; };

@@ -23,15 +23,8 @@ protected:
     // A controller made again, as at the program's start.
     void restart() {
         controller.reset();
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env = homeEnvironment(home, status, tempoFix, presses, version);
         env.engine = engine.get();
-        env.status = &status;
-        env.learning = &home.learning();
-        env.pins = &home.pins();
-        env.tempoFix = &tempoFix;
-        env.prefs = &home.prefs();
-        env.presses = &presses;
-        env.availableVersion = &version;
         env.currentVersion = [] { return std::string("9.9"); };
         env.workspace = &workspace;
         controller = std::make_unique<SearchPanelController>(std::move(env));
