@@ -194,10 +194,7 @@ private:
     bool failed_ = false;
 };
 
-struct Decoded {
-    TrackPtr track;
-    uint64_t hash;  // of its path, for the table
-};
+using Decoded = TrackTable::Hashed;
 
 // Where the first line starting in [begin, end) starts, in `bytes` that begin at
 // absolute offset `from` (begin - 2, so the bytes before `begin` show whether a line
@@ -222,7 +219,7 @@ bool decodePiece(Window& window, TrackBlock::Carver* carver, size_t begin, size_
     size_t from = begin - std::min<size_t>(begin, 2);
     size_t span = end - from + kSlack;
     bool seeking = begin > 0;
-    out.reserve((end - begin) / 128);
+    out.reserve((end - begin) / 64);  // pages of room never filled cost nothing
     while (from < end) {
         const std::string_view bytes = window.bytes(from, from + span);
         if (window.failed()) return false;
@@ -255,8 +252,21 @@ bool decodePiece(Window& window, TrackBlock::Carver* carver, size_t begin, size_
     return true;
 }
 
+// Moves the lists' tracks, one after another, to `out`.
+void takeInOrder(std::vector<std::vector<Decoded>>& lists, std::vector<TrackPtr>& out) {
+    std::vector<size_t> starts(lists.size() + 1, 0);
+    for (size_t l = 0; l < lists.size(); ++l) starts[l + 1] = starts[l] + lists[l].size();
+    out.assign(starts.back(), nullptr);
+    dispatch::parallelFor(lists.size(), [&](size_t l) {
+        size_t at = starts[l];
+        for (Decoded& entry : lists[l]) out[at++] = std::move(entry.track);
+    });
+}
+
 // Decodes every piece on all cores, then puts the tracks in file order: a later line wins.
-bool decodeSource(const Source& source, TrackTable& tracks, size_t pieceBytes) {
+// The tracks in file order are the table's own when it was empty and no path came twice:
+// their search keys are then laid out from memory in the order it was filled.
+bool decodeSource(const Source& source, TrackTable& tracks, size_t pieceBytes, std::vector<TrackPtr>* all) {
     pieceBytes = std::max<size_t>(1, pieceBytes);
     const size_t pieces = source.size / pieceBytes + (source.size % pieceBytes != 0);
     std::vector<std::vector<Decoded>> found(pieces);
@@ -279,13 +289,13 @@ bool decodeSource(const Source& source, TrackTable& tracks, size_t pieceBytes) {
         },
         static_cast<unsigned>(workers == 0 ? 0 : workers - 1), dispatch::WorkerPool::userInitiated());
     if (!ok) return false;
-    size_t count = 0;
-    for (const auto& f : found) count += f.size();
-    tracks.reserve(tracks.size() + count);
-    for (auto& f : found) {
-        for (auto& [track, hash] : f) tracks.put(std::move(track), hash);
-        std::vector<Decoded>().swap(f);
-    }
+    const bool wasEmpty = tracks.empty();
+    const size_t replaced = tracks.putAll(found);
+    if (all && wasEmpty && replaced == 0) takeInOrder(found, *all);
+    else if (all) *all = tracks.all();
+    // Some hundred lists of a large cache, each mapped on its own: unmapping them stalls
+    // every core a moment, which the first search need not wait for.
+    if (large) dispatch::WorkerPool::background().async([lists = std::make_shared<decltype(found)>(std::move(found))] {});
     return true;
 }
 
@@ -400,14 +410,18 @@ bool save(const TrackTable& tracks, const std::string& file) {
     return files::writeAtomically(file, [&](const files::PieceWriter& write) { return encode(tracks, write); });
 }
 
-bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes) {
-    return decodeSource({text, nullptr, text.size()}, tracks, pieceBytes);
+bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes, std::vector<TrackPtr>* all) {
+    const bool decoded = decodeSource({text, nullptr, text.size()}, tracks, pieceBytes, all);
+    if (!decoded && all) *all = tracks.all();
+    return decoded;
 }
 
-bool load(const std::string& file, TrackTable& tracks) {
+bool load(const std::string& file, TrackTable& tracks, std::vector<TrackPtr>* all) {
     const files::ReadFile reader(file);
-    if (!reader.isOpen()) return false;
-    return decodeSource({{}, &reader, static_cast<size_t>(reader.size())}, tracks, kBytesPerPiece);
+    const bool loaded =
+        reader.isOpen() && decodeSource({{}, &reader, static_cast<size_t>(reader.size())}, tracks, kBytesPerPiece, all);
+    if (!loaded && all) *all = tracks.all();
+    return loaded;
 }
 
 }  // namespace cratel::IndexCache

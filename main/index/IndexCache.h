@@ -27,6 +27,7 @@
 // left out, so one odd file name never spoils the file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main/index/TrackTable.h"
 #include "platform/files/AtomicFile.h"
@@ -47,10 +48,13 @@ bool save(const TrackTable& tracks, const std::string& file);
 // Adds the tracks of the text, a later line for a path replacing an earlier one.
 // Text that is not valid UTF-8 adds nothing and gives false; malformed lines are skipped.
 // The text is read in pieces of `pieceBytes` on several threads; the result is the same
-// for any piece size.
+// for any piece size. `all`, when given, receives every track of the table afterwards, in
+// the text's order when the table was empty and no path came twice (a snapshot built in
+// that order reads the tracks from memory in the order they were made).
 inline constexpr size_t kBytesPerPiece = 1 << 20;
-bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes = kBytesPerPiece);
+bool decode(std::string_view text, TrackTable& tracks, size_t pieceBytes = kBytesPerPiece,
+            std::vector<TrackPtr>* all = nullptr);
 // False when the file is missing, unreadable or not valid UTF-8 (the table then unchanged).
-bool load(const std::string& file, TrackTable& tracks);
+bool load(const std::string& file, TrackTable& tracks, std::vector<TrackPtr>* all = nullptr);
 
 }  // namespace cratel::IndexCache

@@ -312,11 +312,13 @@ void Indexer::publish() {
     announce(*current);
 }
 
-SnapshotPtr Indexer::buildSnapshot() {
+SnapshotPtr Indexer::buildSnapshot() { return buildSnapshot(tracks_.all()); }
+
+SnapshotPtr Indexer::buildSnapshot(std::vector<TrackPtr> tracks) {
     ++version_;
     static const IndexSnapshot::TextMap none;
     const auto [names, comments] = libraryMaps_();
-    return std::make_shared<const IndexSnapshot>(tracks_.all(), version_, names ? *names : none,
+    return std::make_shared<const IndexSnapshot>(std::move(tracks), version_, names ? *names : none,
                                                  comments ? *comments : none);
 }
 
@@ -450,7 +452,7 @@ std::string Indexer::oldCachePath() const {
 
 // Reads the cache, from its old place the first time: that copy is moved over (or, across
 // drives, read, written anew and removed). Temporaries that killed writes left are removed.
-void Indexer::readCache() {
+std::vector<TrackPtr> Indexer::readCache() {
     const std::string file = cachePath(), old = oldCachePath();
     (void)files::removeStaleTemporaries(file);
     if (old != file) {
@@ -462,11 +464,13 @@ void Indexer::readCache() {
             (void)files::makeFolders(file.substr(0, file.rfind('/')));
             if (::rename(old.c_str(), file.c_str()) != 0) {
                 if (IndexCache::load(old, tracks_) && IndexCache::save(tracks_, file)) ::unlink(old.c_str());
-                return;
+                return tracks_.all();
             }
         }
     }
-    (void)IndexCache::load(file, tracks_);
+    std::vector<TrackPtr> read;
+    (void)IndexCache::load(file, tracks_, &read);
+    return read;
 }
 
 // The first search waits for the cache to be read and its snapshot built: that runs at a
@@ -477,8 +481,7 @@ void Indexer::loadCache() {
     dispatch::Group loaded;
     loaded.enter();
     dispatch::WorkerPool::userInitiated().async([&] {
-        readCache();
-        first = buildSnapshot();
+        first = buildSnapshot(readCache());
         loaded.leave();
     });
     loaded.wait();

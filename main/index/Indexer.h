@@ -116,6 +116,7 @@ private:
     void setScanning(int64_t change);
     void publish();
     SnapshotPtr buildSnapshot();
+    SnapshotPtr buildSnapshot(std::vector<TrackPtr> tracks);  // every track of the table, in any order
     void install(SnapshotPtr snapshot);
     void announce(const IndexSnapshot& snapshot);  // tells the main thread, then goes on tagging
     void queueTagging();
@@ -124,7 +125,7 @@ private:
     void scheduleCacheSave();
     std::string cachePath() const;
     std::string oldCachePath() const;
-    void readCache();
+    std::vector<TrackPtr> readCache();  // every track read, in the order best for a snapshot
     void loadCache();
     void saveCache();
     void retagNow(const std::string& path);

@@ -101,12 +101,13 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
             sizes_[i] = t.size();
             ranks_[i] = static_cast<uint16_t>(Quality::rank(t));
             pathHashes_[i] = PathKey::hash(t.path());
-            const size_t name = t.keySize() + 1, tag = t.tagKey().size() + 1;
+            const auto [nameKey, folderKey] = t.keySizes();
+            const size_t name = nameKey + 1, tag = t.tagKey().size() + 1;
             size_t library = 1;
             if (lib != libKeys.end() && lib->first == i) library += (lib++)->second.size();
             fields_[i] = {static_cast<uint32_t>(name), static_cast<uint32_t>(name + tag),
                           static_cast<uint32_t>(name + tag + library)};
-            bytes += name + tag + library + t.dirKeySize() + 1;
+            bytes += name + tag + library + folderKey + 1;
         }
         partBytes[part + 1] = bytes;
     });
@@ -122,13 +123,14 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
         for (size_t i = begin; i < end; ++i) {
             const Track& t = *tracks[i];
             starts_[i] = at;
-            char* p = t.copyKey(out + at);
-            *p++ = separator;
-            p = put(p, t.tagKey());
-            p = put(p, lib != libKeys.end() && lib->first == i ? (lib++)->second : std::string_view());
-            p = t.copyDirKey(p);
-            *p++ = separator;
-            at = static_cast<uint64_t>(p - out);
+            char* const keys = out + at;
+            const auto& [tag, library, folder] = fields_[i];
+            char* end = t.copyKeys(keys, keys + folder);
+            *end++ = separator;
+            keys[tag - 1] = separator;
+            put(keys + tag, t.tagKey());
+            put(keys + library, lib != libKeys.end() && lib->first == i ? (lib++)->second : std::string_view());
+            at = static_cast<uint64_t>(end - out);
         }
     });
     starts_[n] = partBytes[parts];

@@ -54,6 +54,21 @@ char* foldAscii(std::string_view s, char* out) {
 
 size_t foldedAsciiSize(std::string_view s) { return s.size() - apostrophes(s); }
 
+// ASCII text that folds to itself: no capital letter, no apostrophe.
+bool isFoldedAscii(std::string_view s) {
+    bool folded = true;
+    for (char c : s) folded &= static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z') && !isApostrophe(c);
+    return folded;
+}
+
+// The folded tag text, in `folded` unless `tags` is folded already, as the cache's tag texts
+// are: a million of them are then not copied once more.
+std::string_view tagKeyOf(std::string_view tags, std::string& folded) {
+    if (isFoldedAscii(tags)) return tags;
+    folded = fold(tags);
+    return folded;
+}
+
 // A kept key: its length, then its bytes.
 size_t keptSize(std::string_view key) { return sizeof(uint32_t) + key.size(); }
 char* putKept(char* at, std::string_view key) {
@@ -119,8 +134,8 @@ TrackPtr Track::make(TrackBlock::Carver* carver, std::string_view path, uint8_t 
     const auto [name, parent] = split(path);
     const std::string key = isAscii(name) ? std::string() : fold(name);
     const std::string dirKey = isAscii(parent) ? std::string() : fold(parent);
-    const std::string tagKey = tags ? fold(*tags) : std::string();
-    Texts texts{path, tagKey, musicKey, std::nullopt, std::nullopt};
+    std::string folded;
+    Texts texts{path, tags ? tagKeyOf(*tags, folded) : std::string_view(), musicKey, std::nullopt, std::nullopt};
     if (!isAscii(name)) texts.key = key;
     if (!isAscii(parent)) texts.dirKey = dirKey;
     return make(texts, format, size, mtime, tags.has_value(), quality, bpm, carver);
@@ -166,6 +181,22 @@ char* Track::copyDirKey(char* out) const {
     const std::string_view key = storedDirKey();
     std::memcpy(out, key.data(), key.size());
     return out + key.size();
+}
+
+std::pair<size_t, size_t> Track::keySizes() const {
+    if (kept_ & (kKey | kDirKey)) return {keySize(), dirKeySize()};
+    const auto [name, parent] = split(path());
+    return {foldedAsciiSize(name), foldedAsciiSize(parent)};
+}
+
+char* Track::copyKeys(char* key, char* dirKey) const {
+    if (kept_ & (kKey | kDirKey)) {
+        copyKey(key);
+        return copyDirKey(dirKey);
+    }
+    const auto [name, parent] = split(path());
+    foldAscii(name, key);
+    return foldAscii(parent, dirKey);
 }
 
 std::string Track::key() const {

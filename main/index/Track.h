@@ -64,6 +64,10 @@ public:
     char* copyKey(char* out) const;
     size_t dirKeySize() const;
     char* copyDirKey(char* out) const;
+    // Both at once, the path split once: (keySize(), dirKeySize()), and the two keys copied
+    // to `key` and `dirKey`, returning the end of the folder key.
+    std::pair<size_t, size_t> keySizes() const;
+    char* copyKeys(char* key, char* dirKey) const;
 
 private:
     friend class TrackPtr;

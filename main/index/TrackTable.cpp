@@ -82,6 +82,56 @@ void TrackTable::put(TrackPtr track, uint64_t h) {
     slots_[s] = std::move(track);
 }
 
+// A million tracks of a cache read go in on all cores, each thread filling the slots of its own
+// range of home slots: a path's tracks share a home, so each thread meets them in order.
+// A probe that would leave its range is put afterwards, on this thread.
+size_t TrackTable::putAll(const std::vector<std::vector<Hashed>>& lists) {
+    size_t total = 0;
+    for (const auto& list : lists) total += list.size();
+    if (total == 0) return 0;
+    reserve(count_ + total);
+    const size_t ranges = std::clamp<size_t>(capacity_ / kSlotsPerRange, 1, kMaxRanges);
+    std::vector<RangeResult> results(ranges);
+    dispatch::parallelFor(ranges, [&](size_t r) {
+        results[r] = putInRange(lists, capacity_ * r / ranges, capacity_ * (r + 1) / ranges);
+    });
+    size_t replaced = 0;
+    for (const RangeResult& result : results) {
+        count_ += result.added;
+        replaced += result.replaced;
+        for (const Hashed* entry : result.overflow) {
+            const size_t before = count_;
+            put(entry->track, entry->hash);
+            replaced += count_ == before;
+        }
+    }
+    return replaced;
+}
+
+// Puts the tracks whose home slot lies in [first, last) without reading or writing a slot
+// outside it.
+TrackTable::RangeResult TrackTable::putInRange(const std::vector<std::vector<Hashed>>& lists, size_t first,
+                                               size_t last) {
+    const size_t mask = capacity_ - 1;
+    RangeResult result;
+    for (const auto& list : lists) {
+        for (const Hashed& entry : list) {
+            size_t s = entry.hash & mask;
+            if (s < first || s >= last) continue;
+            const uint8_t m = mark(entry.hash);
+            while (s < last && marks_[s] != 0 && !(marks_[s] == m && slots_[s]->path() == entry.track->path())) ++s;
+            if (s == last) {
+                result.overflow.push_back(&entry);
+                continue;
+            }
+            ++(marks_[s] ? result.replaced : result.added);
+            marks_[s] = m;
+            slots_[s] = entry.track;
+        }
+    }
+    return result;
+}
+
 bool TrackTable::erase(std::string_view path) {
     if (count_ == 0) return false;
     const size_t mask = capacity_ - 1;

@@ -37,6 +37,14 @@ public:
     }
     // The same with the path's hash worked out beforehand (by hashOf), perhaps on another thread.
     void put(TrackPtr track, uint64_t hash);
+    struct Hashed {
+        TrackPtr track;
+        uint64_t hash;  // hashOf(track->path())
+    };
+    // Puts every track of the lists, taken in order, with the result of put() one by one (a
+    // later track for a path replaces an earlier one), on several threads. Returns how many
+    // tracks replaced one already there.
+    size_t putAll(const std::vector<std::vector<Hashed>>& lists);
     static uint64_t hashOf(std::string_view path);
     bool erase(std::string_view path);
     // Removes every track for which `pred(const Track&)` holds; returns how many went.
@@ -77,6 +85,11 @@ private:
     // The slot holding `path`, or the empty slot where it would go.
     size_t probe(std::string_view path, uint64_t h) const;
     void grow(size_t capacity);
+    struct RangeResult {
+        size_t added = 0, replaced = 0;
+        std::vector<const Hashed*> overflow;  // in the lists' order
+    };
+    RangeResult putInRange(const std::vector<std::vector<Hashed>>& lists, size_t first, size_t last);
     void release();
 
     // The slots, then the marks, in one block mapped on its own: a million tracks make some

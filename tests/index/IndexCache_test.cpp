@@ -270,6 +270,43 @@ TEST(IndexCache, EveryLineIsReadOnceWhereverThePiecesEnd) {
     }
 }
 
+// The tracks a read hands on for the first snapshot are the table's, each once: in the file's
+// order when the table was empty and no path came twice, wherever the pieces end.
+TEST(IndexCache, TheTracksReadAreTheTablesInTheFilesOrder) {
+    std::string text;
+    std::vector<std::string> order;
+    for (int i = 0; i < 500; ++i) {
+        order.push_back("/m/" + std::to_string(i * 37 % 500) + ".mp3");
+        text += std::to_string(i) + "\t1\t" + order.back() + (i % 3 ? "\tsome tags\t1\t2\tk\n" : "\n");
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        bool tableHoldsOne;
+        bool inFileOrder;
+    };
+    for (const Case& c : {Case{"every path once", text, false, true},
+                          Case{"a path twice", text + "5\t5\t/m/3.mp3\n", false, false},
+                          Case{"a table that held a track", text, true, false},
+                          Case{"text that is not UTF-8", text + "\xff", true, false}}) {
+        for (size_t piece : {size_t{64}, IndexCache::kBytesPerPiece}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            TrackTable table;
+            if (c.tableHoldsOne) table.put(Track::make("/held.mp3", 0, 1, 1));
+            std::vector<TrackPtr> all;
+            IndexCache::decode(c.text, table, piece, &all);
+            std::multiset<const Track*> handed, held;
+            for (const TrackPtr& t : all) handed.insert(t.get());
+            table.forEach([&](const TrackPtr& t) { held.insert(t.get()); });
+            EXPECT_EQ(handed, held);
+            if (!c.inFileOrder) continue;
+            std::vector<std::string> paths;
+            for (const TrackPtr& t : all) paths.emplace_back(t->path());
+            EXPECT_EQ(paths, order);
+        }
+    }
+}
+
 // A file larger than a piece is read through the file layer piece by piece, with reads
 // that return less than asked for; a file that shrinks meanwhile is read as far as it went.
 TEST(IndexCache, LargeFilesAreReadInPieces) {

@@ -71,3 +71,47 @@ TEST(TrackTable, AgreesWithAMapThroughPutsErasesAndGrowth) {
     EXPECT_EQ(left.size(), model.size());
     for (const auto& [path, size] : model) EXPECT_NE(table.find(path), nullptr) << path;
 }
+
+// Lists put at once, on several threads, give what putting their tracks one by one gives: a
+// later track for a path wins wherever the lists split it from the earlier one, also over a
+// track the table held before, and in a table large enough that probe runs cross from one
+// thread's share of slots into the next.
+TEST(TrackTable, PuttingListsAtOnceEqualsPuttingOneByOne) {
+    struct Case {
+        const char* name;
+        size_t held;      // tracks in the table before
+        size_t tracks;    // in the lists
+        size_t distinct;  // paths among them
+        size_t lists;
+    };
+    for (const Case& c : {Case{"an empty table, every path once", 0, 200, 200, 3},
+                          Case{"paths that come again, in one list and in later ones", 0, 300, 70, 4},
+                          Case{"a table that holds some of the paths already", 50, 300, 120, 5},
+                          Case{"a table of many threads' shares", 0, 200'000, 160'000, 40},
+                          Case{"no lists at all", 10, 0, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        TrackTable oneByOne, atOnce;
+        for (size_t i = 0; i < c.held; ++i) {
+            const TrackPtr t = Track::make("/m/" + std::to_string(i * 2) + ".mp3", 0, -1, 0);
+            oneByOne.put(t);
+            atOnce.put(t);
+        }
+        std::vector<std::vector<TrackTable::Hashed>> lists(c.lists);
+        size_t replaced = 0;
+        for (size_t i = 0; i < c.tracks; ++i) {
+            const std::string path = "/m/" + std::to_string(i * 7919 % c.distinct) + ".mp3";
+            const TrackPtr t = Track::make(path, 0, int64_t(i), 0);
+            const size_t before = oneByOne.size();
+            oneByOne.put(t);
+            replaced += oneByOne.size() == before;
+            lists[i * c.lists / c.tracks].push_back({t, TrackTable::hashOf(path)});
+        }
+        EXPECT_EQ(atOnce.putAll(lists), replaced);
+        ASSERT_EQ(atOnce.size(), oneByOne.size());
+        oneByOne.forEach([&](const TrackPtr& t) {
+            const TrackPtr* found = atOnce.find(t->path());
+            ASSERT_NE(found, nullptr) << t->path();
+            EXPECT_EQ(*found, t) << t->path() << " holds another track";
+        });
+    }
+}

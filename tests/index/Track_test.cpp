@@ -103,11 +103,31 @@ TEST(Track, KeysEqualTheFoldsOfNameAndParent) {
             EXPECT_EQ(t->dirKey(), fold(parent)) << path;
             EXPECT_EQ(t->keySize(), fold(name).size()) << path;
             EXPECT_EQ(t->dirKeySize(), fold(parent).size()) << path;
+            EXPECT_EQ(t->keySizes(), std::pair(fold(name).size(), fold(parent).size())) << path;
+            std::string key(fold(name).size(), '?'), dirKey(fold(parent).size(), '?');
+            EXPECT_EQ(t->copyKeys(key.data(), dirKey.data()), dirKey.data() + dirKey.size()) << path;
+            EXPECT_EQ(key, fold(name)) << path;
+            EXPECT_EQ(dirKey, fold(parent)) << path;
             EXPECT_EQ(t->path(), path);
             EXPECT_EQ(t->path().data()[t->path().size()], '\0') << path;
         }
         EXPECT_EQ(Track::make(path, 0, 1, 2, "Tag Text", 0, 0, "Am")->tagKey(), "tag text");
         EXPECT_EQ(Track::make(*Track::make(path, 0, 1, 2), read)->musicKey(), "8A");
+    }
+}
+
+// Tag texts from the cache are folded already and kept as they are; any other is folded.
+TEST(Track, TagTextsAreFolded) {
+    struct Case {
+        const char* tags;
+        const char* key;
+    };
+    for (const Case& c : {Case{"deep house", "deep house"}, Case{"Deep House", "deep house"},
+                          Case{"don't stop", "dont stop"}, Case{"d\xC3\xA9j\xC3\xA0 vu", "deja vu"}, Case{"", ""}}) {
+        EXPECT_EQ(Track::make("/m/a.mp3", 0, 1, 2, std::optional<std::string_view>(c.tags))->tagKey(), c.key) << c.tags;
+        TrackBlock::Carver carver;
+        EXPECT_EQ(Track::make(&carver, "/m/a.mp3", 0, 1, 2, std::optional<std::string_view>(c.tags))->tagKey(), c.key)
+            << c.tags;
     }
 }
 
