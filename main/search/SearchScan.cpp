@@ -104,7 +104,7 @@ public:
     void eachTrack(const PatternScan& scan, size_t first, size_t end) {
         const char* base = keys_.bytes();
         for (size_t t = first; t < end; ++t) {
-            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !mayKeep(t))) continue;
+            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !mayKeepUnread(rowOf(t)))) continue;
             const size_t to = keys_.trackStart(t + 1);
             if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
         }
@@ -168,7 +168,7 @@ private:
         if (!passesFilters(t)) return;
         ScanRow row = rowOf(t);
         if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
-        if (row.promoted <= 0 && !out_.mayKeep(atBest(row, missingFromName(t)))) return;
+        if (row.promoted <= 0 && !mayKeepRead(row)) return;
         const std::string_view name = keys_.key(t, SearchKeys::Name);
         if (!scoreWords(t, name, row)) return;
         out_.offer(row, [&] {
@@ -178,17 +178,25 @@ private:
         });
     }
 
-    // Whether the track's best row could still be kept: judged on its quality and name length
-    // first, then on its file name's letter pairs, so most tracks are ruled out before a byte
-    // of their keys is read.
-    bool mayKeep(size_t t) const {
-        const ScanRow row = rowOf(t);
+    // Whether the track's best row could still be kept, judged on what costs least first. Before
+    // its keys are read: its quality and name length, then its file name's letter pairs, so most
+    // tracks are ruled out before a byte of their keys is loaded.
+    bool mayKeepUnread(const ScanRow& row) const {
         if (!out_.mayKeep(atMost(row, 0))) return false;
-        const uint64_t missing = missingFromName(t);
+        const uint64_t missing = missingFromName(row);
         return (missing == 0 || out_.mayKeep(atMost(row, missing))) && out_.mayKeep(atBest(row, missing));
     }
 
-    uint64_t missingFromName(size_t t) const { return wordPairs_.missing(keys_.namePairs(t)); }
+    // Once its keys were read, its name's first bytes are at hand and its letter pairs are not.
+    bool mayKeepRead(const ScanRow& row) const {
+        if (!out_.mayKeep(atBest(row, 0))) return false;
+        const uint64_t missing = missingFromName(row);
+        return missing == 0 || out_.mayKeep(atBest(row, missing));
+    }
+
+    uint64_t missingFromName(const ScanRow& row) const {
+        return wordPairs_.missing(keys_.namePairs(static_cast<size_t>(row.idx)));
+    }
 
     // A bound on the track's row: a word its file name lacks scoring what a tag allows (tier 0),
     // every other word 20.
