@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "main/index/Fold.h"
+#include "main/index/LetterPairs.h"
 #include "main/index/PathKey.h"
 #include "main/index/Quality.h"
 #include "platform/dispatch/ParallelFor.h"
@@ -69,12 +70,13 @@ SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& li
 // Widest values first, so each array starts aligned.
 void SearchKeys::allocatePerTrack(size_t count) {
     count_ = count;
-    perTrack_ = mapped((count + 1) * sizeof(uint64_t) + count * (sizeof(fields_[0]) + sizeof(int64_t) + sizeof(uint64_t) +
+    perTrack_ = mapped((count + 1) * sizeof(uint64_t) + count * (sizeof(fields_[0]) + sizeof(int64_t) + 2 * sizeof(uint64_t) +
                                                                  sizeof(uint16_t) + sizeof(uint8_t)));
     char* at = perTrack_.data();
     starts_ = carve<uint64_t>(at, count + 1);
     sizes_ = carve<int64_t>(at, count);
     pathHashes_ = carve<uint64_t>(at, count);
+    namePairs_ = carve<uint64_t>(at, count);
     fields_ = carve<std::array<uint32_t, 3>>(at, count);
     ranks_ = carve<uint16_t>(at, count);
     formats_ = carve<uint8_t>(at, count);
@@ -125,12 +127,13 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
             starts_[i] = at;
             char* const keys = out + at;
             const auto& [tag, library, folder] = fields_[i];
-            char* end = t.copyKeys(keys, keys + folder);
-            *end++ = separator;
+            char* after = t.copyKeys(keys, keys + folder);
+            *after++ = separator;
             keys[tag - 1] = separator;
+            namePairs_[i] = LetterPairs::ofKey({keys, tag - 1});
             put(keys + tag, t.tagKey());
             put(keys + library, lib != libKeys.end() && lib->first == i ? (lib++)->second : std::string_view());
-            at = static_cast<uint64_t>(end - out);
+            at = static_cast<uint64_t>(after - out);
         }
     });
     starts_[n] = partBytes[parts];

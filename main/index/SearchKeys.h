@@ -56,6 +56,8 @@ public:
     int64_t fileSize(size_t i) const { return sizes_[i]; }
     uint16_t qualityRank(size_t i) const { return ranks_[i]; }
     uint64_t pathHash(size_t i) const { return pathHashes_[i]; }
+    // LetterPairs::ofKey of track i's file-name key.
+    uint64_t namePairs(size_t i) const { return namePairs_[i]; }
 
     // Indices of the tracks with a DJ-library comment, ascending; comment(k) is the k-th one's.
     const std::vector<uint32_t>& commented() const { return commented_; }
@@ -84,6 +86,7 @@ private:
     std::array<uint32_t, 3>* fields_ = nullptr;
     int64_t* sizes_ = nullptr;
     uint64_t* pathHashes_ = nullptr;
+    uint64_t* namePairs_ = nullptr;
     uint16_t* ranks_ = nullptr;
     uint8_t* formats_ = nullptr;
     std::unique_ptr<char[]> comments_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <thread>
 
 #include "main/index/IndexSnapshot.h"
+#include "main/index/LetterPairs.h"
 #include "main/search/BoostTable.h"
 #include "main/search/Matching.h"
 #include "main/search/PatternScan.h"
@@ -51,10 +53,42 @@ Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats, const Sc
     return std::move(*best);
 }
 
+// What a file name must hold, by its letter pairs, for each query word to be found in it.
+class WordPairs {
+public:
+    explicit WordPairs(const std::vector<Alternatives>& words) {
+        for (const Alternatives& word : words) {
+            for (const std::string& a : word) needs_.push_back(LetterPairs::neededBy(a));
+            ends_.push_back(needs_.size());
+        }
+    }
+
+    // Bit w set when no spelling of word w can be in a name with `namePairs` (words past the
+    // 64th are never ruled out).
+    uint64_t missing(uint64_t namePairs) const {
+        uint64_t out = 0;
+        size_t k = 0;
+        for (size_t w = 0; w < ends_.size() && w < 64; ++w) {
+            bool mayHold = false;
+            for (; k < ends_[w]; ++k) mayHold |= LetterPairs::mayHold(namePairs, needs_[k]);
+            if (!mayHold) out |= uint64_t{1} << w;
+        }
+        return out;
+    }
+
+private:
+    std::vector<uint64_t> needs_;  // each spelling's bits, word after word
+    std::vector<size_t> ends_;     // where each word's spellings end in needs_
+};
+
+// The most a word missing from the file name scores: at the start of a tag or DJ-library title.
+constexpr int bestElsewhere = 20 / 2 + 1;
+
 class BlockScan {
 public:
-    BlockScan(const ScanQuery& query, const SearchKeys& keys, const BoostTable& boosts, TopRows& out)
-        : q_(query), keys_(keys), boosts_(boosts), out_(out) {}
+    BlockScan(const ScanQuery& query, const WordPairs& wordPairs, const SearchKeys& keys, const BoostTable& boosts,
+              TopRows& out)
+        : q_(query), wordPairs_(wordPairs), keys_(keys), boosts_(boosts), out_(out) {}
 
     // Tracks with a comment, for queries with comment words: only they can match.
     void commented(size_t first, size_t end) {
@@ -70,7 +104,7 @@ public:
     void eachTrack(const PatternScan& scan, size_t first, size_t end) {
         const char* base = keys_.bytes();
         for (size_t t = first; t < end; ++t) {
-            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !out_.mayKeep(atBest(t)))) continue;
+            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !mayKeepUnread(rowOf(t)))) continue;
             const size_t to = keys_.trackStart(t + 1);
             if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
         }
@@ -134,7 +168,7 @@ private:
         if (!passesFilters(t)) return;
         ScanRow row = rowOf(t);
         if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
-        if (row.promoted <= 0 && !out_.mayKeep(atBest(row))) return;
+        if (row.promoted <= 0 && !mayKeepRead(row)) return;
         const std::string_view name = keys_.key(t, SearchKeys::Name);
         if (!scoreWords(t, name, row)) return;
         out_.offer(row, [&] {
@@ -144,19 +178,52 @@ private:
         });
     }
 
-    // The best row the track could make: every word scoring what its place in the file name
-    // allows (16 or 20 only at the start, else at most 14; other keys give less).
-    ScanRow atBest(size_t t) const { return atBest(rowOf(t)); }
-    ScanRow atBest(ScanRow row) const {
+    // Whether the track's best row could still be kept, judged on what costs least first. Before
+    // its keys are read: its quality and name length, then its file name's letter pairs, so most
+    // tracks are ruled out before a byte of their keys is loaded.
+    bool mayKeepUnread(const ScanRow& row) const {
+        if (!out_.mayKeep(atMost(row, 0))) return false;
+        const uint64_t missing = missingFromName(row);
+        return (missing == 0 || out_.mayKeep(atMost(row, missing))) && out_.mayKeep(atBest(row, missing));
+    }
+
+    // Once its keys were read, its name's first bytes are at hand and its letter pairs are not.
+    bool mayKeepRead(const ScanRow& row) const {
+        if (!out_.mayKeep(atBest(row, 0))) return false;
+        const uint64_t missing = missingFromName(row);
+        return missing == 0 || out_.mayKeep(atBest(row, missing));
+    }
+
+    uint64_t missingFromName(const ScanRow& row) const {
+        return wordPairs_.missing(keys_.namePairs(static_cast<size_t>(row.idx)));
+    }
+
+    // A bound on the track's row: a word its file name lacks scoring what a tag allows (tier 0),
+    // every other word 20.
+    ScanRow atMost(ScanRow row, uint64_t missing) const {
+        const auto words = static_cast<int64_t>(q_.tokens.size());
+        row.score += 20 * words - (20 - bestElsewhere) * std::popcount(missing) + (words >= 2 ? 2 : 0);
+        row.tier = missing ? 0 : 1;
+        return row;
+    }
+
+    // The same with each word in the name scoring what its place there allows (16 or 20 only
+    // at the start, else at most 14).
+    ScanRow atBest(ScanRow row, uint64_t missing) const {
         const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
-        for (const Alternatives& word : q_.tokens) {
+        for (size_t w = 0; w < q_.tokens.size(); ++w) {
+            if (w < 64 && (missing >> w & 1)) {
+                row.score += bestElsewhere;
+                continue;
+            }
+            const Alternatives& word = q_.tokens[w];
             const bool leads = std::any_of(word.begin(), word.end(), [&](const std::string& a) {
                 return a.size() <= name.size() && std::equal(a.begin(), a.end(), name.begin());
             });
             row.score += leads ? 20 : 14;
         }
         if (q_.tokens.size() >= 2) row.score += 2;
-        row.tier = 1;
+        row.tier = missing ? 0 : 1;
         return row;
     }
 
@@ -201,6 +268,7 @@ private:
     }
 
     const ScanQuery& q_;
+    const WordPairs& wordPairs_;
     const SearchKeys& keys_;
     const BoostTable& boosts_;
     TopRows& out_;
@@ -266,6 +334,7 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     const size_t workers = std::min<size_t>(blocks, scanThreads());
     std::vector<TopRows> found(workers, TopRows(keep, order));
     std::vector<std::vector<uint32_t>> hits(noting ? blocks : 0);
+    const WordPairs wordPairs(query.tokens);
     std::atomic<size_t> nextBlock{0};
     std::atomic<bool> abandoned{false};
     auto work = [&](size_t w) {
@@ -274,7 +343,7 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
                 abandoned = true;
                 return;
             }
-            BlockScan scan(query, keys, boosts, found[w]);
+            BlockScan scan(query, wordPairs, keys, boosts, found[w]);
             const size_t first = b * unit, end = std::min(units, first + unit);
             std::vector<uint32_t>* noted = noting ? &hits[b] : nullptr;
             if (among) scan.matchingAmong(driver->scan, among->data() + first, among->data() + end, noted);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "main/index/Fold.h"
+#include "main/index/LetterPairs.h"
 
 using namespace cratel;
 
@@ -54,5 +55,20 @@ TEST(SearchKeys, TheSampledCountsAreThoseOfOnePassOverTheSample) {
         EXPECT_EQ(stats.bytes, expected.bytes);
         EXPECT_EQ(stats.wordStarts, expected.wordStarts);
         EXPECT_TRUE(stats.pairs == expected.pairs);
+    }
+}
+
+// The file-name summaries are filled by several threads, a slice each: every track must get
+// the one of its own name, in a table of several slices.
+TEST(SearchKeys, EachTrackHoldsTheLetterPairsOfItsOwnFileName) {
+    std::vector<TrackPtr> tracks;
+    const std::vector<std::string> words = {"deep", "house", "\u05D0\u05E7\u05E4\u05DC\u05D4", "mix", "x", "2024"};
+    for (size_t i = 0; i < 100'000; ++i) {
+        const std::string name = words[i % words.size()] + " " + std::to_string(i) + " " + words[i / 7 % words.size()];
+        tracks.push_back(Track::make("/Music/" + words[i / 3 % words.size()] + "/" + name + ".mp3", 0, 1, 0, std::nullopt));
+    }
+    const SearchKeys keys(tracks, {}, {});
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(keys.namePairs(i), LetterPairs::ofKey(keys.key(i, SearchKeys::Name))) << "track " << i;
     }
 }

@@ -290,6 +290,62 @@ TEST(SearchScanDifferential, AWordOnlyAtTheStartOfATagOrLibraryTitleStillMakesTh
     }
 }
 
+uint8_t formatOf(const std::string& id) {
+    for (size_t i = 0; i < Formats::all().size(); ++i) {
+        if (Formats::all()[i].id == id) return static_cast<uint8_t>(i);
+    }
+    return 0;
+}
+
+// Tracks holding query words outside their file name, or inside it only as another spelling,
+// inside a longer word or in Hebrew, over several blocks. Each group of eight shares a filler
+// that shortens along the table, so later rows tie with earlier ones on score and beat them on
+// length: a track judged on too low a best score would be skipped while it still belongs.
+SnapshotPtr wordsMissingFromNamesIndex() {
+    const std::string hebrewAcapella = "\u05D0\u05E7\u05E4\u05DC\u05D4";
+    const size_t count = 2 * SearchScan::blockSize + 700, groups = count / 8 + 1;
+    std::vector<TrackPtr> tracks;
+    IndexSnapshot::TextMap libraryNames;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string filler(1 + (groups - i / 8) / 40, 'q');
+        std::string folder = "/m/" + std::to_string(i % 5) + "/", name;
+        std::optional<std::string> tags;
+        switch (i % 8) {
+            case 0: name = "deep " + filler, tags = "house " + filler; break;
+            case 1: name = filler + " house deep"; break;
+            case 2: name = "deep " + filler, folder = "/m/Deep House/"; break;
+            case 3: name = hebrewAcapella + " " + filler, tags = "deep house"; break;
+            case 4: name = filler + " acapela deephouse"; break;
+            case 5: name = "zz " + filler, libraryNames[folder + name + ".flac"] = "House Deep Acapella"; break;
+            case 6: name = "deep " + filler, tags = "house"; break;  // ties with case 0 but for its folder
+            case 7: name = "d h " + filler, tags = "deep house a cappella"; break;
+        }
+        const uint16_t quality = i % 3 == 0 ? 320 : 0x8000 | (i % 3 == 1 ? 24 : 16);
+        tracks.push_back(Track::make(folder + name + (i % 3 ? ".flac" : ".mp3"), formatOf(i % 3 ? "flac" : "mp3"),
+                                     2'000'000, 0, tags, quality));
+    }
+    return std::make_shared<const IndexSnapshot>(std::move(tracks), 9, libraryNames);
+}
+
+// The scan rules a track's words out of its file name by letter pairs before reading it: such
+// tracks must still make the rows they earn in tags, DJ-library titles and folders.
+TEST(SearchScanDifferential, WordsMissingFromFileNamesUnderEverySettingMatchTheLiteralScoring) {
+    const SnapshotPtr snap = wordsMissingFromNamesIndex();
+    const std::vector<std::string> queries = {"deep house", "house deep", "deep h", "de ho", "house", "h",
+                                              "acapella", "\u05D0\u05E7\u05E4\u05DC\u05D4", "acapella deep",
+                                              "deep acapella house", "zz house"};
+    for (const Settings& s : settingsTable) {
+        const auto boosts = s.boosted ? everyHundredth(*snap) : std::unordered_map<std::string, double>{};
+        for (const std::string& text : queries) {
+            const ScanQuery q = queryWith(text, s);
+            const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
+            const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; });
+            ASSERT_TRUE(actual.has_value());
+            expectSameResults(expected, *actual, text + " / " + s.name);
+        }
+    }
+}
+
 TEST(SearchScanDifferential, EmptyIndexGivesNothing) {
     const auto snap = IndexSnapshot::empty();
     ScanQuery q;

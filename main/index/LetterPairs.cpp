@@ -1,0 +1,45 @@
+#include "main/index/LetterPairs.h"
+
+#include "main/index/Fold.h"
+
+namespace cratel::LetterPairs {
+
+namespace {
+
+// A word start is the pair of a separator and its first byte: no two word bytes make that pair.
+constexpr uint8_t wordStart = ' ';
+
+uint64_t bit(uint8_t a, uint8_t b) {
+    const uint64_t pair = (uint64_t{a} << 8) | b;
+    return uint64_t{1} << ((pair * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+bool wordByte(std::string_view s, size_t i) { return i < s.size() && isWordChar(static_cast<uint8_t>(s[i])); }
+
+}  // namespace
+
+uint64_t ofKey(std::string_view key) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (!wordByte(key, i)) continue;
+        const auto here = static_cast<uint8_t>(key[i]);
+        if (i == 0 || !wordByte(key, i - 1)) bits |= bit(wordStart, here);
+        if (wordByte(key, i + 1)) bits |= bit(here, static_cast<uint8_t>(key[i + 1]));
+    }
+    return bits;
+}
+
+// Every occurrence holds the token's pairs of word bytes; one of one or two bytes counts only
+// at the start of a word.
+uint64_t neededBy(std::string_view token) {
+    uint64_t bits = 0;
+    if (token.size() < 3 && wordByte(token, 0)) bits |= bit(wordStart, static_cast<uint8_t>(token[0]));
+    for (size_t i = 0; i + 1 < token.size(); ++i) {
+        if (wordByte(token, i) && wordByte(token, i + 1)) {
+            bits |= bit(static_cast<uint8_t>(token[i]), static_cast<uint8_t>(token[i + 1]));
+        }
+    }
+    return bits;
+}
+
+}  // namespace cratel::LetterPairs

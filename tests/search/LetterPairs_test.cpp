@@ -1,0 +1,87 @@
+// The letter-pair summary may only rule a word out of a key where matchToken finds no
+// occurrence that scores: anything else would drop a track the literal scoring keeps.
+#include "main/index/LetterPairs.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "main/search/Matching.h"
+
+namespace cratel {
+namespace {
+
+const std::string alef = "\u05D0", bet = "\u05D1", hebrewAcapella = "\u05D0\u05E7\u05E4\u05DC\u05D4";
+
+bool mayHold(std::string_view key, std::string_view token) {
+    return LetterPairs::mayHold(LetterPairs::ofKey(key), LetterPairs::neededBy(token));
+}
+
+TEST(LetterPairs, AKeyWhereATokenScoresMayHoldIt) {
+    struct Case {
+        const char* why;
+        std::string key, token;
+    };
+    const std::vector<Case> cases = {
+        {"whole word", "deep house", "house"},
+        {"start of the key", "deephouse", "deep"},
+        {"inside a word", "deephouse", "house"},
+        {"one letter at a word start", "deep house", "h"},
+        {"two letters after a symbol", "(ab)", "ab"},
+        {"one letter alone", "x", "x"},
+        {"digits", "track 128 bpm", "128"},
+        {"a digit at a word start", "a2b 9", "9"},
+        {"Hebrew word", "שיר " + hebrewAcapella, hebrewAcapella},
+        {"Hebrew letter at a word start", alef + bet + " " + bet, bet},
+        {"Hebrew inside a word", "x" + hebrewAcapella, hebrewAcapella.substr(2)},
+        {"a token of symbols", "!!! mix", "!!!"},
+        {"a token with a symbol inside", "x-ray", "x-r"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(matchToken(c.token, c.key).score, 0) << c.why;
+        EXPECT_TRUE(mayHold(c.key, c.token)) << c.why;
+    }
+}
+
+// Where the summary rules a word out is what makes a scan skip a track; each of these has a
+// pair or word start missing from the key.
+TEST(LetterPairs, RulesOutWordsWhosePairsOrStartTheKeyLacks) {
+    struct Case {
+        const char* why;
+        std::string key, token;
+    };
+    const std::vector<Case> cases = {
+        {"another word", "deep house", "vocal"},
+        {"letters there, not as a pair", "hd pe", "deep"},
+        {"one letter only inside words", "addict", "d"},
+        {"two letters only inside a word", "uhouse", "ho"},
+        {"another Hebrew word", "שיר", hebrewAcapella},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(matchToken(c.token, c.key).score, 0) << c.why;
+        EXPECT_FALSE(mayHold(c.key, c.token)) << c.why;
+    }
+}
+
+// Random keys and tokens over a few letters, Hebrew bytes, digits and separators, so every
+// pair and word start is met often.
+TEST(LetterPairs, NeverRulesOutATokenThatScoresInRandomKeys) {
+    const std::vector<std::string> pieces = {"a", "b", "d", "e", "1", alef, bet, " ", "-", "(", "!"};
+    std::mt19937 random(5);
+    const auto text = [&](size_t most) {
+        std::string s;
+        for (size_t n = 1 + random() % most; n > 0; --n) s += pieces[random() % pieces.size()];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string key = text(24), token = random() % 2 ? text(4) : key.substr(random() % key.size(), 1 + random() % 4);
+        if (matchToken(token, key).score > 0) {
+            ASSERT_TRUE(mayHold(key, token)) << "key \"" << key << "\" token \"" << token << "\"";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cratel
