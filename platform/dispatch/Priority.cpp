@@ -13,7 +13,7 @@ constexpr int kIoprioWhoProcess = 1;  // with a thread id: that thread only
 
 int niceFor(Priority p) {
     switch (p) {
-        case Priority::UserInitiated: return 2;
+        case Priority::UserInitiated: return 0;
         case Priority::Utility: return 10;
         case Priority::Background: return 19;
         default: return 0;

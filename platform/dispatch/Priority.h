@@ -4,7 +4,7 @@
 namespace cratel::dispatch {
 
 enum class Priority {
-    UserInitiated,  // nice 2: a search the user waits for, just below the interface thread that shows it
+    UserInitiated,  // nice 0: a search the user waits for (it leaves the interface thread a core of its own)
     Default,        // nice 0
     Utility,        // nice 10: folder walks, library reading
     Background,     // nice 19 and idle I/O: tag reading
