@@ -239,6 +239,21 @@ std::unordered_map<std::string, double> everyHundredth(const IndexSnapshot& snap
     return boosts;
 }
 
+// Each query under every setting (every hundredth track learned where a setting says so) gives
+// the rows of the literal scoring.
+void expectLiteralRowsUnderEverySetting(const IndexSnapshot& snap, const std::vector<std::string>& queries) {
+    for (const Settings& s : settingsTable) {
+        const auto boosts = s.boosted ? everyHundredth(snap) : std::unordered_map<std::string, double>{};
+        for (const std::string& text : queries) {
+            const ScanQuery q = queryWith(text, s);
+            const auto expected = literal::run(q, snap, literal::boostTable(snap, boosts));
+            const auto actual = SearchScan::run(q, snap, BoostTable(snap, boosts), [] { return true; });
+            ASSERT_TRUE(actual.has_value());
+            expectSameResults(expected, *actual, text + " / " + s.name);
+        }
+    }
+}
+
 // Common words, found in a large share of the tracks, over several blocks: the queries where
 // the scan skips the most tracks, each under every setting, against the literal scoring.
 TEST(SearchScanDifferential, CommonWordsUnderEverySettingMatchTheLiteralScoring) {
@@ -246,16 +261,7 @@ TEST(SearchScanDifferential, CommonWordsUnderEverySettingMatchTheLiteralScoring)
     const SnapshotPtr snap = makeIndex(g, 3 * SearchScan::blockSize + 77);
     const std::vector<std::string> queries = {"a", "d", "de", "dee", "deep", "deep h", "deep house", "b a", "in out",
                                               "mix", "cap", "\u05D0", "\u05D0\u05E7\u05E4", "-", "x-ray", "aa b #vocal"};
-    for (const Settings& s : settingsTable) {
-        const auto boosts = s.boosted ? everyHundredth(*snap) : std::unordered_map<std::string, double>{};
-        for (const std::string& text : queries) {
-            const ScanQuery q = queryWith(text, s);
-            const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
-            const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; });
-            ASSERT_TRUE(actual.has_value());
-            expectSameResults(expected, *actual, text + " / " + s.name);
-        }
-    }
+    expectLiteralRowsUnderEverySetting(*snap, queries);
 }
 
 // A word missing from a file name can still score up to 11 at the start of a tag or DJ-library
@@ -334,16 +340,7 @@ TEST(SearchScanDifferential, WordsMissingFromFileNamesUnderEverySettingMatchTheL
     const std::vector<std::string> queries = {"deep house", "house deep", "deep h", "de ho", "house", "h",
                                               "acapella", "\u05D0\u05E7\u05E4\u05DC\u05D4", "acapella deep",
                                               "deep acapella house", "zz house"};
-    for (const Settings& s : settingsTable) {
-        const auto boosts = s.boosted ? everyHundredth(*snap) : std::unordered_map<std::string, double>{};
-        for (const std::string& text : queries) {
-            const ScanQuery q = queryWith(text, s);
-            const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
-            const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; });
-            ASSERT_TRUE(actual.has_value());
-            expectSameResults(expected, *actual, text + " / " + s.name);
-        }
-    }
+    expectLiteralRowsUnderEverySetting(*snap, queries);
 }
 
 TEST(SearchScanDifferential, EmptyIndexGivesNothing) {
