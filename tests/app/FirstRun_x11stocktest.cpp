@@ -97,16 +97,10 @@ protected:
         engine = std::make_unique<SearchEngine>([this] { return snapshot; },
                                                 SearchEngine::Inputs{home.prefs(), home.learning(), home.pins()},
                                                 searchQueue);
-        SearchPanelController::Environment env;
+        SearchPanelController::Environment env =
+            testing::homeEnvironment(home, status, tempoFix, session.presses, version);
         env.engine = engine.get();
-        env.status = &status;
-        env.learning = &home.learning();
-        env.pins = &home.pins();
-        env.tempoFix = &tempoFix;
-        env.prefs = &home.prefs();
-        env.availableVersion = &version;
         env.currentVersion = [] { return std::string("2.3"); };
-        env.presses = &session.presses;
         env.workspace = &desktop::DesktopWorkspace::shared();
         env.shortcutWorks = [this] { return hotkeys.working(); };
         controller = std::make_unique<SearchPanelController>(std::move(env));

@@ -3,9 +3,7 @@
 # Usage: include-graph.sh <scripts/include-graph.py>
 set -uo pipefail
 check="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/check-cases.sh"
 
 # tree <name> <file:include>...: a tree whose files each include one header ("-" for none).
 tree() {
@@ -26,15 +24,7 @@ tree() {
 expect() {
   local name="$1" code="$2" text="$3"
   shift 3
-  local root output status
-  root="$(tree "$name" "$@")"
-  output="$(python3 "$check" "$root" 2>&1)"
-  status=$?
-  if [ "$status" -ne "$code" ] || ! grep -qF -- "$text" <<<"$output"; then
-    echo "FAIL $name: exit $status (wanted $code), output:"
-    echo "$output"
-    failures=$((failures + 1))
-  fi
+  verdict "$name" "$code" "$text" "$(tree "$name" "$@")"
 }
 
 expect down-only 0 "main/search -> main/core (1), main/index (1)" \
@@ -61,5 +51,4 @@ expect window-system-outside-platform 1 "window-system header outside platform/:
 expect unknown-folder 1 "main/extra has no place in the layer order" \
   'main/extra/E.cpp:"main/core/C.h"' 'main/core/C.h:-'
 
-[ "$failures" -eq 0 ] && echo "all cases pass"
-exit $((failures > 0))
+finish

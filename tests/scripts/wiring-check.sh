@@ -3,23 +3,14 @@
 # Usage: wiring-check.sh <scripts/wiring-check.py>
 set -uo pipefail
 check="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/check-cases.sh"
 
 # expect <case> <exit code> <text the output must hold, or ""> <file> <line>
 expect() {
-  local name="$1" code="$2" text="$3" file="$4" line="$5"
-  local root="$work/$name" output status
-  mkdir -p "$root/main" "$root/platform" "$root/$(dirname "$file")"
-  printf '%s\n' "$line" >"$root/$file"
-  output="$(python3 "$check" "$root" 2>&1)"
-  status=$?
-  if [ "$status" -ne "$code" ] || ! grep -qF -- "$text" <<<"$output"; then
-    echo "FAIL $name: exit $status (wanted $code), output:"
-    echo "$output"
-    failures=$((failures + 1))
-  fi
+  local root="$work/$1"
+  mkdir -p "$root/main" "$root/platform" "$root/$(dirname "$4")"
+  printf '%s\n' "$5" >"$root/$4"
+  verdict "$1" "$2" "$3" "$root"
 }
 
 expect call-in-the-engine 1 "main/search/S.cpp:1: Prefs::shared()" \
@@ -43,5 +34,4 @@ expect comment 0 "" \
 expect tests-are-outside 0 "" \
   tests/panel/P.cpp 'Prefs& prefs = Prefs::shared();'
 
-[ "$failures" -eq 0 ] && echo "all cases pass"
-exit $((failures > 0))
+finish

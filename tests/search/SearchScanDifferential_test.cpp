@@ -105,13 +105,19 @@ std::string randomQuery(Generator& g, const IndexSnapshot& snap) {
     }
 }
 
-ScanQuery randomSettings(Generator& g, const std::string& query) {
+// The query's words and comment words, as the engine splits them; every other setting default.
+ScanQuery wordsOf(const std::string& query) {
     ScanQuery q;
     auto [words, comments] = QueryWords::splitHashtags(query);
     std::vector<std::string> tokens = QueryWords::tokenize(words);
     if (tokens.empty()) tokens = QueryWords::symbolTokens(words);
     for (const auto& t : tokens) q.tokens.push_back(Spellings::alternatives(t));
     q.noteTokens = QueryWords::tokenize(comments);
+    return q;
+}
+
+ScanQuery randomSettings(Generator& g, const std::string& query) {
+    ScanQuery q = wordsOf(query);
     for (bool& on : q.enabled) on = g.chance(0.85);
     q.minSize = g.pick(std::vector<int64_t>{0, 0, 1'000'000, static_cast<int64_t>(g.below(3'000'000))});
     q.preferQuality = g.chance(0.5);
@@ -219,12 +225,7 @@ const std::vector<Settings> settingsTable = {
 };
 
 ScanQuery queryWith(const std::string& text, const Settings& s) {
-    ScanQuery q;
-    auto [words, comments] = QueryWords::splitHashtags(text);
-    std::vector<std::string> tokens = QueryWords::tokenize(words);
-    if (tokens.empty()) tokens = QueryWords::symbolTokens(words);
-    for (const auto& t : tokens) q.tokens.push_back(Spellings::alternatives(t));
-    q.noteTokens = QueryWords::tokenize(comments);
+    ScanQuery q = wordsOf(text);
     for (size_t i = 0; i < q.enabled.size(); ++i) q.enabled[i] = !s.someFormatsOff || i % 3 != 1;
     q.minSize = s.minSize;
     q.preferQuality = s.preferQuality;
