@@ -14,6 +14,12 @@ uint64_t bit(uint8_t a, uint8_t b) {
     return uint64_t{1} << ((pair * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
+uint16_t wordBit(std::string_view word) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : word) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return static_cast<uint16_t>(1u << ((hash * 0x9E3779B97F4A7C15ull) >> 60));
+}
+
 bool wordByte(std::string_view s, size_t i) { return i < s.size() && isWordChar(static_cast<uint8_t>(s[i])); }
 
 }  // namespace
@@ -40,6 +46,28 @@ uint64_t neededBy(std::string_view token) {
         }
     }
     return bits;
+}
+
+uint16_t wordsOf(std::string_view key) {
+    uint16_t bits = 0;
+    for (size_t i = 0; i < key.size();) {
+        if (!wordByte(key, i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (wordByte(key, end)) ++end;
+        bits |= wordBit(key.substr(i, end - i));
+        i = end;
+    }
+    return bits;
+}
+
+uint16_t wholeWordBit(std::string_view token) {
+    for (size_t i = 0; i < token.size(); ++i) {
+        if (!wordByte(token, i)) return 0;
+    }
+    return token.empty() ? 0 : wordBit(token);
 }
 
 }  // namespace cratel::LetterPairs

@@ -70,15 +70,14 @@ SearchKeys::SearchKeys(const std::vector<TrackPtr>& tracks, const SparseKeys& li
 // Widest values first, so each array starts aligned.
 void SearchKeys::allocatePerTrack(size_t count) {
     count_ = count;
-    perTrack_ = mapped((count + 1) * sizeof(uint64_t) + count * (sizeof(fields_[0]) + sizeof(int64_t) + 2 * sizeof(uint64_t) +
-                                                                 sizeof(uint16_t) + sizeof(uint8_t)));
+    perTrack_ = mapped((count + 1) * sizeof(uint64_t) + count * (sizeof(NameFacts) + sizeof(int64_t) + sizeof(uint64_t) +
+                                                                 sizeof(fields_[0]) + sizeof(uint8_t)));
     char* at = perTrack_.data();
+    facts_ = carve<NameFacts>(at, count);
     starts_ = carve<uint64_t>(at, count + 1);
     sizes_ = carve<int64_t>(at, count);
     pathHashes_ = carve<uint64_t>(at, count);
-    namePairs_ = carve<uint64_t>(at, count);
     fields_ = carve<std::array<uint32_t, 3>>(at, count);
-    ranks_ = carve<uint16_t>(at, count);
     formats_ = carve<uint8_t>(at, count);
 }
 
@@ -101,7 +100,7 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
             const Track& t = *tracks[i];
             formats_[i] = t.format();
             sizes_[i] = t.size();
-            ranks_[i] = static_cast<uint16_t>(Quality::rank(t));
+            facts_[i].rank = static_cast<uint16_t>(Quality::rank(t));
             pathHashes_[i] = PathKey::hash(t.path());
             const auto [nameKey, folderKey] = t.keySizes();
             const size_t name = nameKey + 1, tag = t.tagKey().size() + 1;
@@ -130,13 +129,23 @@ void SearchKeys::layOutKeys(const std::vector<TrackPtr>& tracks, const SparseKey
             char* after = t.copyKeys(keys, keys + folder);
             *after++ = separator;
             keys[tag - 1] = separator;
-            namePairs_[i] = LetterPairs::ofKey({keys, tag - 1});
+            const std::string_view name(keys, tag - 1);
+            facts_[i].pairs = LetterPairs::ofKey(name);
+            facts_[i].words = LetterPairs::wordsOf(name);
+            facts_[i].head = headOf(name);
+            facts_[i].length = static_cast<uint32_t>(std::min<size_t>(name.size(), maxLength));
             put(keys + tag, t.tagKey());
             put(keys + library, lib != libKeys.end() && lib->first == i ? (lib++)->second : std::string_view());
             at = static_cast<uint64_t>(after - out);
         }
     });
     starts_[n] = partBytes[parts];
+}
+
+uint32_t SearchKeys::headOf(std::string_view bytes) {
+    uint32_t head = 0;
+    for (size_t k = 0; k < 3 && k < bytes.size(); ++k) head |= uint32_t{static_cast<uint8_t>(bytes[k])} << 8 * k;
+    return head;
 }
 
 void SearchKeys::layOutComments(const SparseKeys& commentKeys) {

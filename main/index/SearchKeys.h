@@ -34,6 +34,18 @@ public:
         uint32_t pair(uint8_t a, uint8_t b) const { return pairs[(a << 8) | b]; }
     };
 
+    // What a scan bounds a track by before it reads any key byte, packed so a pass over
+    // every track reads one 16-byte record each.
+    struct NameFacts {
+        uint64_t pairs;       // LetterPairs::ofKey of the file-name key
+        uint16_t rank;        // quality rank
+        uint16_t words;       // LetterPairs::wordsOf the file-name key
+        uint32_t head : 24;   // its first three bytes, zeros past its end
+        uint32_t length : 8;  // its byte length, at most maxLength
+    };
+    static constexpr uint32_t maxLength = 255;
+    static_assert(sizeof(NameFacts) == 16);
+
     // Non-empty keys of some tracks: (track index, key), ascending by index.
     using SparseKeys = std::vector<std::pair<uint32_t, std::string>>;
 
@@ -54,10 +66,11 @@ public:
 
     uint8_t format(size_t i) const { return formats_[i]; }
     int64_t fileSize(size_t i) const { return sizes_[i]; }
-    uint16_t qualityRank(size_t i) const { return ranks_[i]; }
+    uint16_t qualityRank(size_t i) const { return facts_[i].rank; }
     uint64_t pathHash(size_t i) const { return pathHashes_[i]; }
-    // LetterPairs::ofKey of track i's file-name key.
-    uint64_t namePairs(size_t i) const { return namePairs_[i]; }
+    const NameFacts& nameFacts(size_t i) const { return facts_[i]; }
+    // `bytes`' first three, as NameFacts::head holds them.
+    static uint32_t headOf(std::string_view bytes);
 
     // Indices of the tracks with a DJ-library comment, ascending; comment(k) is the k-th one's.
     const std::vector<uint32_t>& commented() const { return commented_; }
@@ -86,8 +99,7 @@ private:
     std::array<uint32_t, 3>* fields_ = nullptr;
     int64_t* sizes_ = nullptr;
     uint64_t* pathHashes_ = nullptr;
-    uint64_t* namePairs_ = nullptr;
-    uint16_t* ranks_ = nullptr;
+    NameFacts* facts_ = nullptr;
     uint8_t* formats_ = nullptr;
     std::unique_ptr<char[]> comments_;
     std::vector<uint64_t> commentOffsets_;

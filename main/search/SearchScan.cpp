@@ -32,34 +32,65 @@ std::vector<PatternScan::Pattern> patternsOf(const Alternatives& word) {
     return patterns;
 }
 
+// Tracks looked at to tell how common a driver word is: at a tenth of them, ±1%.
+constexpr size_t sampledTracks = 1024;
+
+// The share of an even sample of the tracks that hold one of `scan`'s patterns. Counted, not
+// guessed from byte statistics: the letters of a word are far from independent.
+double sampledShare(const PatternScan& scan, const SearchKeys& keys) {
+    const size_t n = keys.size();
+    if (n == 0) return 0;
+    const size_t step = std::max<size_t>(1, n / sampledTracks);
+    size_t looked = 0, held = 0;
+    for (size_t t = 0; t < n; t += step, ++looked) {
+        const size_t to = keys.trackStart(t + 1);
+        held += scan.find(keys.bytes(), keys.trackStart(t), to) < to;
+    }
+    return static_cast<double>(held) / static_cast<double>(looked);
+}
+
 // The word a scan looks for first, and its patterns.
 struct Driver {
     PatternScan scan;
     ScanNarrowing::Condition patterns;
+    double share;  // of the tracks that hold it, sampled
+
+    bool rarerThan(const Driver& other) const {
+        if (share != other.share) return share < other.share;
+        return scan.estimate() < other.scan.estimate();
+    }
 };
 
-// The query word with the rarest spellings drives the scan; among kept tracks, the rarest word
+// The query word found in the fewest tracks drives the scan; among kept tracks, the rarest word
 // they are not all known to hold, so the tracks it leaves are fewer for the next keystroke.
-Driver driverOf(const ScanQuery& query, const SearchKeys::Stats& stats, const ScanNarrowing* narrowing = nullptr,
+Driver driverOf(const ScanQuery& query, const SearchKeys& keys, const ScanNarrowing* narrowing = nullptr,
                 const std::vector<uint32_t>* among = nullptr) {
     std::optional<Driver> best;
     for (const Alternatives& word : query.tokens) {
         if (among && narrowing->holds(among, word)) continue;
         ScanNarrowing::Condition patterns = patternsOf(word);
-        PatternScan scan(patterns, stats);
-        if (!best || scan.estimate() < best->scan.estimate()) best = Driver{std::move(scan), std::move(patterns)};
+        PatternScan scan(patterns, keys.stats());
+        const double share = sampledShare(scan, keys);
+        Driver candidate{std::move(scan), std::move(patterns), share};
+        if (!best || candidate.rarerThan(*best)) best = std::move(candidate);
     }
-    if (!best) return driverOf(query, stats);
+    if (!best) return driverOf(query, keys);
     return std::move(*best);
 }
 
-// What a file name must hold, by its letter pairs, for each query word to be found in it.
-class WordPairs {
+// What a file name must hold, by its letter pairs and first bytes, for each query word to be
+// found in it or to lead it.
+class WordBounds {
 public:
-    explicit WordPairs(const std::vector<Alternatives>& words) {
+    explicit WordBounds(const std::vector<Alternatives>& words) {
         for (const Alternatives& word : words) {
-            for (const std::string& a : word) needs_.push_back(LetterPairs::neededBy(a));
-            ends_.push_back(needs_.size());
+            for (const std::string& a : word) {
+                const auto headBytes = std::min<size_t>(a.size(), 3);
+                const uint32_t mask = (uint32_t{1} << 8 * headBytes) - 1;
+                spellings_.push_back({LetterPairs::neededBy(a), SearchKeys::headOf(a), mask,
+                                      LetterPairs::wholeWordBit(a), a});
+            }
+            ends_.push_back(spellings_.size());
         }
     }
 
@@ -70,15 +101,48 @@ public:
         size_t k = 0;
         for (size_t w = 0; w < ends_.size() && w < 64; ++w) {
             bool mayHold = false;
-            for (; k < ends_[w]; ++k) mayHold |= LetterPairs::mayHold(namePairs, needs_[k]);
+            for (; k < ends_[w]; ++k) mayHold |= LetterPairs::mayHold(namePairs, spellings_[k].pairs);
             if (!mayHold) out |= uint64_t{1} << w;
         }
         return out;
     }
 
+    // The most word w can score in a name, judged on its facts alone.
+    int mostIn(size_t w, const SearchKeys::NameFacts& name) const {
+        return most(w, name.words, [&](const Spelling& s) {
+            const bool fits = s.text.size() <= name.length || name.length == SearchKeys::maxLength;
+            return fits && (name.head & s.headMask) == s.head;
+        });
+    }
+
+    // The same once the name's bytes are at hand.
+    int mostIn(size_t w, const SearchKeys::NameFacts& facts, std::string_view name) const {
+        return most(w, facts.words, [&](const Spelling& s) { return name.starts_with(s.text); });
+    }
+
 private:
-    std::vector<uint64_t> needs_;  // each spelling's bits, word after word
-    std::vector<size_t> ends_;     // where each word's spellings end in needs_
+    struct Spelling {
+        uint64_t pairs;  // the letter pairs it needs
+        uint32_t head, headMask;
+        uint16_t wholeBit;  // LetterPairs::wholeWordBit
+        std::string_view text;
+    };
+
+    // 20 or 16 where a spelling `leads` the name, else 14 or 10, as it may be a whole word
+    // there or not.
+    template <typename Leads>
+    int most(size_t w, uint16_t words, const Leads& leads) const {
+        int best = 0;
+        for (size_t k = w == 0 ? 0 : ends_[w - 1]; k < ends_[w]; ++k) {
+            const Spelling& s = spellings_[k];
+            const bool whole = s.wholeBit == 0 || (words & s.wholeBit) != 0;
+            best = std::max(best, (leads(s) ? 16 : 10) + (whole ? 4 : 0));
+        }
+        return best;
+    }
+
+    std::vector<Spelling> spellings_;  // word after word
+    std::vector<size_t> ends_;         // where each word's spellings end
 };
 
 // The most a word missing from the file name scores: at the start of a tag or DJ-library title.
@@ -86,9 +150,9 @@ constexpr int bestElsewhere = 20 / 2 + 1;
 
 class BlockScan {
 public:
-    BlockScan(const ScanQuery& query, const WordPairs& wordPairs, const SearchKeys& keys, const BoostTable& boosts,
+    BlockScan(const ScanQuery& query, const WordBounds& bounds, const SearchKeys& keys, const BoostTable& boosts,
               TopRows& out)
-        : q_(query), wordPairs_(wordPairs), keys_(keys), boosts_(boosts), out_(out) {}
+        : q_(query), bounds_(bounds), keys_(keys), boosts_(boosts), out_(out) {}
 
     // Tracks with a comment, for queries with comment words: only they can match.
     void commented(size_t first, size_t end) {
@@ -100,11 +164,13 @@ public:
     }
 
     // Track by track, for a common driver word: most tracks fail the cheap tests, so their
-    // bytes are never looked at.
-    void eachTrack(const PatternScan& scan, size_t first, size_t end) {
+    // bytes are never looked at. `among` lists the tracks to look at, else all.
+    void eachTrack(const PatternScan& scan, const uint32_t* among, size_t first, size_t end) {
         const char* base = keys_.bytes();
-        for (size_t t = first; t < end; ++t) {
-            if (!passesFilters(t) || (boosts_.at(t) <= 0 && !mayKeepUnread(rowOf(t)))) continue;
+        for (size_t k = first; k < end; ++k) {
+            const size_t t = among ? among[k] : k;
+            if (keys_.nameFacts(t).rank < lowestRank() && boosts_.at(t) <= 0) continue;
+            if ((!mayKeepUnread(t) && boosts_.at(t) <= 0) || !passesFilters(t)) continue;
             const size_t to = keys_.trackStart(t + 1);
             if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
         }
@@ -178,24 +244,33 @@ private:
         });
     }
 
-    // Whether the track's best row could still be kept, judged on what costs least first. Before
-    // its keys are read: its quality and name length, then its file name's letter pairs, so most
-    // tracks are ruled out before a byte of their keys is loaded.
-    bool mayKeepUnread(const ScanRow& row) const {
+    // With quality first and the bar in the file-name tier, a lower rank can never reach it: the
+    // test that rules out most tracks, on one number.
+    int32_t lowestRank() const {
+        const ScanRow* bar = out_.bar();
+        return q_.preferQuality && bar && bar->tier == 1 ? bar->rank : 0;
+    }
+
+    // Whether the track's best row could still be kept, judged from its name's facts alone
+    // (quality, length, letter pairs, first bytes), so most tracks are ruled out before a byte
+    // of their keys is loaded.
+    bool mayKeepUnread(size_t t) const {
+        const SearchKeys::NameFacts& name = keys_.nameFacts(t);
+        ScanRow row;
+        row.len = name.length;  // never more than the real length, so never a worse bound
+        row.idx = static_cast<int64_t>(t);
+        row.rank = q_.preferQuality ? name.rank : 0;
         if (!out_.mayKeep(atMost(row, 0))) return false;
-        const uint64_t missing = missingFromName(row);
-        return (missing == 0 || out_.mayKeep(atMost(row, missing))) && out_.mayKeep(atBest(row, missing));
+        const uint64_t missing = bounds_.missing(name.pairs);
+        if (missing != 0 && !out_.mayKeep(atMost(row, missing))) return false;
+        return out_.mayKeep(atBest(row, missing, [&](size_t w) { return bounds_.mostIn(w, name); }));
     }
 
-    // Once its keys were read, its name's first bytes are at hand and its letter pairs are not.
+    // Once its keys were read, its name's first bytes are at hand.
     bool mayKeepRead(const ScanRow& row) const {
-        if (!out_.mayKeep(atBest(row, 0))) return false;
-        const uint64_t missing = missingFromName(row);
-        return missing == 0 || out_.mayKeep(atBest(row, missing));
-    }
-
-    uint64_t missingFromName(const ScanRow& row) const {
-        return wordPairs_.missing(keys_.namePairs(static_cast<size_t>(row.idx)));
+        const SearchKeys::NameFacts& facts = keys_.nameFacts(static_cast<size_t>(row.idx));
+        const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
+        return out_.mayKeep(atBest(row, bounds_.missing(facts.pairs), [&](size_t w) { return bounds_.mostIn(w, facts, name); }));
     }
 
     // A bound on the track's row: a word its file name lacks scoring what a tag allows (tier 0),
@@ -207,20 +282,12 @@ private:
         return row;
     }
 
-    // The same with each word in the name scoring what its place there allows (16 or 20 only
-    // at the start, else at most 14).
-    ScanRow atBest(ScanRow row, uint64_t missing) const {
-        const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
+    // The same with each word in the name scoring the `most` its place and form there allow.
+    template <typename Most>
+    ScanRow atBest(ScanRow row, uint64_t missing, const Most& most) const {
         for (size_t w = 0; w < q_.tokens.size(); ++w) {
-            if (w < 64 && (missing >> w & 1)) {
-                row.score += bestElsewhere;
-                continue;
-            }
-            const Alternatives& word = q_.tokens[w];
-            const bool leads = std::any_of(word.begin(), word.end(), [&](const std::string& a) {
-                return a.size() <= name.size() && std::equal(a.begin(), a.end(), name.begin());
-            });
-            row.score += leads ? 20 : 14;
+            if (w < 64 && (missing >> w & 1)) row.score += bestElsewhere;
+            else row.score += most(w);
         }
         if (q_.tokens.size() >= 2) row.score += 2;
         row.tier = missing ? 0 : 1;
@@ -268,7 +335,7 @@ private:
     }
 
     const ScanQuery& q_;
-    const WordPairs& wordPairs_;
+    const WordBounds& bounds_;
     const SearchKeys& keys_;
     const BoostTable& boosts_;
     TopRows& out_;
@@ -319,11 +386,11 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     const bool byComment = !query.noteTokens.empty();
     const bool byWords = !byComment && !query.tokens.empty();
     const std::vector<uint32_t>* among = byWords && narrowing ? narrowing->tracksFor(query.tokens) : nullptr;
-    const std::optional<Driver> driver =
-        byWords ? std::optional(driverOf(query, keys.stats(), narrowing, among)) : std::nullopt;
+    const std::optional<Driver> driver = byWords ? std::optional(driverOf(query, keys, narrowing, among)) : std::nullopt;
 
-    // A driver expected in a tenth of the tracks or more is dense: its hits are not worth keeping.
-    const bool dense = driver && !among && driver->scan.estimate() * 10 >= static_cast<double>(keys.stats().tracks);
+    // A driver held by a tenth of the tracks or more is dense: its tracks are ruled out by their
+    // name's facts before their bytes are read, so its hits are not known, nor kept.
+    const bool dense = driver && driver->share >= 0.1;
     const bool noting = driver && narrowing && !dense;
 
     // Each worker keeps its own best rows over all the blocks it takes, so the bar a row
@@ -334,7 +401,7 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
     const size_t workers = std::min<size_t>(blocks, scanThreads());
     std::vector<TopRows> found(workers, TopRows(keep, order));
     std::vector<std::vector<uint32_t>> hits(noting ? blocks : 0);
-    const WordPairs wordPairs(query.tokens);
+    const WordBounds bounds(query.tokens);
     std::atomic<size_t> nextBlock{0};
     std::atomic<bool> abandoned{false};
     auto work = [&](size_t w) {
@@ -343,11 +410,11 @@ std::optional<std::vector<SearchResult>> run(const ScanQuery& query, const Index
                 abandoned = true;
                 return;
             }
-            BlockScan scan(query, wordPairs, keys, boosts, found[w]);
+            BlockScan scan(query, bounds, keys, boosts, found[w]);
             const size_t first = b * unit, end = std::min(units, first + unit);
             std::vector<uint32_t>* noted = noting ? &hits[b] : nullptr;
-            if (among) scan.matchingAmong(driver->scan, among->data() + first, among->data() + end, noted);
-            else if (driver && dense) scan.eachTrack(driver->scan, first, end);
+            if (driver && dense) scan.eachTrack(driver->scan, among ? among->data() : nullptr, first, end);
+            else if (among) scan.matchingAmong(driver->scan, among->data() + first, among->data() + end, noted);
             else if (driver) scan.matching(driver->scan, first, end, noted);
             else if (byComment) scan.commented(first, end);
         }

@@ -30,6 +30,9 @@ public:
     // False when a row can no longer be kept, so neither can any row it is at least as good as.
     bool mayKeep(const ScanRow& atBest) const { return !haveBar_ || order_(atBest, bar_); }
 
+    // The worst row kept at the last trim, if any: a row must beat it to be kept.
+    const ScanRow* bar() const { return haveBar_ ? &bar_ : nullptr; }
+
     // Takes in the rows another collector kept.
     void absorb(TopRows&& other);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,15 +62,26 @@ TEST(SearchKeys, TheSampledCountsAreThoseOfOnePassOverTheSample) {
 
 // The file-name summaries are filled by several threads, a slice each: every track must get
 // the one of its own name, in a table of several slices.
-TEST(SearchKeys, EachTrackHoldsTheLetterPairsOfItsOwnFileName) {
+TEST(SearchKeys, EachTrackHoldsTheFactsOfItsOwnFileName) {
     std::vector<TrackPtr> tracks;
-    const std::vector<std::string> words = {"deep", "house", "\u05D0\u05E7\u05E4\u05DC\u05D4", "mix", "x", "2024"};
+    const std::vector<std::string> words = {"deep", "house", "\u05D0\u05E7\u05E4\u05DC\u05D4", "mix", "x", "2024", "", "ab"};
     for (size_t i = 0; i < 100'000; ++i) {
-        const std::string name = words[i % words.size()] + " " + std::to_string(i) + " " + words[i / 7 % words.size()];
+        std::string name = words[i % words.size()] + " " + std::to_string(i) + " " + words[i / 7 % words.size()];
+        if (i % 1000 == 5) name = "ab";         // shorter than the head
+        if (i % 1000 == 6) name.resize(300, 'z');  // longer than the length holds
         tracks.push_back(Track::make("/Music/" + words[i / 3 % words.size()] + "/" + name + ".mp3", 0, 1, 0, std::nullopt));
     }
     const SearchKeys keys(tracks, {}, {});
     for (size_t i = 0; i < keys.size(); ++i) {
-        ASSERT_EQ(keys.namePairs(i), LetterPairs::ofKey(keys.key(i, SearchKeys::Name))) << "track " << i;
+        const std::string_view name = keys.key(i, SearchKeys::Name);
+        const SearchKeys::NameFacts& facts = keys.nameFacts(i);
+        ASSERT_EQ(facts.pairs, LetterPairs::ofKey(name)) << "track " << i;
+        ASSERT_EQ(facts.words, LetterPairs::wordsOf(name)) << "track " << i;
+        std::string head(name.substr(0, 3));
+        head.resize(4, '\0');
+        uint32_t expectedHead = 0;
+        std::memcpy(&expectedHead, head.data(), 4);
+        ASSERT_EQ(facts.head, expectedHead) << "track " << i;
+        ASSERT_EQ(facts.length, std::min<size_t>(name.size(), SearchKeys::maxLength)) << "track " << i;
     }
 }

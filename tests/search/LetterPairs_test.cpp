@@ -1,4 +1,4 @@
-// The letter-pair summary may only rule a word out of a key where matchToken finds no
+// The letter-pair and word summaries may only rule a word or a whole word out of a key where matchToken finds no
 // occurrence that scores: anything else would drop a track the literal scoring keeps.
 #include "main/index/LetterPairs.h"
 
@@ -17,6 +17,11 @@ const std::string alef = "\u05D0", bet = "\u05D1", hebrewAcapella = "\u05D0\u05E
 
 bool mayHold(std::string_view key, std::string_view token) {
     return LetterPairs::mayHold(LetterPairs::ofKey(key), LetterPairs::neededBy(token));
+}
+
+bool mayBeWhole(std::string_view key, std::string_view token) {
+    const uint16_t bit = LetterPairs::wholeWordBit(token);
+    return bit == 0 || (LetterPairs::wordsOf(key) & bit) != 0;
 }
 
 TEST(LetterPairs, AKeyWhereATokenScoresMayHoldIt) {
@@ -65,6 +70,32 @@ TEST(LetterPairs, RulesOutWordsWhosePairsOrStartTheKeyLacks) {
     }
 }
 
+// The word summary tells a whole word (14 or 20) from the start of a longer one (10 or 16):
+// typing a word, each prefix is mostly the start of longer words.
+TEST(LetterPairs, AWholeWordNeedsItsBitAndAPrefixOfOneDoesNot) {
+    struct Case {
+        const char* why;
+        std::string key, token;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"a later whole word", "deep house", "house", true},
+        {"the whole first word", "deep house", "deep", true},
+        {"a Hebrew whole word", "שיר " + hebrewAcapella, hebrewAcapella, true},
+        {"between symbols", "(mix)!", "mix", true},
+        {"the start of a later word", "deep house", "hous", false},
+        {"the start of the first word", "deep house", "dee", false},
+        {"inside a word", "deephouse", "house", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ((matchToken(c.token, c.key).score & 4) != 0, c.whole) << c.why;
+        EXPECT_EQ(mayBeWhole(c.key, c.token), c.whole) << c.why;
+    }
+    // A token holding a symbol spans words: nothing rules its whole occurrences out.
+    EXPECT_EQ(LetterPairs::wholeWordBit("x-ray"), 0);
+    EXPECT_TRUE(mayBeWhole("deep house", "x-ray"));
+}
+
 // Random keys and tokens over a few letters, Hebrew bytes, digits and separators, so every
 // pair and word start is met often.
 TEST(LetterPairs, NeverRulesOutATokenThatScoresInRandomKeys) {
@@ -77,8 +108,13 @@ TEST(LetterPairs, NeverRulesOutATokenThatScoresInRandomKeys) {
     };
     for (int round = 0; round < 20000; ++round) {
         const std::string key = text(24), token = random() % 2 ? text(4) : key.substr(random() % key.size(), 1 + random() % 4);
-        if (matchToken(token, key).score > 0) {
-            ASSERT_TRUE(mayHold(key, token)) << "key \"" << key << "\" token \"" << token << "\"";
+        const int score = matchToken(token, key).score;
+        const std::string what = "key \"" + key + "\" token \"" + token + "\"";
+        if (score > 0) {
+            ASSERT_TRUE(mayHold(key, token)) << what;
+        }
+        if (score & 4) {
+            ASSERT_TRUE(mayBeWhole(key, token)) << what;
         }
     }
 }

@@ -255,6 +255,29 @@ void expectLiteralRowsUnderEverySetting(const IndexSnapshot& snap, const std::ve
     }
 }
 
+// A rare word typed first keeps few tracks; a common word typed after it is then looked for
+// among those by their names' facts alone, under every setting.
+TEST(SearchScanDifferential, ACommonWordTypedAfterARareOneMatchesTheLiteralScoring) {
+    Generator g(12);
+    const SnapshotPtr snap = makeIndex(g, 2 * SearchScan::blockSize + 99);
+    const std::vector<std::string> typed = {"x-ray de", "acapellas in", "\u05D1\u05E1\u05D5\u05E3 a", "ddj a b"};
+    for (const Settings& s : settingsTable) {
+        const auto boosts = s.boosted ? everyHundredth(*snap) : std::unordered_map<std::string, double>{};
+        ScanNarrowing narrowing;
+        for (const std::string& target : typed) {
+            for (size_t end = 1; end <= target.size(); ++end) {
+                if (end < target.size() && (static_cast<uint8_t>(target[end]) & 0xC0) == 0x80) continue;  // mid-letter
+                const std::string field = target.substr(0, end);
+                const ScanQuery q = queryWith(field, s);
+                const auto expected = literal::run(q, *snap, literal::boostTable(*snap, boosts));
+                const auto actual = SearchScan::run(q, *snap, BoostTable(*snap, boosts), [] { return true; }, &narrowing);
+                ASSERT_TRUE(actual.has_value());
+                expectSameResults(expected, *actual, field + " / " + s.name);
+            }
+        }
+    }
+}
+
 // Common words, found in a large share of the tracks, over several blocks: the queries where
 // the scan skips the most tracks, each under every setting, against the literal scoring.
 TEST(SearchScanDifferential, CommonWordsUnderEverySettingMatchTheLiteralScoring) {
