@@ -1,5 +1,7 @@
 #include "main/index/LetterPairs.h"
 
+#include <algorithm>
+
 #include "main/index/Fold.h"
 
 namespace cratel::LetterPairs {
@@ -18,6 +20,12 @@ uint16_t wordBit(std::string_view word) {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (char c : word) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
     return static_cast<uint16_t>(1u << ((hash * 0x9E3779B97F4A7C15ull) >> 60));
+}
+
+// Numbers (track numbers, years, counters) fill a name's summary and are seldom typed whole:
+// they are left out of it, and no summary rules a whole number out.
+bool numeral(std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool wordByte(std::string_view s, size_t i) { return i < s.size() && isWordChar(static_cast<uint8_t>(s[i])); }
@@ -57,7 +65,7 @@ uint16_t wordsOf(std::string_view key) {
         }
         size_t end = i;
         while (wordByte(key, end)) ++end;
-        bits |= wordBit(key.substr(i, end - i));
+        if (!numeral(key.substr(i, end - i))) bits |= wordBit(key.substr(i, end - i));
         i = end;
     }
     return bits;
@@ -67,7 +75,7 @@ uint16_t wholeWordBit(std::string_view token) {
     for (size_t i = 0; i < token.size(); ++i) {
         if (!wordByte(token, i)) return 0;
     }
-    return token.empty() ? 0 : wordBit(token);
+    return token.empty() || numeral(token) ? 0 : wordBit(token);
 }
 
 }  // namespace cratel::LetterPairs

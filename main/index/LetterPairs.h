@@ -15,12 +15,13 @@ uint64_t neededBy(std::string_view token);
 
 inline bool mayHold(uint64_t keyPairs, uint64_t needed) { return (needed & ~keyPairs) == 0; }
 
-// A 16-bit summary of a key's whole words (runs of word bytes), hashed: a token of word bytes
-// is a whole word there, with a separator or an end on both sides, only if its bit is set.
+// A 16-bit summary of a key's whole words (runs of word bytes) other than numbers, hashed: a
+// token of word bytes is a whole word there, with a separator or an end on both sides, only if
+// its bit is set.
 uint16_t wordsOf(std::string_view key);
 
-// The bit a whole-word occurrence of `token` needs; 0 when the token holds a byte that is not
-// a word byte, so no summary can rule its whole words out.
+// The bit a whole-word occurrence of `token` needs; 0 when the token is a number or holds a
+// byte that is not a word byte, so no summary can rule its whole words out.
 uint16_t wholeWordBit(std::string_view token);
 
 }  // namespace cratel::LetterPairs

@@ -64,9 +64,14 @@ public:
         return {bytes_.data() + begin, end - 1 - begin};
     }
 
+    // key(i, Name), found without reading the offsets of the other keys.
+    std::string_view name(size_t i) const {
+        const uint32_t length = facts_[i].length;
+        return length < maxLength ? std::string_view(bytes_.data() + starts_[i], length) : key(i, Name);
+    }
+
     uint8_t format(size_t i) const { return formats_[i]; }
     int64_t fileSize(size_t i) const { return sizes_[i]; }
-    uint16_t qualityRank(size_t i) const { return facts_[i].rank; }
     uint64_t pathHash(size_t i) const { return pathHashes_[i]; }
     const NameFacts& nameFacts(size_t i) const { return facts_[i]; }
     // `bytes`' first three, as NameFacts::head holds them.

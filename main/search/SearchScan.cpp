@@ -170,7 +170,7 @@ public:
         for (size_t k = first; k < end; ++k) {
             const size_t t = among ? among[k] : k;
             if (keys_.nameFacts(t).rank < lowestRank() && boosts_.at(t) <= 0) continue;
-            if ((!mayKeepUnread(t) && boosts_.at(t) <= 0) || !passesFilters(t)) continue;
+            if (!mayKeepUnread(t) && boosts_.at(t) <= 0) continue;
             const size_t to = keys_.trackStart(t + 1);
             if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
         }
@@ -221,26 +221,27 @@ private:
         return format < q_.enabled.size() && q_.enabled[format] && keys_.fileSize(t) >= q_.minSize;
     }
 
-    ScanRow rowOf(size_t t) const {
+    ScanRow rowOf(size_t t, std::string_view name) const {
         ScanRow row;
-        row.len = static_cast<int64_t>(keys_.key(t, SearchKeys::Name).size());
+        row.len = static_cast<int64_t>(name.size());
         row.idx = static_cast<int64_t>(t);
-        row.rank = q_.preferQuality ? keys_.qualityRank(t) : 0;
+        row.rank = q_.preferQuality ? keys_.nameFacts(t).rank : 0;
         row.promoted = boosts_.at(t);
         return row;
     }
 
+    // The filters are looked up last, only for a row that would be kept: most are not.
     void evaluate(size_t t, std::string_view comment) {
-        if (!passesFilters(t)) return;
-        ScanRow row = rowOf(t);
+        const std::string_view name = keys_.name(t);
+        ScanRow row = rowOf(t, name);
         if (!q_.noteTokens.empty() && !scoreComment(comment, row)) return;
-        if (row.promoted <= 0 && !mayKeepRead(row)) return;
-        const std::string_view name = keys_.key(t, SearchKeys::Name);
+        if (row.promoted <= 0 && !mayKeepRead(row, name)) return;
         if (!scoreWords(t, name, row)) return;
         out_.offer(row, [&] {
-            return q_.blocked.empty() ||
-                   !ExcludedWords::isBlocked(name, keys_.key(t, SearchKeys::Folder), keys_.key(t, SearchKeys::Tag),
-                                             keys_.key(t, SearchKeys::Library), q_.blocked);
+            return passesFilters(t) &&
+                   (q_.blocked.empty() || !ExcludedWords::isBlocked(name, keys_.key(t, SearchKeys::Folder),
+                                                                    keys_.key(t, SearchKeys::Tag),
+                                                                    keys_.key(t, SearchKeys::Library), q_.blocked));
         });
     }
 
@@ -267,9 +268,8 @@ private:
     }
 
     // Once its keys were read, its name's first bytes are at hand.
-    bool mayKeepRead(const ScanRow& row) const {
+    bool mayKeepRead(const ScanRow& row, std::string_view name) const {
         const SearchKeys::NameFacts& facts = keys_.nameFacts(static_cast<size_t>(row.idx));
-        const std::string_view name = keys_.key(static_cast<size_t>(row.idx), SearchKeys::Name);
         return out_.mayKeep(atBest(row, bounds_.missing(facts.pairs), [&](size_t w) { return bounds_.mostIn(w, facts, name); }));
     }
 

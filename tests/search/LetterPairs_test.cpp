@@ -91,9 +91,12 @@ TEST(LetterPairs, AWholeWordNeedsItsBitAndAPrefixOfOneDoesNot) {
         ASSERT_EQ((matchToken(c.token, c.key).score & 4) != 0, c.whole) << c.why;
         EXPECT_EQ(mayBeWhole(c.key, c.token), c.whole) << c.why;
     }
-    // A token holding a symbol spans words: nothing rules its whole occurrences out.
-    EXPECT_EQ(LetterPairs::wholeWordBit("x-ray"), 0);
-    EXPECT_TRUE(mayBeWhole("deep house", "x-ray"));
+    // A token holding a symbol spans words, and numbers are left out: nothing rules their whole
+    // occurrences out.
+    for (const char* token : {"x-ray", "128"}) {
+        EXPECT_EQ(LetterPairs::wholeWordBit(token), 0) << token;
+        EXPECT_TRUE(mayBeWhole("deep house", token)) << token;
+    }
 }
 
 // Random keys and tokens over a few letters, Hebrew bytes, digits and separators, so every
