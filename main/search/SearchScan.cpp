@@ -165,15 +165,28 @@ public:
 
     // Track by track, for a common driver word: most tracks fail the cheap tests, so their
     // bytes are never looked at. `among` lists the tracks to look at, else all.
+    // The tracks that pass are looked at a few at a time, their first key bytes fetched ahead,
+    // so the waits for memory overlap.
     void eachTrack(const PatternScan& scan, const uint32_t* among, size_t first, size_t end) {
         const char* base = keys_.bytes();
+        std::array<uint32_t, 8> passed;
+        size_t count = 0;
+        const auto lookAtPassed = [&] {
+            for (size_t i = 0; i < count; ++i) {
+                const size_t to = keys_.trackStart(passed[i] + 1);
+                if (scan.find(base, keys_.trackStart(passed[i]), to) < to) evaluate(passed[i], {});
+            }
+            count = 0;
+        };
         for (size_t k = first; k < end; ++k) {
             const size_t t = among ? among[k] : k;
             if (keys_.nameFacts(t).rank < lowestRank() && boosts_.at(t) <= 0) continue;
             if (!mayKeepUnread(t) && boosts_.at(t) <= 0) continue;
-            const size_t to = keys_.trackStart(t + 1);
-            if (scan.find(base, keys_.trackStart(t), to) < to) evaluate(t, {});
+            __builtin_prefetch(base + keys_.trackStart(t));
+            passed[count++] = static_cast<uint32_t>(t);
+            if (count == passed.size()) lookAtPassed();
         }
+        lookAtPassed();
     }
 
     // Tracks where the driver's patterns occur, noted in `found`.
