@@ -164,9 +164,9 @@ public:
     }
 
     // Track by track, for a common driver word: most tracks fail the cheap tests, so their
-    // bytes are never looked at. `among` lists the tracks to look at, else all.
-    // The tracks that pass are looked at a few at a time, their first key bytes fetched ahead,
-    // so the waits for memory overlap.
+    // bytes are never looked at; those that pass are looked at a few at a time, their first
+    // key bytes fetched ahead, so the waits for memory overlap. `among` lists the tracks to
+    // look at, else all.
     void eachTrack(const PatternScan& scan, const uint32_t* among, size_t first, size_t end) {
         const char* base = keys_.bytes();
         std::array<uint32_t, 8> passed;
@@ -180,7 +180,6 @@ public:
         };
         for (size_t k = first; k < end; ++k) {
             const size_t t = among ? among[k] : k;
-            if (keys_.nameFacts(t).rank < lowestRank() && boosts_.at(t) <= 0) continue;
             if (!mayKeepUnread(t) && boosts_.at(t) <= 0) continue;
             __builtin_prefetch(base + keys_.trackStart(t));
             passed[count++] = static_cast<uint32_t>(t);
@@ -266,10 +265,11 @@ private:
     }
 
     // Whether the track's best row could still be kept, judged from its name's facts alone
-    // (quality, length, letter pairs, first bytes), so most tracks are ruled out before a byte
-    // of their keys is loaded.
+    // (quality, length, letter pairs, first bytes, whole words), so most tracks are ruled out
+    // before a byte of their keys is loaded.
     bool mayKeepUnread(size_t t) const {
         const SearchKeys::NameFacts& name = keys_.nameFacts(t);
+        if (name.rank < lowestRank()) return false;
         ScanRow row;
         row.len = name.length;  // never more than the real length, so never a worse bound
         row.idx = static_cast<int64_t>(t);
